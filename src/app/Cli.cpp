@@ -1,0 +1,69 @@
+#include "app/Cli.h"
+
+#include <functional>
+#include <ostream>
+
+#include "app/Commands.h"
+
+namespace gr::app {
+namespace {
+
+struct Command {
+  const char* name;
+  const char* usage;
+  const char* summary;
+  std::function<int(const std::vector<std::string>&, CommandIo)> run;
+};
+
+// One line a command; each command lives in its own file (see Commands.h).
+const std::vector<Command>& commands() {
+  static const std::vector<Command> table = {
+      {"run", "run SCENE [--frames N] [--snapshot PNG] [--storage DIR]",
+       "load a scene and run it headless", run_scene_command},
+  };
+  return table;
+}
+
+void print_help(std::ostream& out) {
+  out << "glyphreel " << GLYPHREEL_VERSION << " - animated-text clips\n\n"
+      << "usage: glyphreel COMMAND [options]\n"
+      << "       glyphreel --help | --version\n\ncommands:\n";
+  for (const auto& c : commands()) out << "  " << c.usage << "\n      " << c.summary << "\n";
+}
+
+}  // namespace
+
+int run_cli(const std::vector<std::string>& args, CommandIo io) {
+  if (args.empty()) {
+    print_help(io.err);
+    return kExitUsage;
+  }
+  const std::string& first = args[0];
+  if (first == "--help" || first == "-h" || first == "help") {
+    print_help(io.out);
+    return kExitOk;
+  }
+  if (first == "--version") {
+    io.out << "glyphreel " << GLYPHREEL_VERSION << "\n";
+    return kExitOk;
+  }
+  for (const auto& c : commands()) {
+    if (first == c.name) {
+      std::vector<std::string> rest(args.begin() + 1, args.end());
+      try {
+        return c.run(rest, io);
+      } catch (const UsageError& e) {
+        io.err << "glyphreel " << c.name << ": " << e.what() << "\nusage: glyphreel " << c.usage
+               << "\n";
+        return kExitUsage;
+      } catch (const std::exception& e) {
+        io.err << "glyphreel " << c.name << ": " << e.what() << "\n";
+        return kExitFailure;
+      }
+    }
+  }
+  io.err << "glyphreel: unknown command '" << first << "' (see glyphreel --help)\n";
+  return kExitUsage;
+}
+
+}  // namespace gr::app

@@ -1,0 +1,8 @@
+#include <iostream>
+
+#include "app/Cli.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return gr::app::run_cli(args, {std::cout, std::cerr});
+}
