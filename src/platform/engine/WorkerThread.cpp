@@ -1,0 +1,65 @@
+#include "platform/engine/WorkerThread.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+
+#include "platform/engine/Log.h"
+
+namespace gr {
+
+WorkerThread::WorkerThread(std::string name, ThreadPriority priority, std::function<void()> body)
+    : name_(std::move(name)), priority_(priority), body_(std::move(body)) {
+  // The thread is started last, once every member it reads is in place.
+  thread_ = std::thread([this] { run(); });
+}
+
+WorkerThread::~WorkerThread() { join(); }
+
+void WorkerThread::join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+unsigned WorkerThread::hardware_threads() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+int WorkerThread::nice_offset(ThreadPriority priority) {
+  switch (priority) {
+    case ThreadPriority::Lowest: return 10;
+    case ThreadPriority::BelowNormal: return 5;
+    case ThreadPriority::Normal: return 0;
+    case ThreadPriority::AboveNormal: return -5;
+    case ThreadPriority::Highest: return -10;
+  }
+  return 0;
+}
+
+void WorkerThread::run() {
+  // Linux keeps 15 characters of a thread name; a longer one makes the call fail.
+  pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
+
+  // The nice value is per thread on Linux, so the id of this thread (not the process) is the target.
+  // getpriority may legitimately return -1, so errno tells a failure apart.
+  const id_t tid = static_cast<id_t>(gettid());
+  errno = 0;
+  int nice = getpriority(PRIO_PROCESS, tid);
+  if (errno != 0) nice = 0;
+  const int wanted = std::clamp(nice + nice_offset(priority_), -20, 19);
+  if (wanted != nice && setpriority(PRIO_PROCESS, tid, wanted) == 0) nice = wanted;
+  applied_nice_ = nice;
+
+  try {
+    body_();
+  } catch (const std::exception& e) {
+    Log::error("Thread " + name_ + " stopped on an error: " + e.what());
+  } catch (...) {
+    Log::error("Thread " + name_ + " stopped on an unknown error.");
+  }
+}
+
+}  // namespace gr

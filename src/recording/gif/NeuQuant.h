@@ -1,0 +1,89 @@
+#pragma once
+// The NeuQuant colour quantiser (Anthony Dekker, 1994): a one-dimensional self-organising network
+// of 128 neurons learns the colours of a picture; after learning, each neuron is one palette colour.
+//
+// Use: construct over RGB bytes, call `Process` once (learn, unbias, build the green index; returns
+// the colour map), then map colours with `Map` (one colour, the plain search) or `MapPixels` (a whole
+// picture, with exact memoisation of repeated colours; it gives the index `Map` gives for every
+// pixel, ties included).
+//
+// Dangers: the constants below fix the output byte for byte; changing any of them changes every GIF
+// the system writes. The picture must stay alive and unchanged until `Process` returns. All
+// arithmetic is 32-bit integer as published (division truncates towards zero, right shifts of
+// negative numbers are arithmetic), which C++20 guarantees.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace gr {
+
+class NeuQuant {
+ public:
+  static constexpr int kNetSize = 128;           // network size: colours in the palette
+  static constexpr int kPrime1 = 499;            // sampling steps that rarely divide the size
+  static constexpr int kPrime2 = 491;
+  static constexpr int kPrime3 = 487;
+  static constexpr int kPrime4 = 503;
+  static constexpr int kMinPictureBytes = 3 * kPrime4;  // 1509
+  static constexpr int kMaxNetPos = kNetSize - 1;
+  static constexpr int kNetBiasShift = 4;        // colour values are kept scaled by 16
+  static constexpr int kLearningCycles = 100;
+  static constexpr int kIntBiasShift = 16;       // frequency and bias scale
+  static constexpr int kIntBias = 1 << kIntBiasShift;
+  static constexpr int kGammaShift = 10;
+  static constexpr int kGamma = 1 << kGammaShift;
+  static constexpr int kBetaShift = 10;
+  static constexpr int kBeta = kIntBias >> kBetaShift;  // 64
+  static constexpr int kBetaGamma = kIntBias << (kGammaShift - kBetaShift);  // 65536
+  static constexpr int kInitRad = kNetSize >> 3;  // 16
+  static constexpr int kRadiusBiasShift = 6;
+  static constexpr int kRadiusBias = 1 << kRadiusBiasShift;
+  static constexpr int kInitRadius = kInitRad * kRadiusBias;  // 1024
+  static constexpr int kRadiusDec = 30;
+  static constexpr int kAlphaBiasShift = 10;
+  static constexpr int kInitAlpha = 1 << kAlphaBiasShift;
+  static constexpr int kRadBiasShift = 8;
+  static constexpr int kRadBias = 1 << kRadBiasShift;
+  static constexpr int kAlphaRadBShift = kAlphaBiasShift + kRadBiasShift;  // 18
+  static constexpr int kAlphaRadBias = 1 << kAlphaRadBShift;
+
+  using ColourMap = std::array<std::uint8_t, 3 * kNetSize>;
+
+  // `pixels`: `byteCount` bytes, red, green, blue per pixel. `sampleFactor`: learn from every n-th
+  // pixel, 1 (best, slowest) to 100; values outside are clamped.
+  NeuQuant(const std::uint8_t* pixels, std::size_t byteCount, int sampleFactor);
+
+  // Learns, unbiases and indexes the network; returns the palette (entry i = neuron i, RGB).
+  ColourMap Process();
+
+  // The neuron nearest to the colour (sum of absolute differences; the published search that starts
+  // at the green index). Valid after `Process`.
+  int Map(int r, int g, int b) const;
+
+  // Writes `Map` of each of `count` RGB pixels to `indices`. Valid after `Process`.
+  void MapPixels(const std::uint8_t* rgb, std::size_t count, std::uint8_t* indices) const;
+
+  // The sampling factor and byte step that learning uses for this picture.
+  int sample_factor() const;
+  int learning_step() const;
+
+ private:
+  int Contest(int r, int g, int b);
+  void AlterSingle(int alpha, int i, int r, int g, int b);
+  void AlterNeighbours(int rad, int i, int r, int g, int b);
+  void Learn();
+  void Unbias();
+  void BuildIndex();
+
+  const std::uint8_t* picture_;
+  std::size_t byte_count_;
+  int sample_factor_;
+  // network_[i] = {red, green, blue, original neuron number}; sorted by green after BuildIndex.
+  int network_[kNetSize][4] = {};
+  int net_index_[256] = {};
+  int bias_[kNetSize] = {};
+  int freq_[kNetSize] = {};
+  int rad_power_[kInitRad] = {};
+};
+
+}  // namespace gr

@@ -1,0 +1,275 @@
+#include "recording/gif/Worker.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <exception>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/engine/Log.h"
+#include "recording/gif/GifIoError.h"
+
+namespace gr {
+namespace {
+
+std::atomic<int> g_NextWorkerId{1};
+
+std::unique_ptr<std::ostream> OpenPlainFile(const std::filesystem::path& path) {
+  auto file = std::make_unique<std::ofstream>();
+  errno = 0;
+  file->open(path, std::ios::binary | std::ios::out | std::ios::trunc);
+  if (!file->is_open()) {
+    const int error = errno;
+    throw GifIoError("Could not create " + path.string() + ": " +
+                     (error != 0 ? std::generic_category().message(error) : "unknown error"));
+  }
+  return file;
+}
+
+// Different processes may save into one folder, so the temporary name carries a random part as
+// well as the worker id.
+std::uint64_t ProcessToken() {
+  static const std::uint64_t token = [] {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) ^ device();
+  }();
+  return token;
+}
+
+void ReleaseFrame(GifFrame& frame) { std::vector<Color32>().swap(frame.Data); }
+
+}  // namespace
+
+Worker::Worker(ThreadPriority priority) : m_Id(g_NextWorkerId++), m_Priority(priority) {}
+
+Worker::~Worker() {
+  // Join before any member goes away: the job reads them all.
+  if (m_Thread) m_Thread->join();
+}
+
+void Worker::RequireNotStarted(const char* what) const {
+  if (m_Started)
+    throw std::logic_error(std::string("Can't change the ") + what +
+                           " of a worker that has started; create a new worker for another file.");
+}
+
+void Worker::SetEncoder(GifEncoder encoder) {
+  RequireNotStarted("encoder");
+  m_Encoder = std::move(encoder);
+}
+void Worker::SetFrames(std::vector<GifFrame> frames) {
+  RequireNotStarted("frames");
+  m_Frames = std::move(frames);
+}
+void Worker::SetFilePath(std::string path) {
+  RequireNotStarted("file path");
+  m_FilePath = std::move(path);
+}
+void Worker::SetOnFileSaved(FileSavedHandler handler) {
+  RequireNotStarted("saved handler");
+  m_OnFileSaved = std::move(handler);
+}
+void Worker::SetOnFileSaveProgress(FileSaveProgressHandler handler) {
+  RequireNotStarted("progress handler");
+  m_OnFileSaveProgress = std::move(handler);
+}
+void Worker::SetThreadCount(int threads) {
+  RequireNotStarted("thread count");
+  if (threads < 0)
+    throw std::invalid_argument("A thread count of " + std::to_string(threads) +
+                                " is not possible; use 0 (all cores) or more.");
+  m_ThreadCount = threads;
+}
+void Worker::SetStreamOpener(StreamOpener opener) {
+  RequireNotStarted("stream opener");
+  m_OpenStream = std::move(opener);
+}
+
+void Worker::Start() {
+  if (m_Started) throw std::logic_error("The worker has already been started; a worker runs one job.");
+  m_Started = true;
+  m_Thread = std::make_unique<WorkerThread>("gif-worker-" + std::to_string(m_Id), m_Priority,
+                                            [this] { Run(); });
+}
+
+void Worker::Wait() {
+  if (m_Thread) m_Thread->join();
+}
+
+std::string Worker::Error() const { return m_Done.load() ? m_Error : std::string(); }
+
+int Worker::ThreadNice() const { return m_Thread ? m_Thread->applied_nice() : 0; }
+
+std::filesystem::path Worker::TemporaryPathFor(const std::filesystem::path& target, int id) {
+  std::ostringstream name;
+  name << '.' << target.filename().string() << '.' << id << '-' << std::hex << ProcessToken()
+       << ".tmp";
+  return target.parent_path() / name.str();
+}
+
+void Worker::Run() {
+  const std::filesystem::path target(m_FilePath);
+  std::filesystem::path temp;
+  std::unique_ptr<std::ostream> stream;
+  try {
+    if (m_FilePath.empty()) throw std::invalid_argument("no file path was given to the worker");
+    if (m_Frames.empty()) throw std::invalid_argument("there are no frames to encode");
+
+    temp = TemporaryPathFor(target, m_Id);
+    stream = m_OpenStream ? m_OpenStream(temp) : OpenPlainFile(temp);
+    if (!stream) throw GifIoError("Could not create " + temp.string());
+    m_Encoder.Start(stream.get());
+
+    const int threads = m_ThreadCount == 0 ? static_cast<int>(WorkerThread::hardware_threads())
+                                           : m_ThreadCount;
+    if (threads <= 1 || m_Frames.size() == 1)
+      EncodeInOrder();
+    else
+      EncodeInParallel(threads);
+
+    if (!m_Encoder.Finish()) throw GifIoError("the file could not be completed");
+    if (auto* file = dynamic_cast<std::ofstream*>(stream.get())) {
+      errno = 0;
+      file->close();
+      if (!*file) throw GifIoError("Could not close " + temp.string());
+    }
+    stream.reset();
+
+    std::error_code error;
+    std::filesystem::rename(temp, target, error);
+    if (error)
+      throw GifIoError("Could not move " + temp.string() + " to " + target.string() + ": " +
+                       error.message());
+  } catch (const std::exception& e) {
+    m_Encoder.Abandon();
+    stream.reset();
+    if (!temp.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+    }
+    m_Error = e.what();
+    Log::error("Could not save the gif " + m_FilePath + ": " + m_Error);
+    m_Done = true;
+    return;
+  }
+
+  m_Saved = true;
+  try {
+    if (m_OnFileSaved) m_OnFileSaved(m_Id, m_FilePath);
+  } catch (const std::exception& e) {
+    Log::error("The saved notification for " + m_FilePath + " failed: " + e.what());
+  }
+  m_Done = true;
+}
+
+void Worker::ReportProgress(std::size_t done) {
+  if (m_OnFileSaveProgress)
+    m_OnFileSaveProgress(m_Id, static_cast<float>(done) / static_cast<float>(m_Frames.size()));
+}
+
+void Worker::EncodeInOrder() {
+  for (std::size_t i = 0; i < m_Frames.size(); ++i) {
+    m_Encoder.AddFrame(&m_Frames[i]);
+    ReleaseFrame(m_Frames[i]);
+    ReportProgress(i);
+  }
+}
+
+// Helpers take frames in order from a shared counter and may run at most `window` frames ahead of
+// the writer, which bounds the encoded frames held in memory. A helper's error is kept with its
+// frame and raised when the writer reaches that frame, so the frames before it are written exactly
+// as on one thread.
+void Worker::EncodeInParallel(int threads) {
+  const std::size_t n = m_Frames.size();
+  const std::size_t helpers = std::min<std::size_t>(static_cast<std::size_t>(threads), n);
+  const std::size_t window = 2 * helpers;
+  const int sample_interval = m_Encoder.SampleInterval();
+  const GifEncoder::Search search = m_Encoder.SearchMode();
+
+  struct Slot {
+    std::optional<EncodedFrame> frame;
+    std::exception_ptr error;
+    bool ready = false;
+  };
+  std::mutex mutex;
+  std::condition_variable ready_changed;
+  std::condition_variable written_changed;
+  std::vector<Slot> slots(n);
+  std::size_t next = 0;
+  std::size_t written = 0;
+  bool stop = false;
+
+  auto helper = [&] {
+    for (;;) {
+      std::size_t i;
+      {
+        std::unique_lock lock(mutex);
+        written_changed.wait(lock, [&] { return stop || next >= n || next < written + window; });
+        if (stop || next >= n) return;
+        i = next++;
+      }
+      Slot result;
+      try {
+        result.frame = GifEncoder::EncodeImage(m_Frames[i], sample_interval, search);
+      } catch (...) {
+        result.error = std::current_exception();
+      }
+      ReleaseFrame(m_Frames[i]);
+      {
+        std::lock_guard lock(mutex);
+        slots[i].frame = std::move(result.frame);
+        slots[i].error = result.error;
+        slots[i].ready = true;
+      }
+      ready_changed.notify_all();
+    }
+  };
+
+  std::vector<std::unique_ptr<WorkerThread>> pool;
+  // Whatever way the writer leaves, the helpers are told to stop and are joined before the shared
+  // state above goes away.
+  struct StopHelpers {
+    std::mutex& mutex;
+    bool& stop;
+    std::condition_variable& cv;
+    std::vector<std::unique_ptr<WorkerThread>>& pool;
+    ~StopHelpers() {
+      {
+        std::lock_guard lock(mutex);
+        stop = true;
+      }
+      cv.notify_all();
+      pool.clear();
+    }
+  } stop_helpers{mutex, stop, written_changed, pool};
+
+  for (std::size_t k = 0; k < helpers; ++k)
+    pool.push_back(std::make_unique<WorkerThread>(
+        "gif-" + std::to_string(m_Id) + "-" + std::to_string(k + 1), m_Priority, helper));
+
+  for (std::size_t i = 0; i < n; ++i) {
+    std::optional<EncodedFrame> frame;
+    {
+      std::unique_lock lock(mutex);
+      ready_changed.wait(lock, [&] { return slots[i].ready; });
+      if (slots[i].error) std::rethrow_exception(slots[i].error);
+      frame = std::move(slots[i].frame);
+      slots[i].frame.reset();
+    }
+    m_Encoder.WriteFrame(*frame);
+    {
+      std::lock_guard lock(mutex);
+      written = i + 1;
+    }
+    written_changed.notify_all();
+    ReportProgress(i);
+  }
+}
+
+}  // namespace gr

@@ -1,0 +1,99 @@
+#pragma once
+// Runs one GIF encoding job on a thread of its own: the frames, the configured encoder and the file
+// path are handed over before `Start`; the thread encodes the frames into the file, reports progress
+// after each frame and, once the file is complete, the saved notification.
+//
+// Output safety: the file is written under a temporary name in the target folder and renamed into
+// place only after `Finish` has succeeded, so a reader never sees a partial GIF under the final
+// name and two saves to one name leave one complete file (the later rename wins). After any failure
+// the temporary file is removed, the error is logged with its message and no saved notification is
+// sent; an older file under the final name is left as it was.
+//
+// Threads: with a thread count above 1 the frames are quantised and compressed on that many helper
+// threads (same priority) while this worker's thread writes them in display order; the bytes are the
+// same as with one thread. Both notifications run on the worker's thread, in order; a receiver that
+// touches engine objects or the state board must hand that work to the main thread.
+//
+// Dangers: after `Start` the worker owns its frames, encoder and file; the caller must not touch
+// them (the setters refuse). The destructor waits for the job to end. Frames are released as they
+// are encoded, which bounds memory but means the worker cannot be asked for them again.
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/WorkerThread.h"
+#include "recording/gif/GifEncoder.h"
+#include "recording/gif/GifFrame.h"
+
+namespace gr {
+
+class Worker {
+ public:
+  using FileSavedHandler = std::function<void(int id, const std::string& path)>;
+  using FileSaveProgressHandler = std::function<void(int id, float fraction)>;
+  // Opens the temporary file for writing; throws (or returns null) when it cannot. The default opens
+  // a plain file. Replaced by tests to simulate a failing disk.
+  using StreamOpener = std::function<std::unique_ptr<std::ostream>(const std::filesystem::path&)>;
+
+  // Takes the next worker id (ids start at 1, one counter per process). The thread is created by
+  // `Start`, at `priority`.
+  explicit Worker(ThreadPriority priority = ThreadPriority::BelowNormal);
+  ~Worker();
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  void SetEncoder(GifEncoder encoder);
+  void SetFrames(std::vector<GifFrame> frames);
+  void SetFilePath(std::string path);
+  void SetOnFileSaved(FileSavedHandler handler);
+  void SetOnFileSaveProgress(FileSaveProgressHandler handler);
+  // Threads that encode frames: 1 (the default) encodes on the worker's thread; 0 means one per
+  // hardware thread.
+  void SetThreadCount(int threads);
+  void SetStreamOpener(StreamOpener opener);
+
+  // Starts the job. A worker runs exactly one job.
+  void Start();
+  // Waits until the job has ended (returns at once when it was never started).
+  void Wait();
+
+  int Id() const { return m_Id; }
+  ThreadPriority Priority() const { return m_Priority; }
+  bool IsDone() const { return m_Done.load(); }
+  // After the job: whether the file was saved, and the reason when it was not.
+  bool Saved() const { return m_Saved.load(); }
+  std::string Error() const;
+  // The nice value the worker's thread ran with (after the job has started).
+  int ThreadNice() const;
+
+  // The temporary name used for `target` by the worker with `id`: a hidden file in the same folder.
+  static std::filesystem::path TemporaryPathFor(const std::filesystem::path& target, int id);
+
+ private:
+  void Run();
+  void EncodeInOrder();
+  void EncodeInParallel(int threads);
+  void ReportProgress(std::size_t done);
+  void RequireNotStarted(const char* what) const;
+
+  std::unique_ptr<WorkerThread> m_Thread;
+  int m_Id;
+  ThreadPriority m_Priority;
+  std::vector<GifFrame> m_Frames;
+  GifEncoder m_Encoder;
+  std::string m_FilePath;
+  FileSavedHandler m_OnFileSaved;
+  FileSaveProgressHandler m_OnFileSaveProgress;
+  int m_ThreadCount = 1;
+  StreamOpener m_OpenStream;
+  bool m_Started = false;
+  std::atomic<bool> m_Done{false};
+  std::atomic<bool> m_Saved{false};
+  std::string m_Error;  // written by the job before m_Done is set
+};
+
+}  // namespace gr
