@@ -1,0 +1,57 @@
+#include "platform/engine/Routine.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/RoutineState.h"
+
+namespace gr {
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
+  promise_type& p = h.promise();
+  if (p.continuation) {
+    if (p.state) p.state->current = p.continuation;
+    return p.continuation;
+  }
+  return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+  promise_type& child = handle_.promise();
+  child.state = parent.promise().state;
+  child.continuation = parent;
+  if (child.state) child.state->current = handle_;
+  return handle_;
+}
+
+namespace detail {
+
+void register_wait(RoutineState* state, std::coroutine_handle<> h, WaitKind kind, double amount,
+                   std::function<bool()> predicate) {
+  if (!state) throw std::logic_error("a routine awaited a wait without being started by the engine");
+  Engine& engine = *state->engine;
+  const FrameTime& t = engine.time();
+  state->current = h;
+  state->wait = kind;
+  state->predicate = std::move(predicate);
+  switch (kind) {
+    case WaitKind::Seconds: state->target = t.time + amount; break;
+    case WaitKind::SecondsRealtime: state->target = t.unscaled_time + amount; break;
+    case WaitKind::EndOfFrame:
+      // Awaited during the end-of-frame pass itself: the next frame's pass.
+      state->resume_frame = engine.in_end_of_frame_ ? t.frame_count + 1 : t.frame_count;
+      return;
+    default: break;
+  }
+  state->resume_frame = t.frame_count + 1;
+}
+
+}  // namespace detail
+
+WaitAwaiter wait_for(RoutineId id) {
+  return until([id] {
+    Engine* e = Engine::current();
+    return !e || !e->is_running(id);
+  });
+}
+
+}  // namespace gr
