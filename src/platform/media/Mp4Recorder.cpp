@@ -1,0 +1,528 @@
+#include "platform/media/Mp4Recorder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/rational.h>
+}
+
+#include "platform/engine/Log.h"
+#include "platform/media/FfmpegDiagnostics.h"
+#include "platform/media/FfmpegHandles.h"
+
+namespace gr {
+namespace {
+
+constexpr int kMaxSide = 8192;
+
+std::string errno_text(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+// Local time of creation down to the millisecond: "2024_05_01_14_03_59_123".
+std::string creation_stamp() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d_%02d_%02d_%02d_%02d_%02d_%03d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(millis));
+  return text;
+}
+
+std::string numbered(const std::string& stem, int number) {
+  return number == 0 ? stem + ".mp4" : stem + "_" + std::to_string(number) + ".mp4";
+}
+
+struct QueuedFrame {
+  std::vector<std::uint8_t> pixels;
+  std::int64_t pts = 0;
+};
+
+}  // namespace
+
+struct Mp4Recorder::Impl {
+  Settings settings;
+  AVRational rate{30, 1};
+  double fps = 30.0;
+  std::string stem;  // folder + "/recording_<stamp>", without a number or extension
+  std::string final_path;
+  std::string temp_path;
+  bool file_reserved = false;
+  bool file_in_place = false;
+
+  // Encoder and muxer: set up by `open` on the creating thread, then used only by the worker until
+  // it is joined.
+  ffmpeg::OutputFormatPtr muxer;
+  AVStream* stream = nullptr;
+  ffmpeg::CodecContextPtr encoder;
+  ffmpeg::ScalerPtr scaler;
+  ffmpeg::FramePtr picture;
+  ffmpeg::PacketPtr packet;
+  std::int64_t frames_encoded = 0;
+  std::optional<std::int64_t> previous_encoded_pts;
+  // Display duration of each frame still inside the encoder, by pts: the next frame's pts minus
+  // its own (1 until the next frame is known). The muxer needs it for the last frame of the file.
+  std::map<std::int64_t, std::int64_t> durations;
+
+  // Hand-over between the producer and the worker, all under `mutex`.
+  std::mutex mutex;
+  std::condition_variable space_free;
+  std::condition_variable work_ready;
+  std::vector<std::vector<std::uint8_t>> free_buffers;
+  std::deque<QueuedFrame> queued;
+  bool finish_requested = false;
+  bool abort_requested = false;
+  std::optional<std::string> failure;
+  FinishCallback on_finished;
+  std::thread worker;
+
+  // Producer side (the creating thread).
+  bool finish_called = false;
+  std::optional<std::int64_t> first_slot;
+  std::optional<std::int64_t> last_pts;
+  std::atomic<std::int64_t> accepted{0};
+  std::atomic<std::int64_t> dropped{0};
+  std::atomic<std::int64_t> skipped{0};
+
+  ~Impl() { stop(); }
+
+  MediaStatus reserve_file();
+  MediaStatus open();
+  void run();
+  std::optional<std::string> convert_and_encode(QueuedFrame& frame);
+  std::optional<std::string> drain_packets();
+  MediaResult<std::string> complete_file();
+  MediaResult<std::string> move_into_place();
+  void discard_file();
+  void stop();
+
+  std::string ffmpeg_failure(const std::string& what, int code) const {
+    return "Mp4Recorder: " + what + " for '" + temp_path + "' failed: " + ffmpeg::error_text(code);
+  }
+};
+
+// Picks the first free "recording_<stamp>[_N].mp4" and claims its ".part" name with O_EXCL, so two
+// recorders made in the same millisecond never write into one file.
+MediaStatus Mp4Recorder::Impl::reserve_file() {
+  std::error_code error;
+  const auto folder = std::filesystem::absolute(settings.output_folder, error);
+  if (error) return MediaStatus::failure("Mp4Recorder: output folder '" +
+                                         settings.output_folder.string() + "': " + error.message());
+  stem = (folder / ("recording_" + creation_stamp())).string();
+  for (int number = 0; number < 1000; ++number) {
+    const std::string candidate = numbered(stem, number);
+    if (std::filesystem::exists(candidate, error)) continue;
+    const std::string part = candidate + ".part";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return MediaStatus::failure("Mp4Recorder: cannot create '" + part + "': " + errno_text(errno) +
+                                  "; check that the output folder is writable");
+    }
+    ::close(fd);
+    final_path = candidate;
+    temp_path = part;
+    file_reserved = true;
+    return MediaStatus::success();
+  }
+  return MediaStatus::failure("Mp4Recorder: every name from '" + numbered(stem, 0) +
+                              "' to '_999' is taken in the output folder");
+}
+
+MediaStatus Mp4Recorder::Impl::open() {
+  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+  if (!codec)
+    return MediaStatus::failure(
+        "Mp4Recorder: this FFmpeg has no libx264 encoder; install an FFmpeg built with libx264 "
+        "(scripts/setup installs one)");
+
+  // "file:" keeps a folder name that contains ':' from being read as another protocol.
+  const std::string url = "file:" + temp_path;
+  AVFormatContext* raw_muxer = nullptr;
+  int result = avformat_alloc_output_context2(&raw_muxer, nullptr, "mp4", url.c_str());
+  if (result < 0 || !raw_muxer) return MediaStatus::failure(ffmpeg_failure("setting up MP4 output", result));
+  muxer.reset(raw_muxer);
+
+  AVCodecContext* raw_encoder = avcodec_alloc_context3(codec);
+  if (!raw_encoder) return MediaStatus::failure("Mp4Recorder: out of memory for the encoder");
+  encoder.reset(raw_encoder);
+  encoder->width = settings.width;
+  encoder->height = settings.height;
+  encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+  encoder->time_base = av_inv_q(rate);
+  encoder->framerate = rate;
+  encoder->bit_rate = settings.bit_rate;
+  encoder->gop_size = std::max(1, static_cast<int>(std::lround(settings.key_frame_interval * fps)));
+  // 0 lets x264 pick its thread count; libavcodec's default of 1 would make x264 single-threaded.
+  encoder->thread_count = 0;
+  encoder->color_range = AVCOL_RANGE_MPEG;
+  encoder->colorspace = AVCOL_SPC_BT709;
+  encoder->color_primaries = AVCOL_PRI_BT709;
+  encoder->color_trc = AVCOL_TRC_BT709;
+  if (muxer->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  result = av_opt_set(encoder->priv_data, "preset", settings.preset.c_str(), 0);
+  if (result < 0)
+    return MediaStatus::failure("Mp4Recorder: x264 preset '" + settings.preset +
+                                "' is not accepted: " + ffmpeg::error_text(result));
+  result = avcodec_open2(encoder.get(), codec, nullptr);
+  if (result < 0) return MediaStatus::failure(ffmpeg_failure("opening the libx264 encoder", result));
+
+  stream = avformat_new_stream(muxer.get(), nullptr);
+  if (!stream) return MediaStatus::failure("Mp4Recorder: out of memory for the video stream");
+  stream->time_base = encoder->time_base;
+  stream->avg_frame_rate = rate;
+  result = avcodec_parameters_from_context(stream->codecpar, encoder.get());
+  if (result < 0) return MediaStatus::failure(ffmpeg_failure("describing the video stream", result));
+
+  result = avio_open(&muxer->pb, url.c_str(), AVIO_FLAG_WRITE);
+  if (result < 0) return MediaStatus::failure(ffmpeg_failure("opening the file", result));
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "movflags", "+faststart", 0);
+  result = avformat_write_header(muxer.get(), &options);
+  av_dict_free(&options);
+  if (result < 0) return MediaStatus::failure(ffmpeg_failure("writing the MP4 header", result));
+
+  // Same-size conversion, so the filter only shapes the chroma subsampling. BT.709 coefficients,
+  // limited range, matching the tags set on the encoder above.
+  scaler.reset(sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGBA, settings.width,
+                              settings.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
+                              nullptr));
+  if (!scaler) return MediaStatus::failure("Mp4Recorder: cannot set up the RGBA to YUV conversion");
+  sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(SWS_CS_ITU709), 1,
+                           sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+
+  picture.reset(av_frame_alloc());
+  packet.reset(av_packet_alloc());
+  if (!picture || !packet) return MediaStatus::failure("Mp4Recorder: out of memory for frames");
+  picture->format = AV_PIX_FMT_YUV420P;
+  picture->width = settings.width;
+  picture->height = settings.height;
+  result = av_frame_get_buffer(picture.get(), 0);
+  if (result < 0) return MediaStatus::failure(ffmpeg_failure("allocating a picture", result));
+
+  const std::size_t frame_bytes =
+      static_cast<std::size_t>(settings.width) * static_cast<std::size_t>(settings.height) * 4;
+  for (int i = 0; i < settings.queue_depth; ++i) free_buffers.emplace_back(frame_bytes);
+  return MediaStatus::success();
+}
+
+void Mp4Recorder::Impl::run() {
+  for (;;) {
+    QueuedFrame frame;
+    bool failed = false;
+    {
+      std::unique_lock lock(mutex);
+      work_ready.wait(lock, [&] { return abort_requested || finish_requested || !queued.empty(); });
+      if (abort_requested) return;
+      if (queued.empty()) break;  // finish requested and every queued frame handled
+      frame = std::move(queued.front());
+      queued.pop_front();
+      failed = failure.has_value();
+    }
+    // After a failure the queue is still emptied, so a blocked producer wakes and sees the error.
+    std::optional<std::string> error;
+    if (!failed) error = convert_and_encode(frame);
+    {
+      std::lock_guard lock(mutex);
+      free_buffers.push_back(std::move(frame.pixels));
+      if (error && !failure) failure = std::move(error);
+    }
+    space_free.notify_all();
+  }
+
+  std::optional<std::string> earlier_failure;
+  {
+    std::lock_guard lock(mutex);
+    earlier_failure = failure;
+  }
+  MediaResult<std::string> result =
+      earlier_failure ? MediaResult<std::string>::failure(*earlier_failure) : complete_file();
+  if (!result.ok()) discard_file();
+  FinishCallback callback;
+  {
+    std::lock_guard lock(mutex);
+    callback = std::move(on_finished);
+  }
+  try {
+    settings.post([callback = std::move(callback), result = std::move(result)]() mutable {
+      callback(std::move(result));
+    });
+  } catch (const std::exception& e) {
+    Log::error(std::string("Mp4Recorder: could not hand the finished recording to the main thread: ") +
+               e.what());
+  }
+}
+
+// The queue slot is given back before encoding, so the producer can fill it while x264 works.
+std::optional<std::string> Mp4Recorder::Impl::convert_and_encode(QueuedFrame& frame) {
+  int result = av_frame_make_writable(picture.get());
+  if (result < 0) return ffmpeg_failure("preparing a picture", result);
+  const std::uint8_t* source[1] = {frame.pixels.data()};
+  const int source_stride[1] = {settings.width * 4};
+  sws_scale(scaler.get(), source, source_stride, 0, settings.height, picture->data,
+            picture->linesize);
+  picture->pts = frame.pts;
+  if (previous_encoded_pts) {
+    auto it = durations.find(*previous_encoded_pts);
+    if (it != durations.end()) it->second = frame.pts - *previous_encoded_pts;
+  }
+  durations[frame.pts] = 1;
+  previous_encoded_pts = frame.pts;
+
+  result = avcodec_send_frame(encoder.get(), picture.get());
+  if (result < 0) return ffmpeg_failure("encoding a frame", result);
+  ++frames_encoded;
+  return drain_packets();
+}
+
+std::optional<std::string> Mp4Recorder::Impl::drain_packets() {
+  for (;;) {
+    int result = avcodec_receive_packet(encoder.get(), packet.get());
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return std::nullopt;
+    if (result < 0) return ffmpeg_failure("encoding a frame", result);
+    std::int64_t duration = 1;
+    if (auto it = durations.find(packet->pts); it != durations.end()) {
+      duration = it->second;
+      durations.erase(it);
+    }
+    packet->duration = duration;
+    packet->stream_index = stream->index;
+    av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
+    result = av_interleaved_write_frame(muxer.get(), packet.get());
+    if (result < 0) return ffmpeg_failure("writing to the file", result);
+  }
+}
+
+MediaResult<std::string> Mp4Recorder::Impl::complete_file() {
+  if (frames_encoded == 0)
+    return MediaResult<std::string>::failure(
+        "Mp4Recorder: no frame was recorded into '" + final_path +
+        "', so there is no video to save; commit at least one frame before finish");
+  int result = avcodec_send_frame(encoder.get(), nullptr);
+  if (result < 0) return MediaResult<std::string>::failure(ffmpeg_failure("flushing the encoder", result));
+  if (auto error = drain_packets()) return MediaResult<std::string>::failure(*error);
+  // With +faststart the trailer also moves the index in front of the media data.
+  result = av_write_trailer(muxer.get());
+  if (result < 0) return MediaResult<std::string>::failure(ffmpeg_failure("writing the MP4 index", result));
+  result = avio_closep(&muxer->pb);
+  if (result < 0) return MediaResult<std::string>::failure(ffmpeg_failure("closing the file", result));
+  return move_into_place();
+}
+
+// Never replaces an existing file: renameat2(RENAME_NOREPLACE) where the file system supports it,
+// otherwise a check before a plain rename.
+MediaResult<std::string> Mp4Recorder::Impl::move_into_place() {
+  for (int number = 0; number < 1000; ++number) {
+    const std::string target = number == 0 ? final_path : numbered(stem, number);
+    if (::renameat2(AT_FDCWD, temp_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+      file_in_place = true;
+      return target;
+    }
+    int code = errno;
+    if (code == EEXIST) continue;
+    if (code == EINVAL || code == ENOSYS) {
+      std::error_code error;
+      if (std::filesystem::exists(target, error)) continue;
+      if (std::rename(temp_path.c_str(), target.c_str()) == 0) {
+        file_in_place = true;
+        return target;
+      }
+      code = errno;
+    }
+    return MediaResult<std::string>::failure("Mp4Recorder: could not move the finished recording '" +
+                                             temp_path + "' to '" + target + "': " + errno_text(code));
+  }
+  return MediaResult<std::string>::failure("Mp4Recorder: every name from '" + final_path +
+                                           "' to '_999' is taken; the recording is lost");
+}
+
+void Mp4Recorder::Impl::discard_file() {
+  muxer.reset();  // closes the file without a trailer
+  if (file_reserved && !file_in_place) {
+    std::error_code error;
+    std::filesystem::remove(temp_path, error);
+  }
+}
+
+void Mp4Recorder::Impl::stop() {
+  if (worker.joinable()) {
+    {
+      std::lock_guard lock(mutex);
+      if (!finish_requested) abort_requested = true;
+    }
+    work_ready.notify_all();
+    space_free.notify_all();
+    worker.join();
+  }
+  discard_file();
+}
+
+Mp4Recorder::Mp4Recorder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Mp4Recorder::~Mp4Recorder() = default;
+
+MediaResult<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(
+    int width, int height, float frame_rate, int audio_sample_rate, int audio_channel_count,
+    std::int64_t bit_rate, float key_frame_interval, std::filesystem::path output_folder,
+    PostToMainThread post) {
+  Settings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.frame_rate = frame_rate;
+  settings.audio_sample_rate = audio_sample_rate;
+  settings.audio_channel_count = audio_channel_count;
+  settings.bit_rate = bit_rate;
+  settings.key_frame_interval = key_frame_interval;
+  settings.output_folder = std::move(output_folder);
+  settings.post = std::move(post);
+  return create(std::move(settings));
+}
+
+MediaResult<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(Settings settings) {
+  using Made = MediaResult<std::unique_ptr<Mp4Recorder>>;
+  auto refuse = [](const std::string& what) { return Made::failure("Mp4Recorder: " + what); };
+  auto side_ok = [](int side) { return side >= 2 && side <= kMaxSide && side % 2 == 0; };
+  if (!side_ok(settings.width) || !side_ok(settings.height))
+    return refuse("frame size " + std::to_string(settings.width) + "x" +
+                  std::to_string(settings.height) +
+                  " is not usable; width and height must be even numbers from 2 to " +
+                  std::to_string(kMaxSide) + " (yuv420p halves them)");
+  if (!std::isfinite(settings.frame_rate) || settings.frame_rate < 1.0f || settings.frame_rate > 240.0f)
+    return refuse("frame rate " + std::to_string(settings.frame_rate) +
+                  " is not usable; give frames per second from 1 to 240");
+  if (settings.audio_sample_rate != 0 || settings.audio_channel_count != 0)
+    return refuse("audio (sample rate " + std::to_string(settings.audio_sample_rate) +
+                  ", channels " + std::to_string(settings.audio_channel_count) +
+                  ") is not supported; pass 0 and 0 for a file without audio");
+  if (settings.bit_rate < 10000 || settings.bit_rate > 1000000000)
+    return refuse("bit rate " + std::to_string(settings.bit_rate) +
+                  " is not usable; give bits per second from 10000 to 1000000000");
+  if (!std::isfinite(settings.key_frame_interval) || settings.key_frame_interval <= 0.0f ||
+      settings.key_frame_interval > 3600.0f)
+    return refuse("key-frame interval " + std::to_string(settings.key_frame_interval) +
+                  " is not usable; give seconds above 0 and at most 3600");
+  if (settings.queue_depth < 1 || settings.queue_depth > 16)
+    return refuse("queue depth " + std::to_string(settings.queue_depth) + " is not usable; give 1 to 16");
+  if (!settings.post)
+    return refuse("no post function; give one that runs a task on the main thread");
+  if (settings.preset.empty()) return refuse("empty x264 preset; give one such as \"veryfast\"");
+  std::error_code error;
+  if (settings.output_folder.empty() || !std::filesystem::is_directory(settings.output_folder, error))
+    return refuse("output folder '" + settings.output_folder.string() +
+                  "' does not exist or is not a folder; create it before recording");
+
+  ffmpeg::route_ffmpeg_log();
+  auto impl = std::make_unique<Impl>();
+  impl->settings = std::move(settings);
+  impl->rate = av_d2q(impl->settings.frame_rate, 1001000);
+  impl->fps = av_q2d(impl->rate);
+  if (auto reserved = impl->reserve_file(); !reserved) return Made::failure(reserved.error());
+  if (auto opened = impl->open(); !opened) return Made::failure(opened.error());  // ~Impl cleans up
+  try {
+    impl->worker = std::thread([raw = impl.get()] { raw->run(); });
+  } catch (const std::system_error& e) {
+    return refuse(std::string("cannot start the encoding thread: ") + e.what());
+  }
+  return std::unique_ptr<Mp4Recorder>(new Mp4Recorder(std::move(impl)));
+}
+
+MediaStatus Mp4Recorder::commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
+                                      double timestamp) {
+  Impl& d = *impl_;
+  if (d.finish_called)
+    return MediaStatus::failure("Mp4Recorder: frame refused, finish was already called for '" +
+                                d.final_path + "'");
+  if (width != d.settings.width || height != d.settings.height)
+    return MediaStatus::failure("Mp4Recorder: frame of " + std::to_string(width) + "x" +
+                                std::to_string(height) + " refused, the recording is " +
+                                std::to_string(d.settings.width) + "x" +
+                                std::to_string(d.settings.height));
+  const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  if (rgba.size() < needed)
+    return MediaStatus::failure("Mp4Recorder: frame refused, its pixels hold " +
+                                std::to_string(rgba.size()) + " bytes where " + std::to_string(width) +
+                                "x" + std::to_string(height) + " RGBA needs " + std::to_string(needed));
+  const double slot_value = timestamp * d.fps;
+  if (!std::isfinite(slot_value) || std::fabs(slot_value) > 1e15)
+    return MediaStatus::failure("Mp4Recorder: frame refused, time stamp " + std::to_string(timestamp) +
+                                " is not a usable number of seconds");
+  {
+    std::lock_guard lock(d.mutex);
+    if (d.failure) return MediaStatus::failure(*d.failure);
+  }
+
+  const std::int64_t slot = std::llround(slot_value);
+  if (!d.first_slot) d.first_slot = slot;
+  const std::int64_t pts = slot - *d.first_slot;
+  if (d.last_pts && pts <= *d.last_pts) {
+    ++d.dropped;
+    return MediaStatus::success();
+  }
+
+  std::vector<std::uint8_t> buffer;
+  {
+    std::unique_lock lock(d.mutex);
+    d.space_free.wait(lock, [&] { return !d.free_buffers.empty() || d.failure.has_value(); });
+    if (d.failure) return MediaStatus::failure(*d.failure);
+    buffer = std::move(d.free_buffers.back());
+    d.free_buffers.pop_back();
+  }
+  std::memcpy(buffer.data(), rgba.data(), needed);
+  {
+    std::lock_guard lock(d.mutex);
+    d.queued.push_back(QueuedFrame{std::move(buffer), pts});
+  }
+  d.work_ready.notify_one();
+  if (d.last_pts && pts > *d.last_pts + 1) d.skipped += pts - *d.last_pts - 1;
+  d.last_pts = pts;
+  ++d.accepted;
+  return MediaStatus::success();
+}
+
+MediaStatus Mp4Recorder::finish(FinishCallback on_finished) {
+  Impl& d = *impl_;
+  if (d.finish_called)
+    return MediaStatus::failure("Mp4Recorder: finish was already called for '" + d.final_path + "'");
+  if (!on_finished)
+    return MediaStatus::failure("Mp4Recorder: finish needs a callback to receive the file's path");
+  d.finish_called = true;
+  {
+    std::lock_guard lock(d.mutex);
+    d.on_finished = std::move(on_finished);
+    d.finish_requested = true;
+  }
+  d.work_ready.notify_all();
+  return MediaStatus::success();
+}
+
+int Mp4Recorder::width() const { return impl_->settings.width; }
+int Mp4Recorder::height() const { return impl_->settings.height; }
+float Mp4Recorder::frame_rate() const { return impl_->settings.frame_rate; }
+const std::string& Mp4Recorder::output_path() const { return impl_->final_path; }
+const std::string& Mp4Recorder::temporary_path() const { return impl_->temp_path; }
+
+Mp4Recorder::Stats Mp4Recorder::stats() const {
+  return Stats{impl_->accepted.load(), impl_->dropped.load(), impl_->skipped.load()};
+}
+
+}  // namespace gr

@@ -1,0 +1,116 @@
+#pragma once
+// Records RGBA frames into an H.264 MP4 file (libx264, yuv420p, index at the front, no audio).
+//
+// Use:
+//   auto made = Mp4Recorder::create({.width = 1280, .height = 720, .output_folder = dataFolder,
+//                                    .post = [&](auto task) { mainQueue.post(std::move(task)); }});
+//   if (!made) { Log::error(made.error()); return; }
+//   auto recorder = std::move(made).value();
+//   recorder->commit_frame(pixels, 1280, 720, clock.seconds());   // every rendered frame
+//   recorder->finish([](MediaResult<std::string> path) { ... });   // runs on the main thread
+//
+// File: the recorder chooses the name itself, "recording_<yyyy_MM_dd_HH_mm_ss_mmm>.mp4" (local
+// time of creation; "_1", "_2"... before ".mp4" if that name is taken) in the given folder. While
+// recording, the data goes to that name followed by ".part"; the file gets its real name only
+// after the trailer is written. A recording that fails or is disposed of without `finish` removes
+// its ".part" file, so no file that looks like a result is ever left behind.
+//
+// Time: frame time stamps (seconds) map to frame slots of the frame rate, slot = round(t * fps);
+// the first committed frame is slot 0 of the file. A frame whose slot is not after the previous
+// frame's is dropped (counted in `stats().frames_dropped`). A gap (slots skipped because frames
+// came late) is kept as time: the previous picture simply stays on screen longer and the file's
+// duration stays true to the clock; no frame is invented (counted in `stats().slots_skipped`).
+//
+// Threads: `create`, `commit_frame`, `finish` and destruction belong to one thread (the main
+// thread). Colour conversion and encoding run on the recorder's own thread, fed by a queue of a
+// few frames; when the queue is full, `commit_frame` BLOCKS until a slot frees up, so no frame is
+// ever lost to a slow encoder (a headless export simply runs at encoder speed). `finish` returns at
+// once; flushing, the trailer and the rename happen on the recorder's thread, which then hands the
+// completion to `post`. Contract of `post`: it takes a task and runs it later on the main thread
+// (the engine's main-thread queue); it is called once per finished recording, from the recorder's
+// thread, so it must be thread-safe. The posted task owns the result and does not touch the
+// recorder, which may already be gone when it runs.
+//
+// Dangers: destroying a recorder whose `finish` is under way waits for that finish to complete (a
+// short flush; the completion is still posted). Destroying it without `finish` stops at once and
+// deletes the partial file; no completion is posted.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/media/FrameSink.h"
+#include "platform/media/MediaResult.h"
+
+namespace gr {
+
+class Mp4Recorder final : public FrameSink {
+ public:
+  using PostToMainThread = std::function<void(std::function<void()>)>;
+  // Receives the full path of the finished file, or what went wrong.
+  using FinishCallback = std::function<void(MediaResult<std::string>)>;
+
+  struct Settings {
+    int width = 0;   // even, 2..8192
+    int height = 0;  // even, 2..8192
+    float frame_rate = 30.0f;
+    int audio_sample_rate = 0;    // must be 0: there is no audio input; the file has no audio stream
+    int audio_channel_count = 0;  // must be 0
+    std::int64_t bit_rate = 5909760;  // bits per second
+    float key_frame_interval = 3.0f;  // seconds between key frames (GOP = interval * frame rate)
+    std::filesystem::path output_folder;  // must exist
+    PostToMainThread post;                // required, see the class comment
+    // "veryfast": see docs/platform-media.md for the measurements behind this default.
+    std::string preset = "veryfast";
+    int queue_depth = 3;  // frames waiting for the encoder, 1..16 (bounds memory: depth * w * h * 4)
+  };
+
+  struct Stats {
+    std::int64_t frames_accepted = 0;  // queued for the file
+    std::int64_t frames_dropped = 0;   // slot not after the previous frame's
+    std::int64_t slots_skipped = 0;    // empty slots between accepted frames
+  };
+
+  static MediaResult<std::unique_ptr<Mp4Recorder>> create(Settings settings);
+  // The parameters in the order the recording controller knows them.
+  static MediaResult<std::unique_ptr<Mp4Recorder>> create(int width, int height, float frame_rate,
+                                                          int audio_sample_rate,
+                                                          int audio_channel_count,
+                                                          std::int64_t bit_rate,
+                                                          float key_frame_interval,
+                                                          std::filesystem::path output_folder,
+                                                          PostToMainThread post);
+  ~Mp4Recorder() override;
+  Mp4Recorder(const Mp4Recorder&) = delete;
+  Mp4Recorder& operator=(const Mp4Recorder&) = delete;
+
+  // Queues one frame (see FrameSink for the layout). Fails on a frame of the wrong size, a
+  // non-finite time stamp, after `finish`, or once encoding has failed (with FFmpeg's reason).
+  // A dropped frame is a success.
+  MediaStatus commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
+                           double timestamp) override;
+
+  // Ends the recording: no frame is accepted afterwards. `on_finished` runs through `post` with
+  // the full path of the file, or with an error (encoding failed, no frame was recorded, the file
+  // could not be moved into place). Fails, without ever calling `on_finished`, if finish was
+  // already called or `on_finished` is empty.
+  MediaStatus finish(FinishCallback on_finished);
+
+  int width() const;
+  int height() const;
+  float frame_rate() const;
+  // Where the file will be (its name may still get a "_N" if another file takes it first).
+  const std::string& output_path() const;
+  // Where the data goes until the trailer is written: output_path() + ".part".
+  const std::string& temporary_path() const;
+  Stats stats() const;
+
+ private:
+  struct Impl;
+  explicit Mp4Recorder(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gr

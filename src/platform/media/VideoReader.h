@@ -1,0 +1,58 @@
+#pragma once
+// Decodes the video stream of a file, frame by frame, into RGBA8 pictures with time stamps (for
+// video playback into a capture target and for thumbnails).
+//
+//   auto opened = VideoReader::open(path);
+//   if (!opened) { Log::error(opened.error()); return; }
+//   VideoFrame frame;
+//   while (true) {
+//     auto more = opened.value()->read_frame(frame);
+//     if (!more) { Log::error(more.error()); break; }   // damaged data
+//     if (!more.value()) break;                         // end of the video
+//     use(frame);
+//   }
+//
+// Only local files are read: the path always goes to FFmpeg's file protocol, so a string such as
+// "http://..." is refused as a missing file rather than fetched. Colours follow the stream's
+// colour tags (BT.709 or BT.601, limited or full range; untagged is read as BT.601 limited).
+// No seeking yet: open the file again to start over.
+//
+// Danger: one reader belongs to one thread at a time. Decoding runs on FFmpeg's own decoder
+// threads inside `read_frame`, which blocks until a picture is ready.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/media/MediaResult.h"
+#include "platform/media/VideoFrame.h"
+
+namespace gr {
+
+class VideoReader {
+ public:
+  // Fails with a message naming the file for a missing file, a folder, a file FFmpeg cannot read,
+  // a file without a video stream, or a codec without a decoder.
+  static MediaResult<std::unique_ptr<VideoReader>> open(const std::filesystem::path& path);
+  ~VideoReader();
+  VideoReader(const VideoReader&) = delete;
+  VideoReader& operator=(const VideoReader&) = delete;
+
+  const std::string& path() const;
+  int width() const;
+  int height() const;
+  double frame_rate() const;          // average frames per second; 0 when the file does not say
+  double duration() const;            // seconds; 0 when the file does not say
+  std::int64_t frame_count() const;   // as the container states it; 0 when it does not say
+
+  // Decodes the next picture into `frame`, reusing its pixel buffer. true: a picture was read;
+  // false: the video has ended (and stays ended); error: the data is damaged or unreadable.
+  MediaResult<bool> read_frame(VideoFrame& frame);
+
+ private:
+  struct Impl;
+  explicit VideoReader(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gr
