@@ -1,0 +1,58 @@
+#include "platform/java/JavaBridge.h"
+
+#include <atomic>
+#include <stdexcept>
+
+#include "platform/java/JavaBridgeState.h"
+#include "platform/java/JavaClass.h"
+
+namespace gr {
+namespace {
+
+std::atomic<JavaBridge*> g_current{nullptr};
+
+}  // namespace
+
+JavaBridge::JavaBridge() : state_(std::make_shared<JavaBridgeState>()) {}
+JavaBridge::~JavaBridge() = default;
+
+void JavaBridge::register_class(std::shared_ptr<JavaClass> java_class) {
+  state_->register_class(std::move(java_class));
+}
+
+bool JavaBridge::has_class(std::string_view name) const { return state_->lookup(name) != nullptr; }
+
+JavaHandle JavaBridge::find_class(std::string_view name) { return state_->find_class(name); }
+
+JavaHandle JavaBridge::new_object(std::string_view class_name, std::vector<JavaData> args) {
+  return state_->new_object(class_name, args);
+}
+
+JavaJournal& JavaBridge::journal() { return state_->journal; }
+
+std::size_t JavaBridge::live_handles() const { return state_->live_handles.load(); }
+
+void JavaBridge::fail_on(std::string java_class, std::string member, std::string exception_class,
+                         std::string message) {
+  state_->fail_on(std::move(java_class), std::move(member), std::move(exception_class),
+                  std::move(message));
+}
+
+void JavaBridge::clear_failures() { state_->clear_failures(); }
+
+JavaBridge& JavaBridge::current() {
+  JavaBridge* bridge = g_current.load();
+  if (!bridge)
+    throw std::logic_error(
+        "no Java bridge is installed: the app installs one at start-up "
+        "(JavaBridge::Installation); tests install their own");
+  return *bridge;
+}
+
+bool JavaBridge::has_current() { return g_current.load() != nullptr; }
+
+JavaBridge::Installation::Installation(JavaBridge& bridge) : previous_(g_current.exchange(&bridge)) {}
+
+JavaBridge::Installation::~Installation() { g_current.store(previous_); }
+
+}  // namespace gr

@@ -1,0 +1,21 @@
+#pragma once
+// Java names the system and its desktop stand-ins share.
+//
+// The host activity is the static field `currentActivity` of our player class,
+// org.glyphreel.player.GlyphreelPlayer: the Java class of the Android shell that hosts the engine.
+// Every intent is started on that activity, and the media scanner gets its application context.
+#include <string_view>
+
+namespace gr::java_names {
+
+inline constexpr std::string_view kPlayerClass = "org.glyphreel.player.GlyphreelPlayer";
+inline constexpr std::string_view kCurrentActivity = "currentActivity";
+// The class of the host activity object itself (an android.app.Activity).
+inline constexpr std::string_view kActivityClass = "org.glyphreel.player.GlyphreelActivity";
+inline constexpr std::string_view kApplicationClass = "android.app.Application";
+inline constexpr std::string_view kPackageName = "org.quillon.reels";
+
+inline constexpr std::string_view kMediaScannerConnection = "android.media.MediaScannerConnection";
+inline constexpr std::string_view kFramewrightVideo = "com.pellam.framewright.FramewrightVideo";
+
+}  // namespace gr::java_names

@@ -1,0 +1,29 @@
+#pragma once
+// Desktop stand-in for the host activity (org.glyphreel.player.GlyphreelActivity), the object in
+// the player class's static field `currentActivity`.
+//
+// Today it answers getApplicationContext (always the same application object) and getPackageName.
+// The intents of publishing, the settings page and the font picker (startActivity,
+// startActivityForResult) and the package manager (getPackageManager) are added here as their
+// features arrive: register further methods in the constructor.
+#include <memory>
+#include <string>
+
+#include "platform/java/StandInObject.h"
+#include "platform/java/desktop/ApplicationContextStandIn.h"
+
+namespace gr {
+
+class ActivityStandIn : public StandInObject {
+ public:
+  explicit ActivityStandIn(std::string package_name);
+
+  const std::shared_ptr<ApplicationContextStandIn>& application_context() const {
+    return application_;
+  }
+
+ private:
+  std::shared_ptr<ApplicationContextStandIn> application_;
+};
+
+}  // namespace gr

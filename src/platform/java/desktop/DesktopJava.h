@@ -1,0 +1,42 @@
+#pragma once
+// The desktop's Java side: registers with a bridge the stand-ins for every Java class the system
+// calls, and keeps access to the ones tests and the CLI look into.
+//
+// Registered today:
+//   org.glyphreel.player.GlyphreelPlayer   static field currentActivity -> the host activity
+//   (host activity)                        getApplicationContext, getPackageName
+//   android.media.MediaScannerConnection   static scanFile -> the media index in the data folder
+//   com.pellam.framewright.FramewrightVideo  constructor, stopRender
+// A feature that needs another Java class adds its stand-in in install() (see
+// docs/platform-java.md).
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/java/JavaBridge.h"
+#include "platform/java/JavaNames.h"
+#include "platform/java/desktop/ActivityStandIn.h"
+#include "platform/java/desktop/MediaScannerStandIn.h"
+
+namespace gr {
+
+struct DesktopJavaOptions {
+  std::filesystem::path data_folder;  // where the media index lives
+  std::string package_name = std::string(java_names::kPackageName);
+};
+
+class DesktopJava {
+ public:
+  // Registers the stand-ins with `bridge` (replacing any registered under the same names).
+  DesktopJava(JavaBridge& bridge, DesktopJavaOptions options);
+
+  const std::shared_ptr<ActivityStandIn>& activity() const { return activity_; }
+  // The media index the scanner writes to, opened on first use.
+  MediaIndex& media_index() { return scanner_->index(); }
+
+ private:
+  std::shared_ptr<ActivityStandIn> activity_;
+  std::shared_ptr<MediaScannerStandIn> scanner_;
+};
+
+}  // namespace gr

@@ -1,0 +1,248 @@
+#include "platform/java/desktop/MediaIndex.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <ctime>
+#include <ostream>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/engine/Log.h"
+
+namespace gr {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+struct DatabaseDeleter {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseDeleter>;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS media ("
+    " path TEXT PRIMARY KEY NOT NULL,"
+    " mime_type TEXT NOT NULL,"
+    " size INTEGER NOT NULL,"
+    " modified INTEGER NOT NULL,"
+    " scanned INTEGER NOT NULL)";
+constexpr const char* kSelectAll =
+    "SELECT path, mime_type, size, modified, scanned FROM media ORDER BY path";
+
+bool is_corruption(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+Statement prepare(sqlite3* db, const char* sql, const fs::path& file) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+    throw std::runtime_error("media index " + file.string() + ": " + sqlite3_errmsg(db));
+  return Statement(raw);
+}
+
+std::string utc_stamp(std::int64_t seconds, bool compact) {
+  std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, compact ? "%Y%m%dT%H%M%SZ" : "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buffer;
+}
+
+std::int64_t now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Why a freshly opened file cannot serve as the index; empty when it can. Errors that are not
+// about the file's content (permissions, a full disk) throw instead: moving such a file aside
+// would not help.
+std::string check_database(sqlite3* db, const fs::path& file) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
+  Statement check(raw);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(check.get());
+    if (rc == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+      std::string verdict = text ? text : "";
+      if (verdict != "ok") return "integrity check failed (" + verdict + ")";
+      rc = SQLITE_OK;
+    }
+  }
+  if (is_corruption(rc)) return sqlite3_errstr(rc);
+  if (rc != SQLITE_OK && rc != SQLITE_DONE)
+    throw std::runtime_error("cannot read media index " + file.string() + ": " + sqlite3_errmsg(db));
+  rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+  if (is_corruption(rc)) return sqlite3_errstr(rc);
+  if (rc != SQLITE_OK)
+    throw std::runtime_error("cannot set up media index " + file.string() + ": " +
+                             sqlite3_errmsg(db));
+  // A table of that name with other columns is not our index.
+  raw = nullptr;
+  if (sqlite3_prepare_v2(db, kSelectAll, -1, &raw, nullptr) != SQLITE_OK) {
+    std::string why = std::string("unexpected table layout (") + sqlite3_errmsg(db) + ")";
+    sqlite3_finalize(raw);
+    return why;
+  }
+  sqlite3_finalize(raw);
+  return {};
+}
+
+// Renames the file (and SQLite's side files, which belong to it: a hot journal left next to a
+// fresh database would be replayed into it) to "<name>.corrupt-<time>".
+fs::path move_aside(const fs::path& file) {
+  std::string base = file.string() + ".corrupt-" + utc_stamp(now_seconds(), true);
+  fs::path target = base;
+  for (int n = 1; fs::exists(target); ++n) target = base + "-" + std::to_string(n);
+  fs::rename(file, target);
+  for (const char* side : {"-journal", "-wal", "-shm"}) {
+    fs::path from = file.string() + side;
+    std::error_code ec;
+    if (fs::exists(from, ec)) fs::rename(from, target.string() + side, ec);
+  }
+  return target;
+}
+
+Database open_database(const fs::path& file) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Database db(raw);
+  if (rc != SQLITE_OK)
+    throw std::runtime_error("cannot open media index " + file.string() + ": " +
+                             (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+  sqlite3_busy_timeout(db.get(), 2000);
+  return db;
+}
+
+}  // namespace
+
+std::unique_ptr<MediaIndex> MediaIndex::open(const fs::path& data_folder) {
+  std::error_code ec;
+  fs::create_directories(data_folder, ec);
+  if (ec)
+    throw std::runtime_error("cannot create data folder " + data_folder.string() + ": " +
+                             ec.message());
+  const fs::path file = data_folder / kFileName;
+  Database db = open_database(file);
+  if (std::string problem = check_database(db.get(), file); !problem.empty()) {
+    db.reset();
+    fs::path aside = move_aside(file);
+    Log::error("media index " + file.string() + " is corrupt (" + problem + "); moved it to " +
+               aside.string() + " and started a new index");
+    db = open_database(file);
+    if (std::string again = check_database(db.get(), file); !again.empty())
+      throw std::runtime_error("cannot start a new media index " + file.string() + ": " + again);
+  }
+  return std::unique_ptr<MediaIndex>(new MediaIndex(file, db.release()));
+}
+
+MediaIndex::MediaIndex(fs::path file, sqlite3* db) : file_(std::move(file)), db_(db) {}
+
+MediaIndex::~MediaIndex() { sqlite3_close_v2(db_); }
+
+void MediaIndex::scan(const std::string& path, const std::optional<std::string>& mime_type) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    Statement remove = prepare(db_, "DELETE FROM media WHERE path = ?1", file_);
+    sqlite3_bind_text(remove.get(), 1, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(remove.get()) != SQLITE_DONE)
+      throw std::runtime_error("media index " + file_.string() + ": " + sqlite3_errmsg(db_));
+    return;
+  }
+  const std::string mime = mime_type ? *mime_type : mime_type_for(path);
+  Statement upsert = prepare(db_,
+                             "INSERT INTO media (path, mime_type, size, modified, scanned)"
+                             " VALUES (?1, ?2, ?3, ?4, ?5)"
+                             " ON CONFLICT(path) DO UPDATE SET mime_type = excluded.mime_type,"
+                             " size = excluded.size, modified = excluded.modified,"
+                             " scanned = excluded.scanned",
+                             file_);
+  sqlite3_bind_text(upsert.get(), 1, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(upsert.get(), 2, mime.data(), static_cast<int>(mime.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(upsert.get(), 3, static_cast<sqlite3_int64>(st.st_size));
+  sqlite3_bind_int64(upsert.get(), 4, static_cast<sqlite3_int64>(st.st_mtim.tv_sec));
+  sqlite3_bind_int64(upsert.get(), 5, now_seconds());
+  if (sqlite3_step(upsert.get()) != SQLITE_DONE)
+    throw std::runtime_error("media index " + file_.string() + ": " + sqlite3_errmsg(db_));
+}
+
+namespace {
+
+MediaEntry read_row(sqlite3_stmt* s) {
+  MediaEntry e;
+  auto text = [&](int column) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(s, column)))
+             : std::string();
+  };
+  e.path = text(0);
+  e.mime_type = text(1);
+  e.size = sqlite3_column_int64(s, 2);
+  e.modified = sqlite3_column_int64(s, 3);
+  e.scanned = sqlite3_column_int64(s, 4);
+  return e;
+}
+
+}  // namespace
+
+std::vector<MediaEntry> MediaIndex::list() const {
+  Statement all = prepare(db_, kSelectAll, file_);
+  std::vector<MediaEntry> out;
+  int rc;
+  while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) out.push_back(read_row(all.get()));
+  if (rc != SQLITE_DONE)
+    throw std::runtime_error("media index " + file_.string() + ": " + sqlite3_errmsg(db_));
+  return out;
+}
+
+std::optional<MediaEntry> MediaIndex::find(const std::string& path) const {
+  Statement one = prepare(
+      db_, "SELECT path, mime_type, size, modified, scanned FROM media WHERE path = ?1", file_);
+  sqlite3_bind_text(one.get(), 1, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
+  int rc = sqlite3_step(one.get());
+  if (rc == SQLITE_ROW) return read_row(one.get());
+  if (rc != SQLITE_DONE)
+    throw std::runtime_error("media index " + file_.string() + ": " + sqlite3_errmsg(db_));
+  return std::nullopt;
+}
+
+std::string MediaIndex::mime_type_for(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return "application/octet-stream";
+  std::string ext(path.substr(dot + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {"mp4", "video/mp4"},    {"m4v", "video/mp4"},        {"3gp", "video/3gpp"},
+      {"webm", "video/webm"},  {"mkv", "video/x-matroska"}, {"mov", "video/quicktime"},
+      {"gif", "image/gif"},    {"png", "image/png"},        {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},  {"webp", "image/webp"},      {"bmp", "image/bmp"},
+      {"mp3", "audio/mpeg"},   {"m4a", "audio/mp4"},        {"ogg", "audio/ogg"},
+      {"wav", "audio/x-wav"},
+  };
+  for (const auto& [e, type] : kTypes)
+    if (ext == e) return type;
+  return "application/octet-stream";
+}
+
+void MediaIndex::write_listing(const std::vector<MediaEntry>& entries, std::ostream& out) {
+  for (const auto& e : entries)
+    out << e.path << '\t' << e.mime_type << '\t' << e.size << '\t' << utc_stamp(e.scanned, false)
+        << '\n';
+}
+
+}  // namespace gr
