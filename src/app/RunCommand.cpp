@@ -1,0 +1,54 @@
+#include <charconv>
+#include <filesystem>
+#include <ostream>
+
+#include "app/Commands.h"
+#include "app/Registration.h"
+#include "app/Session.h"
+#include "platform/engine/Engine.h"
+#include "platform/scene/SceneLoader.h"
+
+namespace gr::app {
+
+int run_scene_command(const std::vector<std::string>& args, CommandIo io) {
+  SessionOptions options;
+  std::string scene;
+  std::int64_t frames = 300;
+  std::string snapshot;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* what) -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError(a + " needs " + what);
+      return args[++i];
+    };
+    if (a == "--frames") {
+      const std::string& v = value("a number of frames");
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
+      if (ec != std::errc() || p != v.data() + v.size() || frames < 0)
+        throw UsageError("--frames wants a whole number of frames (0 or more), got '" + v + "'");
+    } else if (a == "--snapshot") {
+      snapshot = value("a PNG path");
+    } else if (parse_session_option(args, i, options)) {
+      continue;
+    } else if (!a.empty() && a[0] == '-') {
+      throw UsageError("unknown option '" + a + "'");
+    } else if (scene.empty()) {
+      scene = a;
+    } else {
+      throw UsageError("only one scene can be run, got '" + scene + "' and '" + a + "'");
+    }
+  }
+  if (scene.empty()) throw UsageError("name the scene file to run");
+
+  Session session(options);
+  session.load_scene(scene);
+  session.engine().run(frames);
+  if (!snapshot.empty()) {
+    session.save_snapshot(snapshot);
+    io.out << snapshot << "\n";
+  }
+  io.err << "ran " << frames << " frame(s) of " << scene << "\n";
+  return kExitOk;
+}
+
+}  // namespace gr::app

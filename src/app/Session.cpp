@@ -1,0 +1,65 @@
+#include "app/Session.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "app/Commands.h"
+#include "app/Registration.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/scene/SceneLoader.h"
+
+namespace gr::app {
+
+bool parse_session_option(const std::vector<std::string>& args, std::size_t& i, SessionOptions& options) {
+  const std::string& a = args[i];
+  if (a == "--realtime") {
+    options.realtime = true;
+    return true;
+  }
+  if (a == "--verbose" || a == "-v") {
+    options.verbose = true;
+    return true;
+  }
+  if (a == "--storage") {
+    if (i + 1 >= args.size()) throw UsageError("--storage needs a folder");
+    options.storage = args[++i];
+    return true;
+  }
+  return false;
+}
+
+std::filesystem::path data_root() {
+  if (const char* env = std::getenv("GLYPHREEL_DATA"); env && *env) return env;
+  return GLYPHREEL_SOURCE_DIR;
+}
+
+Session::Session(const SessionOptions& options) : options_(options) {
+  Log::set_console_level(options.verbose ? LogLevel::Info : LogLevel::Warning);
+  register_all_types();
+  std::unique_ptr<Clock> clock;
+  if (options.realtime)
+    clock = std::make_unique<WallClock>();
+  else
+    clock = std::make_unique<FixedStepClock>();
+  engine_ = std::make_unique<Engine>(std::move(clock));
+}
+
+Session::~Session() = default;
+
+int Session::load_scene(const std::string& scene) {
+  std::filesystem::path path = scene;
+  if (!std::filesystem::exists(path)) {
+    const auto shipped = data_root() / "scenes" / path;
+    if (std::filesystem::exists(shipped)) path = shipped;
+    else if (std::filesystem::exists(shipped.string() + ".json")) path = shipped.string() + ".json";
+  }
+  return SceneLoader::load_file(*engine_, path);
+}
+
+void Session::save_snapshot(const std::filesystem::path& png) {
+  (void)png;
+  throw std::runtime_error("snapshots need the render layer, which this build does not have yet");
+}
+
+}  // namespace gr::app

@@ -1,0 +1,47 @@
+#pragma once
+// One run of the app on the command line: the engine with its clock, every platform service
+// installed, every type registered, and the scenes it loads. Commands build one Session each.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gr {
+class Engine;
+}
+
+namespace gr::app {
+
+struct SessionOptions {
+  bool realtime = false;            // wall clock instead of the fixed 1/30 s step
+  std::filesystem::path storage;    // shared-storage root; empty: the default
+  bool verbose = false;             // info lines of the log on stderr
+};
+
+// Consumes a session option at args[i] (advancing i past its value); false when args[i] is not one.
+bool parse_session_option(const std::vector<std::string>& args, std::size_t& i, SessionOptions& options);
+
+class Session {
+ public:
+  explicit Session(const SessionOptions& options);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Engine& engine() { return *engine_; }
+  const SessionOptions& options() const { return options_; }
+
+  // Loads a scene file (a path, or a name under the shipped scenes/ folder); throws on a bad file.
+  int load_scene(const std::string& scene);
+  // Writes the screen as a PNG (temporary name, then renamed into place).
+  void save_snapshot(const std::filesystem::path& png);
+
+ private:
+  SessionOptions options_;
+  std::unique_ptr<Engine> engine_;
+};
+
+// The shipped data folder (scenes/, assets/): $GLYPHREEL_DATA, else the source tree it was built from.
+std::filesystem::path data_root();
+
+}  // namespace gr::app

@@ -1,0 +1,87 @@
+#pragma once
+// Loads scene files (JSON, docs/scene-format.md) into the engine: the object tree, components
+// with their field values, and the sections that other layers register (assets, the state board,
+// graphs, animation clips...).
+//
+// A bad file is refused with SceneError naming the file, the place in the JSON (a JSON pointer
+// such as /objects/0/components/1/fields/width, or line and column for a syntax error) and what is
+// wrong; objects already made for it are destroyed again. Components wake (awake, on_enable) only
+// after the whole tree is built and every field is set, so they see their references resolved.
+//
+// Extension points, registered once per process by the layer that owns them:
+//  - a top-level section ("assets", "board", ...) read before or after the objects;
+//  - extra keys on a component entry of a given type ("graph" on StateGraph, "states" on Animator);
+//  - how a field of kind Asset is resolved from its JSON name.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/engine/Value.h"
+
+namespace gr {
+
+class Component;
+class Engine;
+class GameObject;
+
+struct SceneError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// What a section or component handler gets while a file loads.
+class SceneContext {
+ public:
+  Engine& engine;
+  int scene = 0;
+  std::string file;                    // the file's name for messages
+  std::filesystem::path base_folder;   // folder of the file, for relative asset paths
+  std::map<std::string, AssetPtr> assets;  // assets declared by the file, by name
+
+  SceneContext(Engine& e, int s, std::string f, std::filesystem::path base)
+      : engine(e), scene(s), file(std::move(f)), base_folder(std::move(base)) {}
+
+  // Throws SceneError "<file>: <pointer>: <message>".
+  [[noreturn]] void fail(std::string_view pointer, std::string_view message) const;
+  // An object of this scene by its slash path from a root ("Canvas/Panel/Title").
+  GameObject* object_at(std::string_view path) const;
+  // JSON -> value of the given kind; `pointer` names the place for errors. Object and component
+  // references are resolved against this scene's objects (so call it after objects exist).
+  Value to_value(const nlohmann::json& j, ValueKind kind, ValueKind element_kind,
+                 std::string_view wanted_label, const std::string& pointer);
+
+  std::vector<GameObject*> created;  // every object the file made, in creation order
+};
+
+class SceneLoader {
+ public:
+  enum class SectionPhase { BeforeObjects, AfterObjects };
+  using SectionHandler = std::function<void(const nlohmann::json& section, SceneContext& ctx,
+                                            const std::string& pointer)>;
+  using ComponentExtension = std::function<void(Component& component, const nlohmann::json& entry,
+                                                SceneContext& ctx, const std::string& pointer)>;
+  // Resolves an asset named in scene data ("name" or {"asset": "name"}) to an asset of the
+  // wanted kind label ("Texture", "Font", "Sprite", ...); returns null when unknown.
+  using AssetResolver =
+      std::function<AssetPtr(std::string_view name, std::string_view wanted_label, SceneContext& ctx)>;
+
+  static void register_section(std::string name, SectionPhase phase, SectionHandler handler);
+  // `keys` are the extra entry keys the extension reads (others stay errors).
+  static void register_component_extension(std::string type_name, std::vector<std::string> keys,
+                                           ComponentExtension handler);
+  static void set_asset_resolver(AssetResolver resolver);
+
+  // Loads a file into a new scene of the engine and returns the scene's index.
+  static int load_file(Engine& engine, const std::filesystem::path& file);
+  // Same for text; `name` stands for the file in messages and `base` resolves relative paths.
+  static int load_text(Engine& engine, std::string_view text, std::string name,
+                       std::filesystem::path base = std::filesystem::current_path());
+};
+
+}  // namespace gr

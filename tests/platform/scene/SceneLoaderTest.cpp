@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Reflection.h"
+#include "platform/scene/SceneLoader.h"
+
+namespace gr {
+namespace {
+
+struct Probe : Component {
+  int count = 0;
+  float speed = 0;
+  Color tint;
+  std::vector<std::string> names;
+  ObjectRef other;
+  Ref<Probe> peer;
+  // What the component saw of its fields when it woke.
+  int count_at_awake = -1;
+  bool peer_resolved_at_awake = false;
+  void awake() override {
+    count_at_awake = count;
+    peer_resolved_at_awake = static_cast<bool>(peer);
+  }
+};
+
+struct SceneLoaderTest : ::testing::Test {
+  static void SetUpTestSuite() {
+    ComponentRegistry::instance()
+        .add<Probe>("Probe")
+        .field("count", &Probe::count)
+        .field("speed", &Probe::speed)
+        .field("tint", &Probe::tint)
+        .field("names", &Probe::names)
+        .field("other", &Probe::other)
+        .field("peer", &Probe::peer);
+  }
+  Engine engine;
+};
+
+TEST_F(SceneLoaderTest, BuildsTheTreeSetsFieldsAndResolvesForwardReferencesBeforeWaking) {
+  const char* text = R"({
+    "format": 1,
+    "objects": [
+      {"name": "A", "position": [1, 2, 3], "scale": [2, 2, 2], "components": [
+        {"type": "Probe", "fields": {"count": 7, "speed": 2, "tint": "#ff000080",
+                                     "names": ["x", "y"], "other": {"ref": "B/C"},
+                                     "peer": {"ref": "B/C"}}}]},
+      {"name": "B", "active": false, "children": [
+        {"name": "C", "rect": {"size": [10, 20]}, "components": [{"type": "Probe", "enabled": false}]}]}
+    ]})";
+  SceneLoader::load_text(engine, text, "inline.json");
+  GameObject* a = engine.find_object("A");
+  ASSERT_NE(a, nullptr);
+  auto* p = a->get_component<Probe>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->count, 7);
+  EXPECT_EQ(p->count_at_awake, 7);
+  EXPECT_TRUE(p->peer_resolved_at_awake);
+  EXPECT_NEAR(p->tint.a, 128 / 255.0f, 1e-6);
+  EXPECT_EQ(p->names, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(a->transform().local_position(), (Vec3{1, 2, 3}));
+  EXPECT_EQ(engine.find_object("B"), nullptr);  // inactive objects are not found by name
+  GameObject* c = p->other.id ? engine.find(p->other.id) : nullptr;
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->path(), "B/C");
+  EXPECT_FALSE(c->active_in_hierarchy());
+  EXPECT_FALSE(c->get_component<Probe>()->enabled());
+  EXPECT_EQ(c->transform().rect_size().y, 20);
+}
+
+TEST_F(SceneLoaderTest, ABadFileIsRefusedWithTheFileThePlaceAndWhatIsWrong) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {R"({"objects": [{"name": "A",}]})", "bad.json: line 1, column 27: syntax error"},
+      {R"([1])", "bad.json: /: a scene file is a JSON object"},
+      {R"({"objcts": []})", "bad.json: /objcts: unknown key 'objcts' in the scene"},
+      {R"({"format": 2, "objects": []})", "/format: this build reads scene format 1"},
+      {R"({"objects": [{"active": true}]})", "/objects/0/name: every object needs a non-empty string \"name\""},
+      {R"({"objects": [{"name": "A", "rotation": [1]}]})", "/objects/0/rotation: expected a vector3 as an array of 2 to 3 numbers, got 1 elements"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "/objects/0/components/0/type: unknown component type 'Nope'"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"cnt": 1}}]}]})", "/objects/0/components/0/fields/cnt: Probe has no field 'cnt' (it has: "},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"count": 1.5}}]}]})", "/fields/count: expected an integer, got 1.5"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"other": {"ref": "Z"}}}]}]})", "/fields/other: no object at \"Z\" in this scene"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"names": ["a", 1]}}]}]})", "/fields/names/1: expected a string, got number"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"peer": {"ref": "A", "component": "Camera"}}}]}]})", "object \"A\" has no Camera component"},
+  };
+  for (const auto& c : cases) {
+    try {
+      SceneLoader::load_text(engine, c.text, "bad.json");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  engine.step();
+  EXPECT_TRUE(engine.roots().empty());  // nothing of a refused file stays
+}
+
+TEST_F(SceneLoaderTest, AMissingFileSaysSo) {
+  try {
+    SceneLoader::load_file(engine, "/nonexistent/scene.json");
+    FAIL();
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/scene.json: cannot open"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace gr
