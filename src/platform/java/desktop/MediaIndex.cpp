@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
@@ -77,6 +79,9 @@ std::string check_database(sqlite3* db, const fs::path& file) {
     if (rc == SQLITE_ROW) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
       std::string verdict = text ? text : "";
+      // The check's report spans lines and can be long; the log wants one short line.
+      std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+      if (verdict.size() > 160) verdict = verdict.substr(0, 160) + "...";
       if (verdict != "ok") return "integrity check failed (" + verdict + ")";
       rc = SQLITE_OK;
     }
@@ -115,6 +120,22 @@ fs::path move_aside(const fs::path& file) {
   return target;
 }
 
+// Checks the file's header before SQLite opens it: SQLite would otherwise "repair" things around
+// a file that is not a database (it drops a journal it cannot read), and what is moved aside
+// should be exactly what was there. Empty when the file is absent, empty or starts like SQLite.
+std::string header_problem(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return {};
+  const auto size = fs::file_size(file, ec);
+  if (ec || size == 0) return {};
+  std::ifstream in(file, std::ios::binary);
+  char header[16] = {};
+  in.read(header, sizeof header);
+  if (in.gcount() != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
+    return "not an SQLite file";
+  return {};
+}
+
 Database open_database(const fs::path& file) {
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -135,8 +156,13 @@ std::unique_ptr<MediaIndex> MediaIndex::open(const fs::path& data_folder) {
     throw std::runtime_error("cannot create data folder " + data_folder.string() + ": " +
                              ec.message());
   const fs::path file = data_folder / kFileName;
-  Database db = open_database(file);
-  if (std::string problem = check_database(db.get(), file); !problem.empty()) {
+  std::string problem = header_problem(file);
+  Database db;
+  if (problem.empty()) {
+    db = open_database(file);
+    problem = check_database(db.get(), file);
+  }
+  if (!problem.empty()) {
     db.reset();
     fs::path aside = move_aside(file);
     Log::error("media index " + file.string() + " is corrupt (" + problem + "); moved it to " +
