@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -11,9 +12,9 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -32,6 +33,8 @@ namespace gr {
 namespace {
 
 constexpr int kMaxSide = 8192;
+constexpr std::string_view kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                         "medium",    "slow",      "slower",   "veryslow"};
 
 std::string errno_text(int code) { return std::error_code(code, std::generic_category()).message(); }
 
@@ -80,10 +83,6 @@ struct Mp4Recorder::Impl {
   ffmpeg::FramePtr picture;
   ffmpeg::PacketPtr packet;
   std::int64_t frames_encoded = 0;
-  std::optional<std::int64_t> previous_encoded_pts;
-  // Display duration of each frame still inside the encoder, by pts: the next frame's pts minus
-  // its own (1 until the next frame is known). The muxer needs it for the last frame of the file.
-  std::map<std::int64_t, std::int64_t> durations;
 
   // Hand-over between the producer and the worker, all under `mutex`.
   std::mutex mutex;
@@ -174,6 +173,11 @@ MediaStatus Mp4Recorder::Impl::open() {
   encoder->framerate = rate;
   encoder->bit_rate = settings.bit_rate;
   encoder->gop_size = std::max(1, static_cast<int>(std::lround(settings.key_frame_interval * fps)));
+  // No B-frames: decoding order is presentation order, so frame time stamps with gaps (late
+  // frames in real time) stay exact in the file. With B-frames x264 derives decoding stamps from
+  // earlier frames' presentation stamps, and after a gap the MP4's sample table no longer adds up
+  // to the time line (the file reports a shorter duration than its last frame's end).
+  encoder->max_b_frames = 0;
   // 0 lets x264 pick its thread count; libavcodec's default of 1 would make x264 single-threaded.
   encoder->thread_count = 0;
   encoder->color_range = AVCOL_RANGE_MPEG;
@@ -283,12 +287,6 @@ std::optional<std::string> Mp4Recorder::Impl::convert_and_encode(QueuedFrame& fr
   sws_scale(scaler.get(), source, source_stride, 0, settings.height, picture->data,
             picture->linesize);
   picture->pts = frame.pts;
-  if (previous_encoded_pts) {
-    auto it = durations.find(*previous_encoded_pts);
-    if (it != durations.end()) it->second = frame.pts - *previous_encoded_pts;
-  }
-  durations[frame.pts] = 1;
-  previous_encoded_pts = frame.pts;
 
   result = avcodec_send_frame(encoder.get(), picture.get());
   if (result < 0) return ffmpeg_failure("encoding a frame", result);
@@ -301,12 +299,9 @@ std::optional<std::string> Mp4Recorder::Impl::drain_packets() {
     int result = avcodec_receive_packet(encoder.get(), packet.get());
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return std::nullopt;
     if (result < 0) return ffmpeg_failure("encoding a frame", result);
-    std::int64_t duration = 1;
-    if (auto it = durations.find(packet->pts); it != durations.end()) {
-      duration = it->second;
-      durations.erase(it);
-    }
-    packet->duration = duration;
+    // Without B-frames packets come in presentation order and each sample lasts until the next
+    // one's time stamp; this duration only counts for the last sample: one slot.
+    packet->duration = 1;
     packet->stream_index = stream->index;
     av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
     result = av_interleaved_write_frame(muxer.get(), packet.get());
@@ -425,7 +420,10 @@ MediaResult<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(Settings settings)
     return refuse("queue depth " + std::to_string(settings.queue_depth) + " is not usable; give 1 to 16");
   if (!settings.post)
     return refuse("no post function; give one that runs a task on the main thread");
-  if (settings.preset.empty()) return refuse("empty x264 preset; give one such as \"veryfast\"");
+  if (std::find(std::begin(kPresets), std::end(kPresets), settings.preset) == std::end(kPresets))
+    return refuse("x264 preset '" + settings.preset +
+                  "' is unknown; give one of ultrafast, superfast, veryfast, faster, fast, medium, "
+                  "slow, slower, veryslow");
   std::error_code error;
   if (settings.output_folder.empty() || !std::filesystem::is_directory(settings.output_folder, error))
     return refuse("output folder '" + settings.output_folder.string() +

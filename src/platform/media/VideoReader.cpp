@@ -94,7 +94,7 @@ MediaResult<std::unique_ptr<VideoReader>> VideoReader::open(const std::filesyste
   const AVCodec* codec = nullptr;
   result = av_find_best_stream(impl->input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
   if (result == AVERROR_STREAM_NOT_FOUND)
-    return Opened::failure("VideoReader: '" + name + "' has no video stream");
+    return Opened::failure("VideoReader: '" + name + "' has no readable video stream; it may be damaged or hold no video");
   if (result == AVERROR_DECODER_NOT_FOUND || (result >= 0 && !codec))
     return Opened::failure("VideoReader: there is no decoder for the video of '" + name +
                            "'; install an FFmpeg with that codec");
