@@ -1,0 +1,151 @@
+#include "platform/services/AppConfig.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/engine/Log.h"
+
+extern char** environ;
+
+namespace gr {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::string_view kPrefix = "GLYPHREEL_";
+
+bool valid_key(std::string_view key) {
+  if (key.empty()) return false;
+  for (char c : key)
+    if (!(std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
+          c == '_'))
+      return false;
+  return true;
+}
+
+AppConfig::Environment process_environment() {
+  AppConfig::Environment env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    if (entry.substr(0, kPrefix.size()) != kPrefix) continue;
+    const auto eq = entry.find('=');
+    if (eq == std::string_view::npos) continue;
+    env.emplace(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
+  }
+  return env;
+}
+
+const char* non_empty_env(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+// The text of a JSON value as the rest of the app reads settings: plain text.
+std::optional<std::string> setting_text(const nlohmann::json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+  if (value.is_number()) return value.dump();
+  if (value.is_null()) return std::nullopt;
+  throw std::invalid_argument("must be a string, a number or a boolean");
+}
+
+}  // namespace
+
+fs::path AppConfig::default_file() {
+  // XDG base directories must be absolute; a relative value is ignored.
+  if (const char* xdg = non_empty_env("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+    return fs::path(xdg) / "glyphreel" / "settings.json";
+  if (const char* home = non_empty_env("HOME"))
+    return fs::path(home) / ".config" / "glyphreel" / "settings.json";
+  return {};
+}
+
+std::string AppConfig::environment_name(std::string_view key) {
+  std::string name(kPrefix);
+  for (char c : key) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+AppConfig AppConfig::load(const fs::path& file) {
+  if (!file.empty()) return load(file, process_environment());
+  const fs::path fallback = default_file();
+  std::error_code ec;
+  const bool present = !fallback.empty() && fs::exists(fallback, ec);
+  return load(present ? fallback : fs::path(), process_environment());
+}
+
+AppConfig AppConfig::load(const fs::path& file, const Environment& environment) {
+  AppConfig config;
+  if (!file.empty()) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+      throw std::runtime_error("cannot read settings file " + file.string() +
+                               ": check that it exists and is readable");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json json;
+    try {
+      json = nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& e) {
+      // The parser's own message quotes the text near the error, which may be a secret.
+      throw std::runtime_error("settings file " + file.string() + " is not valid JSON (at byte " +
+                               std::to_string(e.byte) + ")");
+    }
+    if (!json.is_object())
+      throw std::runtime_error("settings file " + file.string() +
+                               " must hold one JSON object of settings");
+    for (const auto& [key, value] : json.items()) {
+      if (!valid_key(key))
+        throw std::runtime_error("settings file " + file.string() + ": key \"" + key +
+                                 "\" must be lower case letters, digits and '_'");
+      try {
+        if (auto text = setting_text(value)) config.values_[key] = *text;
+      } catch (const std::invalid_argument& e) {
+        throw std::runtime_error("settings file " + file.string() + ": \"" + key + "\" " +
+                                 e.what());
+      }
+    }
+    std::error_code ec;
+    const auto perms = fs::status(file, ec).permissions();
+    if (!ec && (perms & (fs::perms::group_read | fs::perms::others_read)) != fs::perms::none)
+      Log::warning("settings file " + file.string() +
+                   " can be read by other users; it may hold keys: chmod 600 it");
+    config.file_ = file;
+  }
+  for (const auto& [name, value] : environment) {
+    if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+    std::string key;
+    for (char c : name.substr(kPrefix.size()))
+      key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // An empty variable counts as unset, as with `GLYPHREEL_X= glyphreel ...`.
+    if (valid_key(key) && !value.empty()) config.values_[key] = value;
+  }
+  return config;
+}
+
+std::optional<std::string> AppConfig::get(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string AppConfig::require(std::string_view key) const {
+  if (auto value = get(key)) return *value;
+  const std::string where = file_.empty() ? default_file().string() : file_.string();
+  throw std::runtime_error("setting \"" + std::string(key) + "\" is not set: put it in " +
+                           (where.empty() ? std::string("a settings file") : where) + " or set " +
+                           environment_name(key));
+}
+
+void AppConfig::set(std::string_view key, std::string value) {
+  if (!valid_key(key))
+    throw std::invalid_argument("setting key \"" + std::string(key) +
+                                "\" must be lower case letters, digits and '_'");
+  values_[std::string(key)] = std::move(value);
+}
+
+}  // namespace gr
