@@ -129,12 +129,23 @@ std::string JavaData::describe() const {
     case JavaKind::StringArray: {
       std::string out = "{";
       const auto& items = std::get<std::vector<std::string>>(value_);
-      for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + quoted(items[i]);
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ", ";
+        out += quoted(items[i]);
+      }
       return out + "}";
     }
-    case JavaKind::ByteArray: return "byte[" + std::to_string(std::get<Bytes>(value_).size()) + "]";
-    case JavaKind::Object:
-      return "<" + std::get<std::shared_ptr<JavaObject>>(value_)->java_class() + ">";
+    case JavaKind::ByteArray: {
+      std::string out = "byte[";
+      out += std::to_string(std::get<Bytes>(value_).size());
+      return out + "]";
+    }
+    case JavaKind::Object: {
+      // Appended piecewise: GCC 12 warns falsely (-Wrestrict) on "<" + std::string&&.
+      std::string out = "<";
+      out += std::get<std::shared_ptr<JavaObject>>(value_)->java_class();
+      return out + ">";
+    }
   }
   return "?";
 }

@@ -44,6 +44,9 @@ class JavaData {
   JavaData(std::shared_ptr<JavaObject> object);
   // Borrows the object of `handle` (a null handle is Java null). A class handle cannot be passed.
   JavaData(const JavaHandle& handle);
+  // Any other pointer would quietly become a boolean.
+  template <typename T>
+  JavaData(T*) = delete;
 
   JavaKind kind() const;
   bool is_null() const { return kind() == JavaKind::Null; }

@@ -7,7 +7,10 @@ namespace {
 
 std::string argument_list(const std::vector<std::string>& args) {
   std::string out = "(";
-  for (std::size_t i = 0; i < args.size(); ++i) out += (i ? ", " : "") + args[i];
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i) out += ", ";
+    out += args[i];
+  }
   return out + ")";
 }
 

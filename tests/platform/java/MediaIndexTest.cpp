@@ -96,6 +96,19 @@ TEST(MediaIndex, PathsAreStoredVerbatimAndKeptAcrossRuns) {
   EXPECT_EQ(listing.str().back(), '\n');
 }
 
+TEST(MediaIndex, PrintingAFolderWithoutAnIndexCreatesNothing) {
+  TempFolder tmp;
+  std::ostringstream out;
+  EXPECT_EQ(MediaIndex::print_index(tmp / "data", out), 0u);
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_FALSE(std::filesystem::exists(tmp / "data"));
+
+  write_file(tmp / "a.gif", "gif");
+  MediaIndex::open(tmp / "data")->scan((tmp / "a.gif").string());
+  EXPECT_EQ(MediaIndex::print_index(tmp / "data", out), 1u);
+  EXPECT_NE(out.str().find("image/gif"), std::string::npos);
+}
+
 TEST(MediaIndex, ACorruptIndexIsReportedAndMovedAsideNotOverwritten) {
   TempFolder tmp;
   const auto file = tmp / MediaIndex::kFileName;

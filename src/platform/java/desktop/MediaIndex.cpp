@@ -271,4 +271,12 @@ void MediaIndex::write_listing(const std::vector<MediaEntry>& entries, std::ostr
         << '\n';
 }
 
+std::size_t MediaIndex::print_index(const fs::path& data_folder, std::ostream& out) {
+  std::error_code ec;
+  if (!fs::exists(data_folder / kFileName, ec)) return 0;
+  const auto entries = open(data_folder)->list();
+  write_listing(entries, out);
+  return entries.size();
+}
+
 }  // namespace gr

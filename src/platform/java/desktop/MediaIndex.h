@@ -55,6 +55,9 @@ class MediaIndex {
   static std::string mime_type_for(std::string_view path);
   // One line an entry: path, MIME type, size in bytes, scan time (UTC), separated by tabs.
   static void write_listing(const std::vector<MediaEntry>& entries, std::ostream& out);
+  // Lists the index of `data_folder` (for a CLI command); returns the number of entries. Writes
+  // nothing, and creates nothing, when the folder has no index yet.
+  static std::size_t print_index(const std::filesystem::path& data_folder, std::ostream& out);
 
  private:
   MediaIndex(std::filesystem::path file, sqlite3* db);
