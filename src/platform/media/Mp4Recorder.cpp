@@ -208,12 +208,24 @@ MediaStatus Mp4Recorder::Impl::open() {
   if (result < 0) return MediaStatus::failure(ffmpeg_failure("writing the MP4 header", result));
 
   // Same-size conversion, so the filter only shapes the chroma subsampling. BT.709 coefficients,
-  // limited range, matching the tags set on the encoder above.
-  scaler.reset(sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGBA, settings.width,
-                              settings.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
-                              nullptr));
-  if (!scaler) return MediaStatus::failure("Mp4Recorder: cannot set up the RGBA to YUV conversion");
-  sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(SWS_CS_ITU709), 1,
+  // limited range, matching the tags set on the encoder above. The conversion is split into
+  // slices over several threads: on one thread it would take a large share of each frame's time
+  // on the encoding thread, which x264's own threads wait for.
+  scaler.reset(sws_alloc_context());
+  if (!scaler) return MediaStatus::failure("Mp4Recorder: out of memory for the colour conversion");
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  SwsContext* s = scaler.get();
+  av_opt_set_int(s, "srcw", settings.width, 0);
+  av_opt_set_int(s, "srch", settings.height, 0);
+  av_opt_set_int(s, "src_format", AV_PIX_FMT_RGBA, 0);
+  av_opt_set_int(s, "dstw", settings.width, 0);
+  av_opt_set_int(s, "dsth", settings.height, 0);
+  av_opt_set_int(s, "dst_format", AV_PIX_FMT_YUV420P, 0);
+  av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
+  av_opt_set_int(s, "threads", std::min(cores, 8u), 0);
+  result = sws_init_context(s, nullptr, nullptr);
+  if (result < 0) return MediaStatus::failure(ffmpeg_failure("setting up the colour conversion", result));
+  sws_setColorspaceDetails(s, sws_getCoefficients(SWS_CS_ITU709), 1,
                            sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
 
   picture.reset(av_frame_alloc());
@@ -282,10 +294,21 @@ void Mp4Recorder::Impl::run() {
 std::optional<std::string> Mp4Recorder::Impl::convert_and_encode(QueuedFrame& frame) {
   int result = av_frame_make_writable(picture.get());
   if (result < 0) return ffmpeg_failure("preparing a picture", result);
-  const std::uint8_t* source[1] = {frame.pixels.data()};
-  const int source_stride[1] = {settings.width * 4};
-  sws_scale(scaler.get(), source, source_stride, 0, settings.height, picture->data,
-            picture->linesize);
+  // The threaded conversion takes frames; this one borrows the queue slot's memory (a reference
+  // that frees nothing), released again before the slot goes back to the producer.
+  ffmpeg::FramePtr source(av_frame_alloc());
+  if (!source) return "Mp4Recorder: out of memory for a frame";
+  source->format = AV_PIX_FMT_RGBA;
+  source->width = settings.width;
+  source->height = settings.height;
+  source->data[0] = frame.pixels.data();
+  source->linesize[0] = settings.width * 4;
+  source->buf[0] = av_buffer_create(frame.pixels.data(), frame.pixels.size(),
+                                    [](void*, std::uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+  if (!source->buf[0]) return "Mp4Recorder: out of memory for a frame";
+  result = sws_scale_frame(scaler.get(), picture.get(), source.get());
+  source.reset();
+  if (result < 0) return ffmpeg_failure("converting a frame to YUV", result);
   picture->pts = frame.pts;
 
   result = avcodec_send_frame(encoder.get(), picture.get());
