@@ -87,6 +87,16 @@ Database open_database(const fs::path& file) {
   return db;
 }
 
+// Prepares and runs one statement that takes no parameters and returns no rows.
+int run_once(sqlite3* db, const char* sql) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  Statement statement(raw);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(statement.get());
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 // Why the opened file cannot serve as the store; empty when it can. Failures that are not about
 // the file's content (permissions, a full disk) throw: moving the file aside would not help.
 std::string check_database(sqlite3* db, const fs::path& file) {
@@ -110,7 +120,7 @@ std::string check_database(sqlite3* db, const fs::path& file) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE)
     throw std::runtime_error("cannot read stored settings " + file.string() + ": " +
                              sqlite3_errmsg(db));
-  rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+  rc = run_once(db, kSchema);
   if (is_corruption(rc)) return sqlite3_errstr(rc);
   if (rc != SQLITE_OK)
     throw std::runtime_error("cannot set up stored settings " + file.string() + ": " +

@@ -67,6 +67,16 @@ std::int64_t now_seconds() {
       .count();
 }
 
+// Prepares and runs one statement that takes no parameters and returns no rows.
+int run_once(sqlite3* db, const char* sql) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  Statement statement(raw);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(statement.get());
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 // Why a freshly opened file cannot serve as the index; empty when it can. Errors that are not
 // about the file's content (permissions, a full disk) throw instead: moving such a file aside
 // would not help.
@@ -89,7 +99,7 @@ std::string check_database(sqlite3* db, const fs::path& file) {
   if (is_corruption(rc)) return sqlite3_errstr(rc);
   if (rc != SQLITE_OK && rc != SQLITE_DONE)
     throw std::runtime_error("cannot read media index " + file.string() + ": " + sqlite3_errmsg(db));
-  rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+  rc = run_once(db, kSchema);
   if (is_corruption(rc)) return sqlite3_errstr(rc);
   if (rc != SQLITE_OK)
     throw std::runtime_error("cannot set up media index " + file.string() + ": " +
