@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/services/DesktopPlatform.h"
 
 namespace gr::app {
 
@@ -43,6 +44,9 @@ Session::Session(const SessionOptions& options) : options_(options) {
   else
     clock = std::make_unique<FixedStepClock>();
   engine_ = std::make_unique<Engine>(std::move(clock));
+  DesktopPlatformOptions platform;
+  if (!options.storage.empty()) platform.storage = options.storage.string();
+  install_desktop_platform(*engine_, platform);
 }
 
 Session::~Session() = default;

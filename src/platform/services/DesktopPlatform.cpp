@@ -1,0 +1,36 @@
+#include "platform/services/DesktopPlatform.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/StoredSettings.h"
+#include "platform/java/JavaBridge.h"
+#include "platform/java/desktop/DesktopJava.h"
+#include "platform/services/AppConfig.h"
+#include "platform/services/Storage.h"
+
+namespace gr {
+
+struct JavaPlatform::Current {
+  explicit Current(JavaBridge& b) : installation(b) {}
+  JavaBridge::Installation installation;
+};
+
+JavaPlatform::JavaPlatform(const std::filesystem::path& data_folder)
+    : bridge_(std::make_unique<JavaBridge>()),
+      desktop_(std::make_unique<DesktopJava>(*bridge_, DesktopJavaOptions{data_folder})),
+      current_(std::make_unique<Current>(*bridge_)) {}
+
+JavaPlatform::~JavaPlatform() {
+  current_.reset();
+  desktop_.reset();
+  bridge_.reset();
+}
+
+void install_desktop_platform(Engine& engine, const DesktopPlatformOptions& options) {
+  AppConfig& config = engine.install_service(std::make_unique<AppConfig>(AppConfig::load(options.config_file)));
+  Storage& storage = engine.install_service(std::make_unique<Storage>(Storage::choose(options.storage, config)));
+  storage.prepare();
+  engine.install_service(std::make_unique<StoredSettings>(StoredSettings::open(storage.data_folder())));
+  engine.install_service(std::make_unique<JavaPlatform>(storage.data_folder()));
+}
+
+}  // namespace gr

@@ -1,0 +1,44 @@
+#pragma once
+// The phone's platform on the desktop, installed on an engine as services: the configuration,
+// the shared-storage root with its data folder (created as the phone's platform would before
+// the app starts), the engine's stored settings in the data folder, and the Java bridge with its
+// desktop stand-ins (host activity, media scanner, the maker's helpers), current while it lives.
+//
+// Components reach them with engine.service<Storage>(), engine.service<StoredSettings>(),
+// engine.service<AppConfig>() and JavaBridge::current().
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace gr {
+
+class Engine;
+class JavaBridge;
+class DesktopJava;
+
+struct DesktopPlatformOptions {
+  std::optional<std::string> storage;     // --storage DIR
+  std::filesystem::path config_file;      // empty: the default settings file
+};
+
+// Owns the bridge and keeps it current while installed.
+class JavaPlatform {
+ public:
+  explicit JavaPlatform(const std::filesystem::path& data_folder);
+  ~JavaPlatform();
+  JavaBridge& bridge() { return *bridge_; }
+  DesktopJava& desktop() { return *desktop_; }
+
+ private:
+  std::unique_ptr<JavaBridge> bridge_;
+  std::unique_ptr<DesktopJava> desktop_;
+  struct Current;
+  std::unique_ptr<Current> current_;
+};
+
+// Installs every service above on `engine`. Throws std::runtime_error naming what is wrong (an
+// unreadable settings file, a storage root that cannot be created).
+void install_desktop_platform(Engine& engine, const DesktopPlatformOptions& options);
+
+}  // namespace gr
