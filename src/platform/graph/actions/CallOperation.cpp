@@ -1,0 +1,119 @@
+#include "platform/graph/actions/CallOperation.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Reflection.h"
+
+namespace gr {
+namespace {
+
+VariableKind variable_kind_for(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::Bool: return VariableKind::Bool;
+    case ValueKind::Int: return VariableKind::Int;
+    case ValueKind::Float: return VariableKind::Float;
+    case ValueKind::String: return VariableKind::String;
+    case ValueKind::Vec2: return VariableKind::Vec2;
+    case ValueKind::Vec3: return VariableKind::Vec3;
+    case ValueKind::Color: return VariableKind::Color;
+    case ValueKind::Object: return VariableKind::SceneObject;
+    case ValueKind::Asset: return VariableKind::EngineObject;
+    case ValueKind::Array: return VariableKind::Array;
+    case ValueKind::Component:
+    case ValueKind::None: break;
+  }
+  return VariableKind::Variant;
+}
+
+const OperationInfo<Component>* find_operation(const std::string& type, const std::string& name) {
+  const ComponentClass* cls = ComponentRegistry::instance().find(type);
+  return cls ? cls->find_operation(name) : nullptr;
+}
+
+}  // namespace
+
+void CallOperation::reset() {
+  target.use_owner();
+  component.clear();
+  operation.clear();
+  arguments.clear();
+  storeResult = Value();
+  failed = EventParam();
+}
+
+ConstantKind CallOperation::constant_kind(std::string_view param, std::size_t index) const {
+  if (param != "arguments" || component.empty()) return {};
+  const auto* op = find_operation(component, operation);
+  if (!op || index >= op->parameter_kinds.size()) return {};
+  return {variable_kind_for(op->parameter_kinds[index]), VariableKind::Variant};
+}
+
+std::string CallOperation::check() const {
+  if (operation.empty()) return "name the operation to call in \"operation\"";
+  auto& registry = ComponentRegistry::instance();
+  if (component.empty()) {
+    for (const auto& name : registry.names())
+      if (registry.find(name)->find_operation(operation)) return {};
+    return "no registered component type has an operation '" + operation + "'";
+  }
+  const ComponentClass* cls = registry.find(component);
+  if (!cls) return "unknown component type '" + component + "'";
+  const auto* op = cls->find_operation(operation);
+  if (!op) {
+    try {
+      cls->require_operation(operation);
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
+  if (arguments.size() != op->parameter_kinds.size())
+    return component + "." + operation + " takes " + std::to_string(op->parameter_kinds.size()) +
+           " argument(s), \"arguments\" has " + std::to_string(arguments.size());
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const VariableKind wanted = variable_kind_for(op->parameter_kinds[i]);
+    if (wanted == VariableKind::Variant || !arguments[i].is_bound()) continue;  // constants were read as `wanted`
+    const Variable& v = *arguments[i].variable();
+    if (!Variable::copyable(v.kind(), v.element_kind(), wanted, VariableKind::Variant))
+      return "argument " + std::to_string(i + 1) + ": the " + v.describe() + " cannot be passed as " +
+             op->parameter_labels[i];
+  }
+  return {};
+}
+
+void CallOperation::fail(const std::string& message) {
+  Log::error(describe() + ": " + message);
+  fire(failed);
+}
+
+void CallOperation::on_enter() {
+  GameObject* object = resolve(target);
+  if (!object) return fail("the target object is not set or is gone");
+  Component* c = nullptr;
+  if (component.empty()) {
+    for (const auto& owned : object->components()) {
+      const ComponentClass* cls = ComponentRegistry::instance().class_of(*owned);
+      // get_component by name skips components that are being destroyed.
+      if (cls && cls->find_operation(operation) && (c = object->get_component(cls->name))) break;
+    }
+    if (!c) return fail("'" + object->path() + "' has no component with an operation '" + operation + "'");
+  } else {
+    c = object->get_component(component);
+    if (!c) return fail("'" + object->path() + "' has no " + component + " component");
+  }
+  Value result;
+  try {
+    result = call_operation(*c, operation, arguments.values());
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  if (!result.is_none()) {
+    try {
+      storeResult.set_value(result);
+    } catch (const std::exception& e) {
+      return fail("cannot store the result: " + std::string(e.what()));
+    }
+  }
+  finish();
+}
+
+}  // namespace gr

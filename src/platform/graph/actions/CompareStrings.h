@@ -1,0 +1,28 @@
+#pragma once
+// Standard action: compares two strings, stores whether they are equal, fires `equal` or
+// `notEqual`, then finishes.
+//
+//   first, second  string
+//   ignoreCase     plain bool: compare ASCII letters without regard to case
+//   storeResult    bool, output
+//   equal          event
+//   notEqual       event
+#include "platform/graph/Action.h"
+#include "platform/graph/Param.h"
+
+namespace gr {
+
+class CompareStrings : public Action {
+ public:
+  StringParam first;
+  StringParam second;
+  bool ignoreCase = false;
+  BoolParam storeResult;
+  EventParam equal;
+  EventParam notEqual;
+
+  void reset() override;
+  void on_enter() override;
+};
+
+}  // namespace gr
