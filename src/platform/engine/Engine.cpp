@@ -268,6 +268,14 @@ void Engine::set_application_paused(bool paused) {
 // ---- frame loop --------------------------------------------------------------------------------
 
 void Engine::step() {
+  // The clock advanced with the time scale of that moment; a change made since (between frames)
+  // still applies to this frame.
+  if (time_.time_scale != scale_at_advance_) {
+    time_.time -= time_.delta_time;
+    time_.delta_time = time_.unscaled_delta_time * time_.time_scale;
+    time_.time += time_.delta_time;
+    scale_at_advance_ = time_.time_scale;
+  }
   run_systems(SystemPhase::Input);
   run_starts();
   run_updates(false);
@@ -305,6 +313,7 @@ void Engine::advance_clock() {
   time_.unscaled_time += d;
   time_.delta_time = d * time_.time_scale;
   time_.time += time_.delta_time;
+  scale_at_advance_ = time_.time_scale;
 }
 
 // ---- routines ----------------------------------------------------------------------------------

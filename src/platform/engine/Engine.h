@@ -201,6 +201,7 @@ class Engine {
   std::uint64_t next_id_ = 1;
   bool quit_requested_ = false;
   bool in_end_of_frame_ = false;
+  float scale_at_advance_ = 1;
 
   struct SceneInfo {
     std::string name;

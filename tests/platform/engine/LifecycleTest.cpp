@@ -132,7 +132,8 @@ TEST(Lifecycle, FixedStepClockGivesDeterministicTimeAndScaleAffectsOnlyScaledTim
   EXPECT_NEAR(engine.time().time, 1.0, 1e-9);
   engine.set_time_scale(0);
   engine.run(30);
-  EXPECT_NEAR(engine.time().time, 1.0, 1e-9);
+  // The change applies from the next frame on: frame 30 already runs with a scaled delta of 0.
+  EXPECT_NEAR(engine.time().time, 29.0 / 30, 1e-9);
   EXPECT_NEAR(engine.time().unscaled_time, 2.0, 1e-9);
   EXPECT_EQ(engine.time().frame_count, 60);
 }
