@@ -109,10 +109,16 @@ void GifEncoder::Start(std::ostream* stream) {
 void GifEncoder::AddFrame(const GifFrame* frame) {
   if (frame == nullptr) throw std::invalid_argument("Can't add a null frame to the gif.");
   if (!m_HasStarted) throw std::logic_error("Call Start() before adding frames to the gif.");
-  WriteFrame(EncodeImage(*frame, m_SampleInterval, m_Search));
+  WriteFrame(EncodeImage(*frame, m_SampleInterval, m_Path, m_Buffers));
 }
 
-EncodedFrame GifEncoder::EncodeImage(const GifFrame& frame, int sampleInterval, Search search) {
+EncodedFrame GifEncoder::EncodeImage(const GifFrame& frame, int sampleInterval, Path path) {
+  EncodeBuffers buffers;
+  return EncodeImage(frame, sampleInterval, path, buffers);
+}
+
+EncodedFrame GifEncoder::EncodeImage(const GifFrame& frame, int sampleInterval, Path path,
+                                     EncodeBuffers& buffers) {
   if (frame.Width < 1 || frame.Width > kMaxSide || frame.Height < 1 || frame.Height > kMaxSide)
     throw std::invalid_argument("Can't add a frame of " + std::to_string(frame.Width) + " x " +
                                 std::to_string(frame.Height) +
@@ -125,37 +131,45 @@ EncodedFrame GifEncoder::EncodeImage(const GifFrame& frame, int sampleInterval, 
                                 std::to_string(frame.Height) + " pixels but holds " +
                                 std::to_string(frame.Data.size()) + " colours.");
 
-  // RGB bytes, top row first: the frame's rows are stored bottom-up.
-  std::vector<std::uint8_t> pixels(count * 3);
-  std::uint8_t* out = pixels.data();
-  for (std::size_t row = height; row-- > 0;) {
-    const Color32* in = frame.Data.data() + row * width;
-    for (std::size_t x = 0; x < width; ++x, out += 3) {
-      out[0] = in[x].r;
-      out[1] = in[x].g;
-      out[2] = in[x].b;
-    }
-  }
-
   EncodedFrame encoded;
   encoded.Width = frame.Width;
   encoded.Height = frame.Height;
-  NeuQuant quantiser(pixels.data(), pixels.size(), std::clamp(sampleInterval, 1, 100));
-  encoded.ColorTab = quantiser.Process();
+  const int sample = std::clamp(sampleInterval, 1, 100);
+  std::vector<std::uint8_t>& indexed = buffers.indexed;
+  indexed.resize(count);
 
-  std::vector<std::uint8_t> indexed(count);
-  if (search == Search::Reference) {
+  if (path == Path::Reference) {
+    // As the steps are written: RGB bytes top row first (the frame's rows are stored bottom-up,
+    // alpha is dropped), learn one neuron at a time, search each pixel.
+    std::vector<std::uint8_t>& pixels = buffers.pixels;
+    pixels.resize(count * 3);
+    std::uint8_t* out = pixels.data();
+    for (std::size_t row = height; row-- > 0;) {
+      const Color32* in = frame.Data.data() + row * width;
+      for (std::size_t x = 0; x < width; ++x, out += 3) {
+        out[0] = in[x].r;
+        out[1] = in[x].g;
+        out[2] = in[x].b;
+      }
+    }
+    NeuQuant quantiser(pixels.data(), pixels.size(), sample, NeuQuant::Contest::Plain);
+    encoded.ColorTab = quantiser.Process();
     for (std::size_t i = 0; i < count; ++i)
       indexed[i] = static_cast<std::uint8_t>(
           quantiser.Map(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]));
   } else {
-    quantiser.MapPixels(pixels.data(), count, indexed.data());
+    // The same picture read in place, eight neurons at a time, each colour searched once.
+    NeuQuant quantiser(frame, sample, NeuQuant::Contest::Vector);
+    encoded.ColorTab = quantiser.Process();
+    quantiser.MapFrame(frame, indexed.data(), buffers.memo);
   }
-  pixels = {};  // drop the RGB copy before compressing
 
-  LzwEncoder lzw(indexed.data(), indexed.size(), 8);
-  encoded.ImageData.reserve(count / 2 + 1024);
-  lzw.Encode(encoded.ImageData);
+  // The compressor writes into room for the worst case; the frame keeps only what was written.
+  buffers.compressed.clear();
+  LzwEncoder(indexed.data(), count, 8,
+             path == Path::Reference ? LzwEncoder::Mode::Plain : LzwEncoder::Mode::Runs)
+      .Encode(buffers.compressed);
+  encoded.ImageData.assign(buffers.compressed.begin(), buffers.compressed.end());
   return encoded;
 }
 
@@ -176,7 +190,7 @@ void GifEncoder::WriteFrame(const EncodedFrame& frame) {
   m_PaletteSize = 7;
 
   std::vector<std::uint8_t> out;
-  out.reserve(2 * 768 + 64 + frame.ImageData.size());
+  out.reserve(2 * 768 + 64);
   if (m_IsFirstFrame) {
     // Logical screen descriptor: global table of 2^(7+1) entries, 8-bit colour resolution.
     Put16(out, m_Width);
@@ -206,14 +220,15 @@ void GifEncoder::WriteFrame(const EncodedFrame& frame) {
   Put16(out, m_Height);
   out.push_back(m_IsFirstFrame ? 0x00 : static_cast<std::uint8_t>(0x80 | m_PaletteSize));
   if (!m_IsFirstFrame) PutPalette(out, m_ColorTab);
-  out.insert(out.end(), frame.ImageData.begin(), frame.ImageData.end());
   WriteBytes(out);
+  WriteBytes(frame.ImageData);
   m_IsFirstFrame = false;
 }
 
 bool GifEncoder::Finish() {
   if (!m_HasStarted) throw std::logic_error("Can't finish a non-started gif.");
   m_HasStarted = false;
+  m_LastError.clear();
   bool ok = true;
   try {
     WriteBytes({0x3B});
@@ -226,7 +241,8 @@ bool GifEncoder::Finish() {
       if (!*m_OwnedFile) throw GifIoError("Could not close the gif: " + Reason());
     }
   } catch (const GifIoError& e) {
-    Log::error(e.what());
+    m_LastError = e.what();
+    Log::error(m_LastError);
     ok = false;
   }
   Reset();
@@ -246,10 +262,9 @@ void GifEncoder::Reset() {
   m_IsFirstFrame = true;
 }
 
-void GifEncoder::WriteBytes(const std::vector<std::uint8_t>& bytes) {
+void GifEncoder::WriteBytes(const std::uint8_t* bytes, std::size_t count) {
   errno = 0;
-  m_FileStream->write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
+  m_FileStream->write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
   if (!*m_FileStream) throw GifIoError("Could not write the gif: " + Reason());
 }
 

@@ -15,15 +15,18 @@
 // it and returning false: the file is then incomplete and must not be treated as a result.
 //
 // Speed: `AddFrame` is `EncodeImage` (pure; safe on any thread) followed by `WriteFrame` (in display
-// order, one writer). The memoised nearest-colour search gives the same indices as the plain one;
-// `SetSearch(Search::Reference)` selects the plain one to check that.
+// order, one writer). The fast path (vector contest while learning, memoised nearest-colour search,
+// run shortcut in LZW) writes the same bytes as the plain one; `SetPath(Path::Reference)` selects
+// the plain one, as published, to check that.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
+#include "recording/gif/EncodeBuffers.h"
 #include "recording/gif/EncodedFrame.h"
 #include "recording/gif/GifFrame.h"
 #include "recording/gif/NeuQuant.h"
@@ -32,7 +35,7 @@ namespace gr {
 
 class GifEncoder {
  public:
-  enum class Search { Memoised, Reference };
+  enum class Path { Fast, Reference };
 
   // Repeat -1 (no looping block), quality 10.
   GifEncoder();
@@ -50,7 +53,7 @@ class GifEncoder {
   void SetFrameRate(float fps);
   // Fixes the image size (1..65535 each) instead of taking it from the first frame.
   void SetSize(int w, int h);
-  void SetSearch(Search search) { m_Search = search; }
+  void SetPath(Path path) { m_Path = path; }
 
   // Opens (creates or truncates) `file` for writing; the encoder closes it in `Finish`.
   void Start(const std::filesystem::path& file);
@@ -64,10 +67,15 @@ class GifEncoder {
   // Drops the current output without finishing it (closing a file the encoder opened) and resets
   // for a new file. For a caller that gives up after an output error.
   void Abandon();
+  // The message of the output error that the last `Finish` reported (empty after a good one).
+  const std::string& LastError() const { return m_LastError; }
 
-  // Quantises and compresses one frame; depends on nothing but its arguments.
+  // Quantises and compresses one frame; depends on nothing but its arguments. `buffers` is working
+  // memory that a thread may keep for its next frame.
+  static EncodedFrame EncodeImage(const GifFrame& frame, int sampleInterval, Path path,
+                                  EncodeBuffers& buffers);
   static EncodedFrame EncodeImage(const GifFrame& frame, int sampleInterval,
-                                  Search search = Search::Memoised);
+                                  Path path = Path::Fast);
   // Writes an encoded frame (with the screen descriptor, global table and looping block first
   // when it is the first frame).
   void WriteFrame(const EncodedFrame& frame);
@@ -75,13 +83,14 @@ class GifEncoder {
   int Repeat() const { return m_Repeat; }
   int FrameDelay() const { return m_FrameDelay; }
   int SampleInterval() const { return m_SampleInterval; }
-  Search SearchMode() const { return m_Search; }
+  Path GetPath() const { return m_Path; }
   int Width() const { return m_Width; }
   int Height() const { return m_Height; }
   bool HasStarted() const { return m_HasStarted; }
 
  private:
-  void WriteBytes(const std::vector<std::uint8_t>& bytes);
+  void WriteBytes(const std::uint8_t* bytes, std::size_t count);
+  void WriteBytes(const std::vector<std::uint8_t>& bytes) { WriteBytes(bytes.data(), bytes.size()); }
   void Reset();
 
   int m_Width = 0;
@@ -99,7 +108,9 @@ class GifEncoder {
   bool m_IsFirstFrame = true;
   bool m_IsSizeSet = false;
   int m_SampleInterval = 10;
-  Search m_Search = Search::Memoised;
+  Path m_Path = Path::Fast;
+  std::string m_LastError;
+  EncodeBuffers m_Buffers;  // working memory of AddFrame: the pixels and indices of a frame
 };
 
 }  // namespace gr

@@ -1,6 +1,8 @@
 #include "recording/gif/LzwEncoder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -19,137 +21,211 @@ constexpr int HashShift() {
 constexpr int kHashShift = HashShift();
 static_assert(kHashShift == 4);
 
+// Packs codes least significant bit first into sub-blocks of 254 bytes, writing straight into a
+// buffer sized for the worst case, so the per-code work is a few register operations.
+class BitPacker {
+ public:
+  explicit BitPacker(std::uint8_t* out) : out_(out) {}
+
+  void Put(int code, int bits) {
+    accum_ |= static_cast<std::uint32_t>(code) << count_;
+    count_ += bits;
+    while (count_ >= 8) {
+      Byte(static_cast<std::uint8_t>(accum_));
+      accum_ >>= 8;
+      count_ -= 8;
+    }
+  }
+  // Writes the remaining bits and closes the last block; returns the end of the written bytes.
+  std::uint8_t* Finish() {
+    while (count_ > 0) {
+      Byte(static_cast<std::uint8_t>(accum_));
+      accum_ >>= 8;
+      count_ -= 8;
+    }
+    if (block_fill_ > 0) *block_ = static_cast<std::uint8_t>(block_fill_);
+    return out_;
+  }
+
+ private:
+  void Byte(std::uint8_t byte) {
+    if (block_fill_ == 0) block_ = out_++;  // the length byte, written when the block closes
+    *out_++ = byte;
+    if (++block_fill_ == 254) {
+      *block_ = 254;
+      block_fill_ = 0;
+    }
+  }
+
+  std::uint8_t* out_;
+  std::uint8_t* block_ = nullptr;
+  int block_fill_ = 0;
+  std::uint32_t accum_ = 0;
+  int count_ = 0;
+};
+
+// How many of the pixels from `p` on have index `c`, eight at a time.
+std::size_t RunLength(const std::uint8_t* p, const std::uint8_t* end, int c) {
+  const std::uint8_t* q = p;
+  const std::uint64_t pattern = 0x0101010101010101ull * static_cast<std::uint8_t>(c);
+  while (end - q >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, q, 8);
+    if (const std::uint64_t diff = word ^ pattern; diff != 0) {
+      // The lowest differing byte is the first one in memory on a little-endian machine.
+      if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(std::countr_zero(diff) / 8);
+      break;
+    }
+    q += 8;
+  }
+  while (q != end && *q == c) ++q;
+  return static_cast<std::size_t>(q - p);
+}
+
 }  // namespace
 
-LzwEncoder::LzwEncoder(const std::uint8_t* pixels, std::size_t count, int colorDepth)
-    : pixels_(pixels), remaining_(count), init_code_size_(std::max(2, colorDepth)) {
+LzwEncoder::LzwEncoder(const std::uint8_t* pixels, std::size_t count, int colorDepth, Mode mode)
+    : pixels_(pixels), count_(count), init_code_size_(std::max(2, colorDepth)), mode_(mode) {
   if (count == 0) throw std::invalid_argument("Can't compress an image without pixels.");
   if (colorDepth < 1 || colorDepth > 8)
     throw std::invalid_argument("Colour depth " + std::to_string(colorDepth) + " is outside 1..8.");
   const int limit = 1 << colorDepth;
-  for (std::size_t i = 0; i < count; ++i)
-    if (pixels[i] >= limit)
-      throw std::invalid_argument("Palette index " + std::to_string(pixels[i]) + " at pixel " +
-                                  std::to_string(i) + " does not fit " + std::to_string(colorDepth) +
-                                  " bits.");
+  const std::uint8_t largest = *std::max_element(pixels, pixels + count);
+  if (largest >= limit) {
+    const auto at = std::find(pixels, pixels + count, largest) - pixels;
+    throw std::invalid_argument("Palette index " + std::to_string(largest) + " at pixel " +
+                                std::to_string(at) + " does not fit " + std::to_string(colorDepth) +
+                                " bits.");
+  }
 }
 
-int LzwEncoder::NextPixel() {
-  if (remaining_ == 0) return kEndOfInput;
-  --remaining_;
-  return *pixels_++;
-}
-
-void LzwEncoder::ClearHash() { std::fill(std::begin(htab_), std::end(htab_), -1); }
-
-void LzwEncoder::PutByte(std::uint8_t byte) {
-  std::vector<std::uint8_t>& out = *out_;
-  if (block_count_ == 0) {
-    block_start_ = out.size();
-    out.push_back(0);  // length, filled in when the block is closed
-  }
-  out.push_back(byte);
-  if (++block_count_ == 254) FlushBlock();
-}
-
-void LzwEncoder::FlushBlock() {
-  if (block_count_ == 0) return;
-  (*out_)[block_start_] = static_cast<std::uint8_t>(block_count_);
-  block_count_ = 0;
-}
-
-// Packs the code least significant bit first, then widens the codes when the next free code no
-// longer fits (or narrows them back after a clear).
-void LzwEncoder::Output(int code) {
-  cur_accum_ &= (1u << cur_bits_) - 1u;
-  cur_accum_ |= static_cast<std::uint32_t>(code) << cur_bits_;
-  cur_bits_ += n_bits_;
-  while (cur_bits_ >= 8) {
-    PutByte(static_cast<std::uint8_t>(cur_accum_ & 0xFFu));
-    cur_accum_ >>= 8;
-    cur_bits_ -= 8;
-  }
-
-  if (free_ent_ > maxcode_ || clear_flag_) {
-    if (clear_flag_) {
-      n_bits_ = init_bits_;
-      maxcode_ = MaxCode(n_bits_);
-      clear_flag_ = false;
-    } else {
-      ++n_bits_;
-      maxcode_ = n_bits_ == kMaxBits ? kMaxMaxCode : MaxCode(n_bits_);
-    }
-  }
-
-  if (code == eof_code_) {
-    while (cur_bits_ > 0) {
-      PutByte(static_cast<std::uint8_t>(cur_accum_ & 0xFFu));
-      cur_accum_ >>= 8;
-      cur_bits_ -= 8;
-    }
-    FlushBlock();
-  }
+void LzwEncoder::ClearTables() {
+  std::fill(std::begin(htab_), std::end(htab_), -1);
+  if (mode_ == Mode::Runs)
+    for (auto& run : runs_) run.clear();
 }
 
 void LzwEncoder::Encode(std::vector<std::uint8_t>& out) {
-  out_ = &out;
-  out.push_back(static_cast<std::uint8_t>(init_code_size_));
+  const int init_bits = init_code_size_ + 1;
+  const int clear_code = 1 << init_code_size_;
+  const int eof_code = clear_code + 1;
 
-  init_bits_ = init_code_size_ + 1;
-  n_bits_ = init_bits_;
-  maxcode_ = MaxCode(n_bits_);
-  clear_code_ = 1 << init_code_size_;
-  eof_code_ = clear_code_ + 1;
-  free_ent_ = clear_code_ + 2;
-  clear_flag_ = false;
-  cur_accum_ = 0;
-  cur_bits_ = 0;
-  block_count_ = 0;
+  // Worst case: every pixel its own code, a clear code every ~3800 codes, 12 bits each, plus one
+  // length byte per 254 data bytes.
+  const std::size_t codes = count_ + count_ / 1024 + 4;
+  const std::size_t data = (codes * kMaxBits + 7) / 8;
+  const std::size_t start = out.size();
+  out.resize(start + 1 + data + data / 254 + 2 + 1);
+  std::uint8_t* const base = out.data() + start;
+  base[0] = static_cast<std::uint8_t>(init_code_size_);
+  BitPacker packer(base + 1);
 
-  int ent = NextPixel();
-  ClearHash();
-  Output(clear_code_);
-
-  int c;
-  while ((c = NextPixel()) != kEndOfInput) {
-    const int fcode = (c << kMaxBits) + ent;
-    int i = (c << kHashShift) ^ ent;
-    if (htab_[i] == fcode) {
-      ent = codetab_[i];
-      continue;
+  int n_bits = init_bits;
+  int maxcode = MaxCode(n_bits);
+  int free_ent = clear_code + 2;
+  bool clear_flag = false;
+  // Sends a code, then widens the codes when the next free code no longer fits (or narrows them
+  // back after a clear), exactly when a decoder does.
+  auto output = [&](int code) {
+    packer.Put(code, n_bits);
+    if (free_ent > maxcode || clear_flag) {
+      if (clear_flag) {
+        n_bits = init_bits;
+        maxcode = MaxCode(n_bits);
+        clear_flag = false;
+      } else {
+        ++n_bits;
+        maxcode = n_bits == kMaxBits ? kMaxMaxCode : MaxCode(n_bits);
+      }
     }
-    if (htab_[i] >= 0) {  // occupied by another string: probe backwards
-      const int disp = i == 0 ? 1 : kHashSize - i;
-      bool found = false;
-      do {
-        if ((i -= disp) < 0) i += kHashSize;
-        if (htab_[i] == fcode) {
-          found = true;
+  };
+
+  // A pixel that does not extend the current string: send the string's code, give the extended
+  // string the next code (or clear the table when all codes are taken).
+  auto miss = [&](int code) {
+    output(code);
+    if (free_ent < kMaxMaxCode) return free_ent++;
+    ClearTables();
+    free_ent = clear_code + 2;
+    clear_flag = true;
+    output(clear_code);
+    return -1;
+  };
+
+  const std::uint8_t* p = pixels_;
+  const std::uint8_t* const end = pixels_ + count_;
+  int ent = *p++;
+  ClearTables();
+  output(clear_code);
+
+  // In Mode::Runs, while `pure` the current string is `k` pixels of index `pc`.
+  const bool runs = mode_ == Mode::Runs;
+  bool pure = runs;
+  int pc = ent;
+  std::size_t k = 1;
+  while (p != end) {
+    if (pure && *p == pc) {
+      std::size_t r = RunLength(p, end, pc);
+      std::vector<std::uint16_t>& known = runs_[pc];
+      for (;;) {
+        // The strings of up to 1 + known.size() pixels of pc exist: extend as far as they go.
+        const std::size_t avail = 1 + known.size() - k;
+        if (avail >= r) {
+          k += r;
+          p += r;
           break;
         }
-      } while (htab_[i] >= 0);
-      if (found) {
+        k += avail;
+        p += avail;
+        r -= avail;
+        const int added = miss(k == 1 ? pc : known[k - 2]);
+        if (added >= 0) known.push_back(static_cast<std::uint16_t>(added));
+        k = 1;
+        ++p;
+        if (--r == 0) break;
+      }
+      ent = k == 1 ? pc : known[k - 2];
+      continue;
+    }
+
+    const int c = *p++;
+    const std::int32_t fcode = (c << kMaxBits) + ent;
+    int i = (c << kHashShift) ^ ent;
+    std::int32_t slot = htab_[i];
+    if (slot == fcode) {
+      ent = codetab_[i];
+      pure = false;
+      continue;
+    }
+    if (slot >= 0) {  // occupied by another string: probe backwards
+      const int disp = i == 0 ? 1 : kHashSize - i;
+      do {
+        if ((i -= disp) < 0) i += kHashSize;
+        slot = htab_[i];
+      } while (slot != fcode && slot >= 0);
+      if (slot == fcode) {
         ent = codetab_[i];
+        pure = false;
         continue;
       }
     }
-    Output(ent);
-    ent = c;
-    if (free_ent_ < kMaxMaxCode) {
-      codetab_[i] = free_ent_++;
+    // Not found: the new string is ent + c, which in Mode::Runs is never a run of one index (runs
+    // are extended above), so it belongs in the hash table.
+    if (const int added = miss(ent); added >= 0) {
+      codetab_[i] = static_cast<std::uint16_t>(added);
       htab_[i] = fcode;
-    } else {
-      // The table is full: start over with a clear code.
-      ClearHash();
-      free_ent_ = clear_code_ + 2;
-      clear_flag_ = true;
-      Output(clear_code_);
     }
+    ent = c;
+    pure = runs;
+    pc = c;
+    k = 1;
   }
-  Output(ent);
-  Output(eof_code_);
-  out.push_back(0);  // block terminator
-  out_ = nullptr;
+  output(ent);
+  output(eof_code);
+  std::uint8_t* written = packer.Finish();
+  *written++ = 0;  // block terminator
+  out.resize(static_cast<std::size_t>(written - out.data()));
 }
 
 }  // namespace gr

@@ -5,11 +5,16 @@
 // Codes start one bit wider than the minimum code size (9 bits for 8-bit indices), grow by a bit
 // whenever the next free code no longer fits, up to 12 bits; when all 4096 codes are taken the table
 // is cleared and a clear code sent. The string table is an open-addressing hash in two arrays of
-// 5003 integers (keys and codes). The hash layout only decides where a string is kept, never which
-// code it gets, so any faster table that assigned codes in the same order would give the same bytes.
+// 5003 entries (keys, and the codes, which fit 16 bits; together they stay within a first-level
+// cache). The hash layout only decides where a string is kept, never which code it gets.
 //
-// Dangers: every index must be below 2^colorDepth; larger values corrupt the stream (they are
-// checked). Zero pixels cannot be encoded (checked).
+// Runs of one index (flat backgrounds, the bulk of a text clip) take a shortcut that gives the same
+// codes: the strings c, cc, ccc, ... of each index c are kept in a list by length, so a run is
+// matched by counting its pixels instead of looking each one up. `Mode::Plain` walks every pixel
+// through the hash table, as the algorithm is usually written, to check the shortcut against.
+//
+// Dangers: every index must be below 2^colorDepth; larger values would corrupt the stream, so they
+// are refused, as are zero pixels.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,39 +28,26 @@ class LzwEncoder {
   static constexpr int kHashSize = 5003;             // 80% occupancy
   static constexpr int kEndOfInput = -1;             // what the pixel reader returns at the end
 
+  enum class Mode { Runs, Plain };
+
   // `pixels`: `count` indices, each below 2^colorDepth (colorDepth 1..8).
-  LzwEncoder(const std::uint8_t* pixels, std::size_t count, int colorDepth);
+  LzwEncoder(const std::uint8_t* pixels, std::size_t count, int colorDepth, Mode mode = Mode::Runs);
 
   // Appends the image data to `out`.
   void Encode(std::vector<std::uint8_t>& out);
 
  private:
-  int NextPixel();
-  void Output(int code);
-  void PutByte(std::uint8_t byte);
-  void FlushBlock();
-  void ClearHash();
+  void ClearTables();
 
   const std::uint8_t* pixels_;
-  std::size_t remaining_;
+  std::size_t count_;
   int init_code_size_;
-
-  int htab_[kHashSize];
-  int codetab_[kHashSize];
-
-  int n_bits_ = 0;
-  int maxcode_ = 0;
-  int init_bits_ = 0;
-  int clear_code_ = 0;
-  int eof_code_ = 0;
-  int free_ent_ = 0;
-  bool clear_flag_ = false;
-  std::uint32_t cur_accum_ = 0;
-  int cur_bits_ = 0;
-
-  std::vector<std::uint8_t>* out_ = nullptr;
-  std::size_t block_start_ = 0;  // position of the current block's length byte in *out_
-  int block_count_ = 0;          // data bytes in the current block
+  Mode mode_;
+  std::int32_t htab_[kHashSize];
+  std::uint16_t codetab_[kHashSize];
+  // runs_[c][j] is the code of the string of j + 2 pixels of index c (Mode::Runs only; those
+  // strings are then kept here instead of in the hash table).
+  std::vector<std::uint16_t> runs_[256];
 };
 
 }  // namespace gr

@@ -1,17 +1,88 @@
 #include "recording/gif/NeuQuant.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <climits>
 #include <vector>
 
 namespace gr {
+namespace {
 
-NeuQuant::NeuQuant(const std::uint8_t* pixels, std::size_t byteCount, int sampleFactor)
-    : picture_(pixels), byte_count_(byteCount), sample_factor_(std::clamp(sampleFactor, 1, 100)) {
+// The contest of eight neurons at a time. It computes what PlainContest computes. The smallest
+// distance and its neuron are found together as the minimum of distance × 128 + neuron number
+// (the distance fits 14 bits, the biased distance 24 bits with its sign, so both keys fit 32 bits),
+// which also picks the lowest-numbered neuron among equals, as the one-at-a-time loop does; the
+// frequency and bias updates are element-wise. Built twice (AVX2 and the baseline instruction set)
+// and picked when the program loads, so it runs on any x86-64 and uses AVX2 where it can.
+using V8 = int __attribute__((vector_size(32)));
+
+__attribute__((target_clones("avx2", "default"))) int VectorContest(
+    const int* red, const int* green, const int* blue, int* bias, int* freq, int r, int g, int b) {
+  constexpr int n = NeuQuant::kNetSize;
+  static_assert(n % 8 == 0 && n <= 128, "neuron numbers must fit the 7 low bits of a key");
+  const V8 vr = {r, r, r, r, r, r, r, r};
+  const V8 vg = {g, g, g, g, g, g, g, g};
+  const V8 vb = {b, b, b, b, b, b, b, b};
+  V8 index = {0, 1, 2, 3, 4, 5, 6, 7};
+  const V8 eight = {8, 8, 8, 8, 8, 8, 8, 8};
+  V8 best = {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+  V8 best_biased = best;
+  for (int i = 0; i < n; i += 8) {
+    V8 nr, ng, nb, nbias, nfreq;
+    __builtin_memcpy(&nr, red + i, sizeof nr);
+    __builtin_memcpy(&ng, green + i, sizeof ng);
+    __builtin_memcpy(&nb, blue + i, sizeof nb);
+    __builtin_memcpy(&nbias, bias + i, sizeof nbias);
+    __builtin_memcpy(&nfreq, freq + i, sizeof nfreq);
+    V8 dr = nr - vr, dg = ng - vg, db = nb - vb;
+    dr = dr < 0 ? -dr : dr;
+    dg = dg < 0 ? -dg : dg;
+    db = db < 0 ? -db : db;
+    const V8 dist = dr + dg + db;
+    const V8 biasdist = dist - (nbias >> (NeuQuant::kIntBiasShift - NeuQuant::kNetBiasShift));
+    const V8 key = (dist << 7) | index;
+    const V8 biased_key = (biasdist * 128) | index;
+    best = key < best ? key : best;
+    best_biased = biased_key < best_biased ? biased_key : best_biased;
+    const V8 betafreq = nfreq >> NeuQuant::kBetaShift;
+    nfreq -= betafreq;
+    nbias += betafreq << NeuQuant::kGammaShift;
+    __builtin_memcpy(freq + i, &nfreq, sizeof nfreq);
+    __builtin_memcpy(bias + i, &nbias, sizeof nbias);
+    index += eight;
+  }
+  int key = INT_MAX, biased_key = INT_MAX;
+  for (int lane = 0; lane < 8; ++lane) {
+    key = std::min(key, best[lane]);
+    biased_key = std::min(biased_key, best_biased[lane]);
+  }
+  const int bestpos = key & 127;
+  freq[bestpos] += NeuQuant::kBeta;
+  bias[bestpos] -= NeuQuant::kBetaGamma;
+  return biased_key & 127;
+}
+
+}  // namespace
+
+NeuQuant::NeuQuant(const GifFrame& frame, int sampleFactor, Contest contest)
+    : NeuQuant(nullptr,
+               3 * static_cast<std::size_t>(std::max(frame.Width, 0)) *
+                   static_cast<std::size_t>(std::max(frame.Height, 0)),
+               sampleFactor, contest) {
+  frame_ = &frame;
+}
+
+NeuQuant::NeuQuant(const std::uint8_t* pixels, std::size_t byteCount, int sampleFactor,
+                   Contest contest)
+    : picture_(pixels),
+      byte_count_(byteCount),
+      sample_factor_(std::clamp(sampleFactor, 1, 100)),
+      contest_(contest) {
   // Neurons start on the grey diagonal, evenly spaced, with equal frequency and no bias.
   for (int i = 0; i < kNetSize; ++i) {
     const int v = (i << (kNetBiasShift + 8)) / kNetSize;
-    network_[i][0] = network_[i][1] = network_[i][2] = v;
+    red_[i] = green_[i] = blue_[i] = v;
     freq_[i] = kIntBias / kNetSize;
     bias_[i] = 0;
   }
@@ -49,19 +120,18 @@ int NeuQuant::learning_step() const {
 
 // Finds the neuron closest to the sample (returned with the bias that favours rarely chosen
 // neurons, so that every neuron gets to learn), and updates every neuron's frequency and bias.
-int NeuQuant::Contest(int r, int g, int b) {
+int NeuQuant::PlainContest(int r, int g, int b) {
   int bestd = INT_MAX;
   int bestbiasd = INT_MAX;
   int bestpos = -1;
   int bestbiaspos = -1;
   for (int i = 0; i < kNetSize; ++i) {
-    const int* n = network_[i];
-    int dist = n[0] - r;
+    int dist = red_[i] - r;
     if (dist < 0) dist = -dist;
-    int a = n[1] - g;
+    int a = green_[i] - g;
     if (a < 0) a = -a;
     dist += a;
-    a = n[2] - b;
+    a = blue_[i] - b;
     if (a < 0) a = -a;
     dist += a;
     if (dist < bestd) {
@@ -83,33 +153,32 @@ int NeuQuant::Contest(int r, int g, int b) {
 }
 
 void NeuQuant::AlterSingle(int alpha, int i, int r, int g, int b) {
-  int* n = network_[i];
-  n[0] -= (alpha * (n[0] - r)) / kInitAlpha;
-  n[1] -= (alpha * (n[1] - g)) / kInitAlpha;
-  n[2] -= (alpha * (n[2] - b)) / kInitAlpha;
+  red_[i] -= (alpha * (red_[i] - r)) / kInitAlpha;
+  green_[i] -= (alpha * (green_[i] - g)) / kInitAlpha;
+  blue_[i] -= (alpha * (blue_[i] - b)) / kInitAlpha;
 }
 
-// Moves the neighbours within `rad` positions towards the sample, less the further they are.
+// Moves the neighbours within `rad` positions towards the sample, less the further they are. The
+// neurons above and below `i` are disjoint, so each side is one simple loop (which the compiler
+// vectorises); neighbour i ± m moves by rad_power_[m] on either side.
 void NeuQuant::AlterNeighbours(int rad, int i, int r, int g, int b) {
   const int lo = std::max(i - rad, -1);
   const int hi = std::min(i + rad, kNetSize);
-  int j = i + 1;
-  int k = i - 1;
-  int m = 1;
-  while (j < hi || k > lo) {
-    const int a = rad_power_[m++];
-    if (j < hi) {
-      int* p = network_[j++];
-      p[0] -= (a * (p[0] - r)) / kAlphaRadBias;
-      p[1] -= (a * (p[1] - g)) / kAlphaRadBias;
-      p[2] -= (a * (p[2] - b)) / kAlphaRadBias;
-    }
-    if (k > lo) {
-      int* p = network_[k--];
-      p[0] -= (a * (p[0] - r)) / kAlphaRadBias;
-      p[1] -= (a * (p[1] - g)) / kAlphaRadBias;
-      p[2] -= (a * (p[2] - b)) / kAlphaRadBias;
-    }
+  const int up = hi - i;  // neighbours i + 1 .. hi - 1
+  for (int m = 1; m < up; ++m) {
+    const int a = rad_power_[m];
+    const int j = i + m;
+    red_[j] -= (a * (red_[j] - r)) / kAlphaRadBias;
+    green_[j] -= (a * (green_[j] - g)) / kAlphaRadBias;
+    blue_[j] -= (a * (blue_[j] - b)) / kAlphaRadBias;
+  }
+  const int down = i - lo;  // neighbours i - 1 .. lo + 1
+  for (int m = 1; m < down; ++m) {
+    const int a = rad_power_[m];
+    const int k = i - m;
+    red_[k] -= (a * (red_[k] - r)) / kAlphaRadBias;
+    green_[k] -= (a * (green_[k] - g)) / kAlphaRadBias;
+    blue_[k] -= (a * (blue_[k] - b)) / kAlphaRadBias;
   }
 }
 
@@ -127,17 +196,45 @@ void NeuQuant::Learn() {
   if (rad <= 1) rad = 0;
   for (int i = 0; i < rad; ++i) rad_power_[i] = alpha * (((rad * rad - i * i) * kRadBias) / (rad * rad));
 
+  // Reading a frame in place: byte position `pix` of the top-down RGB picture is pixel pix / 3,
+  // i.e. column `col` of row `row` counted from the top, kept up to date without dividing.
+  const std::size_t width = frame_ ? static_cast<std::size_t>(frame_->Width) : 1;
+  const std::size_t height = frame_ ? static_cast<std::size_t>(frame_->Height) : 1;
+  const std::size_t step_rows = (step / 3) / width;
+  const std::size_t step_cols = (step / 3) % width;
+  std::size_t row = 0;
+  std::size_t col = 0;
+
   std::size_t pix = 0;
   for (std::size_t i = 0; i < samplepixels;) {
-    const int r = picture_[pix + 0] << kNetBiasShift;
-    const int g = picture_[pix + 1] << kNetBiasShift;
-    const int b = picture_[pix + 2] << kNetBiasShift;
-    const int j = Contest(r, g, b);
+    int r, g, b;
+    if (frame_) {
+      const Color32& c = frame_->Data[(height - 1 - row) * width + col];
+      r = c.r << kNetBiasShift;
+      g = c.g << kNetBiasShift;
+      b = c.b << kNetBiasShift;
+    } else {
+      r = picture_[pix + 0] << kNetBiasShift;
+      g = picture_[pix + 1] << kNetBiasShift;
+      b = picture_[pix + 2] << kNetBiasShift;
+    }
+    const int j = contest_ == Contest::Plain
+                      ? PlainContest(r, g, b)
+                      : VectorContest(red_, green_, blue_, bias_, freq_, r, g, b);
     AlterSingle(alpha, j, r, g, b);
     if (rad != 0) AlterNeighbours(rad, j, r, g, b);
 
     pix += step;
-    if (pix >= lengthcount) pix -= lengthcount;
+    row += step_rows;
+    col += step_cols;
+    if (col >= width) {
+      col -= width;
+      ++row;
+    }
+    if (pix >= lengthcount) {
+      pix -= lengthcount;
+      row -= height;  // the picture holds exactly `height` rows of `width` pixels
+    }
 
     ++i;
     if (i % delta == 0) {
@@ -153,9 +250,9 @@ void NeuQuant::Learn() {
 
 void NeuQuant::Unbias() {
   for (int i = 0; i < kNetSize; ++i) {
-    network_[i][0] >>= kNetBiasShift;
-    network_[i][1] >>= kNetBiasShift;
-    network_[i][2] >>= kNetBiasShift;
+    network_[i][0] = red_[i] >> kNetBiasShift;
+    network_[i][1] = green_[i] >> kNetBiasShift;
+    network_[i][2] = blue_[i] >> kNetBiasShift;
     network_[i][3] = i;  // remember the neuron's number before sorting
   }
 }
@@ -251,8 +348,15 @@ int NeuQuant::Map(int r, int g, int b) const {
 // table holds (colour << 8 | index); it starts filled with ones, whose index byte 0xFF no neuron
 // has, so an empty slot never matches (not even white).
 void NeuQuant::MapPixels(const std::uint8_t* rgb, std::size_t count, std::uint8_t* indices) const {
+  std::vector<std::uint32_t> memo;
+  MapPixels(rgb, count, indices, memo);
+}
+
+void NeuQuant::MapPixels(const std::uint8_t* rgb, std::size_t count, std::uint8_t* indices,
+                         std::vector<std::uint32_t>& memo) const {
   constexpr int kCacheBits = 16;
-  std::vector<std::uint32_t> cache(std::size_t{1} << kCacheBits, 0xFFFFFFFFu);
+  memo.assign(std::size_t{1} << kCacheBits, 0xFFFFFFFFu);
+  std::uint32_t* const cache = memo.data();
   std::uint32_t last_colour = 0xFFFFFFFFu;  // matches no 24-bit colour
   std::uint8_t last_index = 0;
   for (std::size_t p = 0; p < count; ++p, rgb += 3) {
@@ -268,6 +372,68 @@ void NeuQuant::MapPixels(const std::uint8_t* rgb, std::size_t count, std::uint8_
       last_colour = colour;
     }
     indices[p] = last_index;
+  }
+}
+
+}  // namespace gr
+
+namespace gr {
+
+// Like MapPixels, over the frame's RGBA words in place. A block of eight pixels that all have the
+// colour of the previous pixel (the common case in flat areas) is filled at once.
+void NeuQuant::MapFrame(const GifFrame& frame, std::uint8_t* indices,
+                        std::vector<std::uint32_t>& memo) const {
+  constexpr int kCacheBits = 16;
+  memo.assign(std::size_t{1} << kCacheBits, 0xFFFFFFFFu);
+  std::uint32_t* const cache = memo.data();
+  // The colour bytes of a word, whatever the byte order: alpha is the fourth byte in memory.
+  const std::uint32_t rgb_mask = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+  const std::size_t width = static_cast<std::size_t>(frame.Width);
+  const std::size_t height = static_cast<std::size_t>(frame.Height);
+
+  std::uint32_t last_colour = 0xFFFFFFFFu;  // matches no masked word
+  std::uint8_t last_index = 0;
+  auto lookup = [&](const Color32& c, std::uint32_t colour) {
+    const std::uint32_t key = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    std::uint32_t& slot = cache[(key * 0x9E3779B1u) >> (32 - kCacheBits)];
+    if ((slot >> 8) == key && (slot & 0x80u) == 0) {
+      last_index = static_cast<std::uint8_t>(slot & 0xFFu);
+    } else {
+      last_index = static_cast<std::uint8_t>(Map(c.r, c.g, c.b));
+      slot = (key << 8) | last_index;
+    }
+    last_colour = colour;
+  };
+
+  for (std::size_t y = 0; y < height; ++y) {
+    const Color32* row = frame.Data.data() + (height - 1 - y) * width;
+    std::uint8_t* out = indices + y * width;
+    std::size_t x = 0;
+    while (x < width) {
+      if (x + 8 <= width) {
+        std::uint32_t words[8];
+        std::memcpy(words, row + x, sizeof words);
+        std::uint32_t diff = 0;
+        for (int j = 0; j < 8; ++j) diff |= (words[j] & rgb_mask) ^ last_colour;
+        if (diff == 0) {
+          std::memset(out + x, last_index, 8);
+          x += 8;
+          continue;
+        }
+        for (int j = 0; j < 8; ++j, ++x) {
+          const std::uint32_t colour = words[j] & rgb_mask;
+          if (colour != last_colour) lookup(row[x], colour);
+          out[x] = last_index;
+        }
+        continue;
+      }
+      std::uint32_t word;
+      std::memcpy(&word, row + x, sizeof word);
+      const std::uint32_t colour = word & rgb_mask;
+      if (colour != last_colour) lookup(row[x], colour);
+      out[x] = last_index;
+      ++x;
+    }
   }
 }
 

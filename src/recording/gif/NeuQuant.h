@@ -2,10 +2,11 @@
 // The NeuQuant colour quantiser (Anthony Dekker, 1994): a one-dimensional self-organising network
 // of 128 neurons learns the colours of a picture; after learning, each neuron is one palette colour.
 //
-// Use: construct over RGB bytes, call `Process` once (learn, unbias, build the green index; returns
-// the colour map), then map colours with `Map` (one colour, the plain search) or `MapPixels` (a whole
-// picture, with exact memoisation of repeated colours; it gives the index `Map` gives for every
-// pixel, ties included).
+// Use: construct over RGB bytes (top row first) or over a GifFrame as it is stored (RGBA, rows
+// bottom-up; the same picture, read in place), call `Process` once (learn, unbias, build the green
+// index; returns the colour map), then map colours with `Map` (one colour, the plain search) or
+// `MapPixels` / `MapFrame` (a whole picture, with exact memoisation of repeated colours; they give
+// the index `Map` gives for every pixel, ties included).
 //
 // Dangers: the constants below fix the output byte for byte; changing any of them changes every GIF
 // the system writes. The picture must stay alive and unchanged until `Process` returns. All
@@ -14,6 +15,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "recording/gif/GifFrame.h"
 
 namespace gr {
 
@@ -49,9 +53,16 @@ class NeuQuant {
 
   using ColourMap = std::array<std::uint8_t, 3 * kNetSize>;
 
+  // How the closest neuron is found while learning: eight neurons at a time (the default), or one
+  // at a time exactly as published. Both give the same network, bit for bit.
+  enum class Contest { Vector, Plain };
+
   // `pixels`: `byteCount` bytes, red, green, blue per pixel. `sampleFactor`: learn from every n-th
   // pixel, 1 (best, slowest) to 100; values outside are clamped.
-  NeuQuant(const std::uint8_t* pixels, std::size_t byteCount, int sampleFactor);
+  NeuQuant(const std::uint8_t* pixels, std::size_t byteCount, int sampleFactor,
+           Contest contest = Contest::Vector);
+  // Learns from `frame` exactly as from its RGB bytes, top row first, without copying them.
+  NeuQuant(const GifFrame& frame, int sampleFactor, Contest contest = Contest::Vector);
 
   // Learns, unbiases and indexes the network; returns the palette (entry i = neuron i, RGB).
   ColourMap Process();
@@ -60,30 +71,42 @@ class NeuQuant {
   // at the green index). Valid after `Process`.
   int Map(int r, int g, int b) const;
 
-  // Writes `Map` of each of `count` RGB pixels to `indices`. Valid after `Process`.
+  // Writes `Map` of each of `count` RGB pixels to `indices`. Valid after `Process`. `memo` is
+  // working memory that may be kept between calls (its contents are reset here).
+  void MapPixels(const std::uint8_t* rgb, std::size_t count, std::uint8_t* indices,
+                 std::vector<std::uint32_t>& memo) const;
   void MapPixels(const std::uint8_t* rgb, std::size_t count, std::uint8_t* indices) const;
+  // The same for every pixel of `frame`, written top row first (`Width` × `Height` indices).
+  void MapFrame(const GifFrame& frame, std::uint8_t* indices, std::vector<std::uint32_t>& memo) const;
 
   // The sampling factor and byte step that learning uses for this picture.
   int sample_factor() const;
   int learning_step() const;
 
  private:
-  int Contest(int r, int g, int b);
+  int PlainContest(int r, int g, int b);
   void AlterSingle(int alpha, int i, int r, int g, int b);
   void AlterNeighbours(int rad, int i, int r, int g, int b);
   void Learn();
   void Unbias();
   void BuildIndex();
 
-  const std::uint8_t* picture_;
+  const std::uint8_t* picture_ = nullptr;  // RGB bytes, or
+  const GifFrame* frame_ = nullptr;        // a frame read in place
   std::size_t byte_count_;
   int sample_factor_;
-  // network_[i] = {red, green, blue, original neuron number}; sorted by green after BuildIndex.
+  Contest contest_;
+  // While learning the neurons are kept one array per component (scaled by 16), so that the
+  // contest can take eight at a time.
+  alignas(32) int red_[kNetSize] = {};
+  alignas(32) int green_[kNetSize] = {};
+  alignas(32) int blue_[kNetSize] = {};
+  alignas(32) int bias_[kNetSize] = {};
+  alignas(32) int freq_[kNetSize] = {};
+  int rad_power_[kInitRad] = {};
+  // After learning: network_[i] = {red, green, blue, original neuron number}, sorted by green.
   int network_[kNetSize][4] = {};
   int net_index_[256] = {};
-  int bias_[kNetSize] = {};
-  int freq_[kNetSize] = {};
-  int rad_power_[kInitRad] = {};
 };
 
 }  // namespace gr

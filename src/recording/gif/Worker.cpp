@@ -133,7 +133,7 @@ void Worker::Run() {
     else
       EncodeInParallel(threads);
 
-    if (!m_Encoder.Finish()) throw GifIoError("the file could not be completed");
+    if (!m_Encoder.Finish()) throw GifIoError(m_Encoder.LastError());
     if (auto* file = dynamic_cast<std::ofstream*>(stream.get())) {
       errno = 0;
       file->close();
@@ -190,7 +190,7 @@ void Worker::EncodeInParallel(int threads) {
   const std::size_t helpers = std::min<std::size_t>(static_cast<std::size_t>(threads), n);
   const std::size_t window = 2 * helpers;
   const int sample_interval = m_Encoder.SampleInterval();
-  const GifEncoder::Search search = m_Encoder.SearchMode();
+  const GifEncoder::Path path = m_Encoder.GetPath();
 
   struct Slot {
     std::optional<EncodedFrame> frame;
@@ -206,6 +206,7 @@ void Worker::EncodeInParallel(int threads) {
   bool stop = false;
 
   auto helper = [&] {
+    EncodeBuffers buffers;
     for (;;) {
       std::size_t i;
       {
@@ -216,7 +217,7 @@ void Worker::EncodeInParallel(int threads) {
       }
       Slot result;
       try {
-        result.frame = GifEncoder::EncodeImage(m_Frames[i], sample_interval, search);
+        result.frame = GifEncoder::EncodeImage(m_Frames[i], sample_interval, path, buffers);
       } catch (...) {
         result.error = std::current_exception();
       }

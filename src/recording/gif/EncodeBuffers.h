@@ -1,0 +1,18 @@
+#pragma once
+// Working memory for encoding frames, kept between frames so that a run of frames allocates (and the
+// system zeroes) it once, not once per frame: the RGB copy of the frame, the palette index of every
+// pixel and the colour memo of the nearest-colour search. One set per thread that encodes; never
+// shared between threads at the same time.
+#include <cstdint>
+#include <vector>
+
+namespace gr {
+
+struct EncodeBuffers {
+  std::vector<std::uint8_t> pixels;    // RGB, top row first (plain path only)
+  std::vector<std::uint8_t> indexed;   // one palette index per pixel
+  std::vector<std::uint32_t> memo;     // nearest-colour memo (NeuQuant::MapPixels)
+  std::vector<std::uint8_t> compressed;  // LZW output, sized for the worst case
+};
+
+}  // namespace gr

@@ -1,0 +1,144 @@
+#include "recording/gif/NeuQuant.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "GifTestSupport.h"
+
+namespace gr {
+namespace {
+
+struct StepCase {
+  std::size_t bytes;
+  int factor_given;
+  int factor_used;
+  int step;
+};
+
+// Small pictures learn from every pixel; larger ones step by 3 × the first prime that does not
+// divide the byte count.
+TEST(NeuQuant, SamplingFactorAndStepFollowThePictureSize) {
+  const std::size_t p1 = 499, p2 = 491, p3 = 487;
+  const StepCase cases[] = {
+      {3, 20, 1, 3},                          // one pixel
+      {3 * 502, 20, 1, 3},                    // 502 pixels: below 1509 bytes
+      {3 * 503, 20, 20, 3 * 499},             // exactly 1509 bytes
+      {3 * 640 * 360, 20, 20, 3 * 499},
+      {3 * p1 * 2, 7, 7, 3 * 491},            // divisible by 499
+      {3 * p1 * p2, 7, 7, 3 * 487},           // by 499 and 491
+      {3 * p1 * p2 * p3, 7, 7, 3 * 503},      // by all three
+      {3 * 640 * 360, 0, 1, 3 * 499},         // factors are clamped to 1..100
+      {3 * 640 * 360, 500, 100, 3 * 499},
+  };
+  std::vector<std::uint8_t> none(3);
+  for (const auto& c : cases) {
+    NeuQuant nq(none.data(), c.bytes, c.factor_given);
+    EXPECT_EQ(nq.sample_factor(), c.factor_used) << c.bytes << " bytes";
+    EXPECT_EQ(nq.learning_step(), c.step) << c.bytes << " bytes";
+  }
+}
+
+int L1(const NeuQuant::ColourMap& map, int index, int r, int g, int b) {
+  return std::abs(map[3 * index] - r) + std::abs(map[3 * index + 1] - g) +
+         std::abs(map[3 * index + 2] - b);
+}
+
+std::vector<std::uint8_t> Rgb(const GifFrame& frame) {
+  std::vector<std::uint8_t> rgb;
+  for (const auto& c : frame.Data) rgb.insert(rgb.end(), {c.r, c.g, c.b});
+  return rgb;
+}
+
+// The green-index search must find a palette colour at the smallest distance there is.
+TEST(NeuQuant, SearchFindsANearestPaletteColour) {
+  const auto picture = Rgb(test::NoiseFrame(64, 48, 7));
+  NeuQuant nq(picture.data(), picture.size(), 1);
+  const auto map = nq.Process();
+  std::mt19937 rng(11);
+  for (int n = 0; n < 20000; ++n) {
+    const int r = static_cast<int>(rng() % 256), g = static_cast<int>(rng() % 256),
+              b = static_cast<int>(rng() % 256);
+    int best = INT_MAX;
+    for (int i = 0; i < NeuQuant::kNetSize; ++i) best = std::min(best, L1(map, i, r, g, b));
+    const int found = nq.Map(r, g, b);
+    ASSERT_GE(found, 0);
+    ASSERT_LT(found, NeuQuant::kNetSize);
+    ASSERT_EQ(L1(map, found, r, g, b), best) << r << "," << g << "," << b;
+  }
+}
+
+// The memoised mapping of a whole picture gives exactly the plain search's index for every pixel,
+// on pictures with few colours (runs, repeats) and with many (memo slots that collide).
+TEST(NeuQuant, MemoisedMappingEqualsPlainSearch) {
+  const GifFrame pictures[] = {test::TextClipFrame(160, 90, 5), test::NoiseFrame(300, 200, 3),
+                               test::TextClipFrame(17, 3, 0)};
+  for (const auto& frame : pictures) {
+    const auto rgb = Rgb(frame);
+    NeuQuant nq(rgb.data(), rgb.size(), 10);
+    nq.Process();
+    const std::size_t count = rgb.size() / 3;
+    std::vector<std::uint8_t> fast(count);
+    nq.MapPixels(rgb.data(), count, fast.data());
+    for (std::size_t i = 0; i < count; ++i)
+      ASSERT_EQ(fast[i], nq.Map(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2])) << "pixel " << i;
+  }
+  // Every colour of a coarse cube, white (the memo's empty-slot pattern) and black included.
+  const auto rgb = Rgb(test::NoiseFrame(40, 40, 9));
+  NeuQuant nq(rgb.data(), rgb.size(), 1);
+  nq.Process();
+  std::vector<std::uint8_t> cube;
+  for (int r = 0; r < 256; r += 15)
+    for (int g = 0; g < 256; g += 15)
+      for (int b = 0; b < 256; b += 15) cube.insert(cube.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
+  cube.insert(cube.end(), {255, 255, 255, 0, 0, 0, 255, 255, 255});
+  std::vector<std::uint8_t> fast(cube.size() / 3);
+  nq.MapPixels(cube.data(), fast.size(), fast.data());
+  for (std::size_t i = 0; i < fast.size(); ++i)
+    ASSERT_EQ(fast[i], nq.Map(cube[3 * i], cube[3 * i + 1], cube[3 * i + 2])) << "colour " << i;
+}
+
+// RGB bytes top row first, as the encoder's plain path builds them from a frame.
+std::vector<std::uint8_t> TopDownRgb(const GifFrame& frame) {
+  std::vector<std::uint8_t> rgb;
+  for (int y = frame.Height - 1; y >= 0; --y)
+    for (int x = 0; x < frame.Width; ++x) {
+      const Color32& c = frame.Data[static_cast<std::size_t>(y) * frame.Width + x];
+      rgb.insert(rgb.end(), {c.r, c.g, c.b});
+    }
+  return rgb;
+}
+
+// The fast path (eight neurons a contest, the frame read in place, memoised mapping) gives the
+// palette and indices of the published one-at-a-time algorithm on RGB bytes, for pictures small
+// and large, narrow and wide, few colours and many, and every sampling factor class.
+TEST(NeuQuant, FastPathEqualsPlainAlgorithm) {
+  std::vector<GifFrame> frames = {test::TextClipFrame(640, 360, 7), test::NoiseFrame(97, 31, 1),
+                                  test::TextClipFrame(3, 200, 2),   test::NoiseFrame(1, 1, 5),
+                                  test::TextClipFrame(22, 22, 9),   test::NoiseFrame(503, 1, 3)};
+  GifFrame grey{50, 40, std::vector<Color32>(2000, Color32{128, 128, 128, 255})};
+  frames.push_back(grey);
+  for (const auto& frame : frames) {
+    const auto rgb = TopDownRgb(frame);
+    const bool large = frame.Width * frame.Height > 100000;  // factor 1 on it is slow under ASan
+    for (int factor : {1, 10, 20, 100}) {
+      if (large && factor == 1) continue;
+      NeuQuant plain(rgb.data(), rgb.size(), factor, NeuQuant::Contest::Plain);
+      NeuQuant fast(frame, factor, NeuQuant::Contest::Vector);
+      ASSERT_EQ(fast.Process(), plain.Process())
+          << frame.Width << "x" << frame.Height << " factor " << factor;
+      std::vector<std::uint8_t> indices(rgb.size() / 3);
+      std::vector<std::uint32_t> memo;
+      fast.MapFrame(frame, indices.data(), memo);
+      for (std::size_t i = 0; i < indices.size(); ++i)
+        ASSERT_EQ(indices[i], plain.Map(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]))
+            << frame.Width << "x" << frame.Height << " pixel " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gr

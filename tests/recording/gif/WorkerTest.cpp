@@ -1,0 +1,317 @@
+#include "recording/gif/Worker.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "GifTestSupport.h"
+#include "platform/engine/Log.h"
+#include "recording/gif/GifIoError.h"
+
+namespace gr {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+GifEncoder Encoder(bool reference = false) {
+  GifEncoder e(0, 20);
+  e.SetDelay(125);
+  if (reference) e.SetPath(GifEncoder::Path::Reference);
+  return e;
+}
+
+std::vector<fs::path> Listing(const fs::path& folder) {
+  std::vector<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Events {
+  std::mutex mutex;
+  std::vector<std::pair<int, float>> progress;
+  std::vector<std::pair<int, std::string>> saved;
+  std::vector<std::thread::id> threads;
+};
+
+void Wire(Worker& w, Events& events) {
+  w.SetOnFileSaveProgress([&events](int id, float fraction) {
+    std::lock_guard lock(events.mutex);
+    events.progress.push_back({id, fraction});
+    events.threads.push_back(std::this_thread::get_id());
+  });
+  w.SetOnFileSaved([&events](int id, const std::string& path) {
+    std::lock_guard lock(events.mutex);
+    events.saved.push_back({id, path});
+    events.threads.push_back(std::this_thread::get_id());
+  });
+}
+
+TEST(Worker, IdsComeFromOneCounter) {
+  Worker a, b, c;
+  EXPECT_GE(a.Id(), 1);
+  EXPECT_EQ(b.Id(), a.Id() + 1);
+  EXPECT_EQ(c.Id(), b.Id() + 1);
+}
+
+// The file is the same, byte for byte, whatever the number of threads, and equals what the plain
+// single-threaded encoder with the plain nearest-colour search writes.
+TEST(Worker, SameBytesForAnyThreadCount) {
+  test::TempFolder folder;
+  auto clip = test::TextClip(160, 90, 9);
+  clip.insert(clip.begin() + 4, test::NoiseFrame(160, 90, 8));
+  const Bytes reference = test::EncodePlain(clip, 0, 20, 125, true);
+  for (int threads : {1, 2, 3, 0}) {
+    const fs::path file = folder.path() / ("t" + std::to_string(threads) + ".gif");
+    Worker w;
+    w.SetEncoder(Encoder());
+    w.SetFrames(clip);
+    w.SetFilePath(file.string());
+    w.SetThreadCount(threads);
+    w.Start();
+    w.Wait();
+    ASSERT_TRUE(w.Saved()) << w.Error();
+    EXPECT_TRUE(test::ReadFile(file) == reference) << threads << " threads";
+  }
+}
+
+TEST(Worker, ReportsProgressThenSavedOnItsOwnThread) {
+  test::TempFolder folder;
+  const fs::path file = folder.path() / "p.gif";
+  for (int threads : {1, 4}) {
+    Events events;
+    Worker w;
+    Wire(w, events);
+    w.SetEncoder(Encoder());
+    w.SetFrames(test::TextClip(32, 24, 4));
+    w.SetFilePath(file.string());
+    w.SetThreadCount(threads);
+    w.Start();
+    w.Wait();
+    ASSERT_TRUE(w.Saved());
+    const std::vector<std::pair<int, float>> expected = {
+        {w.Id(), 0.0f}, {w.Id(), 0.25f}, {w.Id(), 0.5f}, {w.Id(), 0.75f}};
+    EXPECT_EQ(events.progress, expected);
+    ASSERT_EQ(events.saved.size(), 1u);
+    EXPECT_EQ(events.saved[0], std::make_pair(w.Id(), file.string()));
+    ASSERT_EQ(events.threads.size(), 5u);
+    for (const auto& id : events.threads) {
+      EXPECT_NE(id, std::this_thread::get_id());
+      EXPECT_EQ(id, events.threads[0]) << "all notifications come from the worker's thread";
+    }
+    EXPECT_TRUE(w.IsDone());
+  }
+}
+
+int OwnNice() {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  return errno == 0 ? nice : 0;
+}
+
+TEST(Worker, RunsBelowNormalPriorityByDefault) {
+  test::TempFolder folder;
+  const int base = OwnNice();
+  struct Case {
+    ThreadPriority priority;
+    int expected;
+  };
+  const Case cases[] = {{ThreadPriority::BelowNormal, std::min(base + 5, 19)},
+                        {ThreadPriority::Lowest, std::min(base + 10, 19)},
+                        {ThreadPriority::Normal, base}};
+  for (const auto& c : cases) {
+    Worker w(c.priority);
+    w.SetEncoder(Encoder());
+    w.SetFrames(test::TextClip(8, 8, 1));
+    w.SetFilePath((folder.path() / "n.gif").string());
+    w.Start();
+    w.Wait();
+    EXPECT_EQ(w.ThreadNice(), c.expected);
+  }
+  EXPECT_EQ(Worker().Priority(), ThreadPriority::BelowNormal);
+  EXPECT_EQ(OwnNice(), base) << "the caller's priority is left alone";
+}
+
+// A stream that writes the real temporary file but fails after `limit` bytes, like a full disk.
+class LimitedFile : public std::streambuf {
+ public:
+  LimitedFile(const fs::path& path, std::size_t limit) : file_(path, std::ios::binary), limit_(limit) {}
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const std::size_t room = limit_ - std::min(limit_, written_);
+    const std::size_t take = std::min(room, static_cast<std::size_t>(n));
+    file_.write(s, static_cast<std::streamsize>(take));
+    file_.flush();
+    written_ += take;
+    if (take < static_cast<std::size_t>(n)) errno = ENOSPC;
+    return static_cast<std::streamsize>(take);
+  }
+  int_type overflow(int_type c) override {
+    char ch = static_cast<char>(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+
+ private:
+  std::ofstream file_;
+  std::size_t limit_;
+  std::size_t written_ = 0;
+};
+
+struct LimitedStream : std::ostream {
+  LimitedStream(const fs::path& path, std::size_t limit) : std::ostream(nullptr), buffer(path, limit) {
+    rdbuf(&buffer);
+  }
+  LimitedFile buffer;
+};
+
+TEST(Worker, WriteErrorRemovesTheTemporaryFileAndSendsNoSavedNotification) {
+  test::TempFolder folder;
+  const fs::path file = folder.path() / "full.gif";
+  const Bytes older = {'o', 'l', 'd'};
+  test::WriteFile(file, older);
+  const auto clip = test::TextClip(64, 48, 4);
+  const std::size_t full_size = test::EncodePlain(clip, 0, 20, 125, false).size();
+
+  for (std::size_t limit : {std::size_t{3}, full_size / 2, full_size - 1}) {
+    for (int threads : {1, 3}) {
+      Events events;
+      fs::path temp_seen;
+      LogCapture log;
+      Worker w;
+      Wire(w, events);
+      w.SetEncoder(Encoder());
+      w.SetFrames(clip);
+      w.SetFilePath(file.string());
+      w.SetThreadCount(threads);
+      w.SetStreamOpener([&](const fs::path& temp) {
+        temp_seen = temp;
+        return std::make_unique<LimitedStream>(temp, limit);
+      });
+      w.Start();
+      w.Wait();
+      EXPECT_FALSE(w.Saved());
+      EXPECT_TRUE(events.saved.empty()) << "no saved notification after a write error";
+      EXPECT_EQ(temp_seen.parent_path(), folder.path()) << "the temporary file is in the target folder";
+      EXPECT_FALSE(fs::exists(temp_seen)) << "temporary file removed (limit " << limit << ")";
+      EXPECT_EQ(Listing(folder.path()), std::vector<fs::path>{"full.gif"});
+      EXPECT_EQ(test::ReadFile(file), older) << "the older file is untouched";
+      EXPECT_TRUE(log.contains(LogLevel::Error, "Could not save the gif " + file.string()));
+      EXPECT_TRUE(log.contains(LogLevel::Error, "No space left on device"));
+      EXPECT_NE(w.Error().find("No space left on device"), std::string::npos) << w.Error();
+    }
+  }
+}
+
+TEST(Worker, UnusableTargetsFailCleanly) {
+  test::TempFolder folder;
+  test::WriteFile(folder.path() / "plain-file", {1});
+  fs::create_directories(folder.path() / "a-folder" / "inside");
+  struct Case {
+    const char* name;
+    fs::path target;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"folder is a file", folder.path() / "plain-file" / "x.gif", "Not a directory"},
+      {"missing folder", folder.path() / "missing" / "x.gif", "No such file or directory"},
+      {"target is a folder", folder.path() / "a-folder", ""},
+  };
+  for (const auto& c : cases) {
+    Events events;
+    LogCapture log;
+    Worker w;
+    Wire(w, events);
+    w.SetEncoder(Encoder());
+    w.SetFrames(test::TextClip(16, 16, 2));
+    w.SetFilePath(c.target.string());
+    w.Start();
+    w.Wait();
+    EXPECT_FALSE(w.Saved()) << c.name;
+    EXPECT_TRUE(events.saved.empty()) << c.name;
+    EXPECT_NE(w.Error().find(c.reason), std::string::npos) << c.name << ": " << w.Error();
+    EXPECT_EQ(log.count(LogLevel::Error), 1u) << c.name;
+  }
+  EXPECT_EQ(Listing(folder.path()), (std::vector<fs::path>{"a-folder", "plain-file"}))
+      << "no temporary file left anywhere";
+  EXPECT_TRUE(fs::is_directory(folder.path() / "a-folder" / "inside"));
+}
+
+TEST(Worker, RefusesNothingToSaveAndFramesOfAnotherSize) {
+  test::TempFolder folder;
+  const fs::path file = folder.path() / "bad.gif";
+  auto mixed = test::TextClip(16, 16, 5);
+  mixed[3] = test::TextClipFrame(17, 16, 3);
+  for (int threads : {1, 4}) {
+    for (const auto& frames : {std::vector<GifFrame>{}, mixed}) {
+      Events events;
+      LogCapture log;
+      Worker w;
+      Wire(w, events);
+      w.SetEncoder(Encoder());
+      w.SetFrames(frames);
+      w.SetFilePath(file.string());
+      w.SetThreadCount(threads);
+      w.Start();
+      w.Wait();
+      EXPECT_FALSE(w.Saved());
+      EXPECT_TRUE(events.saved.empty());
+      // Frames before the bad one were encoded and reported, as on one thread.
+      EXPECT_EQ(events.progress.size(), frames.empty() ? 0u : 3u);
+      EXPECT_TRUE(Listing(folder.path()).empty());
+      EXPECT_EQ(log.count(LogLevel::Error), 1u);
+    }
+  }
+}
+
+// Two saves to one name at once: the file ends up as one complete GIF, never a mixture.
+TEST(Worker, TwoSavesToOneNameLeaveOneCompleteFile) {
+  test::TempFolder folder;
+  const fs::path file = folder.path() / "same.gif";
+  const auto first = test::TextClip(96, 64, 6);
+  std::vector<GifFrame> second;
+  for (int i = 0; i < 6; ++i) second.push_back(test::NoiseFrame(96, 64, static_cast<unsigned>(i)));
+  const Bytes a = test::EncodePlain(first, 0, 20, 125, false);
+  const Bytes b = test::EncodePlain(second, 0, 20, 125, false);
+  for (int round = 0; round < 3; ++round) {
+    Worker x, y;
+    for (auto* w : {&x, &y}) {
+      w->SetEncoder(Encoder());
+      w->SetFilePath(file.string());
+      w->SetThreadCount(2);
+    }
+    x.SetFrames(first);
+    y.SetFrames(second);
+    x.Start();
+    y.Start();
+    x.Wait();
+    y.Wait();
+    ASSERT_TRUE(x.Saved() && y.Saved());
+    const Bytes result = test::ReadFile(file);
+    EXPECT_TRUE(result == a || result == b) << "round " << round;
+    EXPECT_EQ(Listing(folder.path()), std::vector<fs::path>{"same.gif"});
+  }
+}
+
+TEST(Worker, IsConfiguredOnlyBeforeStart) {
+  test::TempFolder folder;
+  Worker w;
+  w.SetEncoder(Encoder());
+  w.SetFrames(test::TextClip(8, 8, 1));
+  w.SetFilePath((folder.path() / "s.gif").string());
+  EXPECT_THROW(w.SetThreadCount(-1), std::invalid_argument);
+  w.Start();
+  EXPECT_THROW(w.SetFilePath("elsewhere.gif"), std::logic_error);
+  EXPECT_THROW(w.SetFrames({}), std::logic_error);
+  EXPECT_THROW(w.Start(), std::logic_error);
+  w.Wait();
+  EXPECT_TRUE(w.Saved());
+}
+
+}  // namespace
+}  // namespace gr
