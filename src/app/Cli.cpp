@@ -20,6 +20,9 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"run", "run SCENE [--frames N] [--snapshot PNG] [--storage DIR]",
        "load a scene and run it headless", run_scene_command},
+      {"encode-gif",
+       "encode-gif --size WxH [--fps F] [--repeat R] [--quality Q] [--threads N] INPUT OUTPUT",
+       "raw RGBA frames (- reads stdin) into an animated GIF", encode_gif_command},
   };
   return table;
 }

@@ -14,5 +14,6 @@ struct UsageError : std::runtime_error {
 };
 
 int run_scene_command(const std::vector<std::string>& args, CommandIo io);
+int encode_gif_command(const std::vector<std::string>& args, CommandIo io);
 
 }  // namespace gr::app

@@ -1,0 +1,113 @@
+// Times the GIF worker on raw RGBA frames (top row first, as ffmpeg's rawvideo rgba writes them).
+//
+//   gr_bench_gif --size WxH [--quality Q] [--fps F] [--threads 1,4,15] [--runs R] INPUT OUTDIR
+//
+// For each thread count it encodes all frames R times (the frames are copied before the clock
+// starts; the time covers quantising, compressing and writing the file) and prints the best run:
+//   threads=N seconds=S fps=F bytes=B file=OUTDIR/ours-tN.gif
+// then "identical=yes" when every output has the same bytes as the one-thread output.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "recording/gif/FrameDelay.h"
+#include "recording/gif/GifEncoder.h"
+#include "recording/gif/Worker.h"
+
+namespace {
+
+[[noreturn]] void Usage(const std::string& why) {
+  std::cerr << "gr_bench_gif: " << why
+            << "\nusage: gr_bench_gif --size WxH [--quality Q] [--fps F] [--threads 1,4,15] "
+               "[--runs R] INPUT OUTDIR\n";
+  std::exit(2);
+}
+
+std::vector<char> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Usage("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int width = 0, height = 0, quality = 20, fps = 8, runs = 3;
+  std::vector<int> thread_counts = {1};
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--size") {
+      if (std::sscanf(value().c_str(), "%dx%d", &width, &height) != 2) Usage("bad --size");
+    } else if (arg == "--quality") {
+      quality = std::stoi(value());
+    } else if (arg == "--fps") {
+      fps = std::stoi(value());
+    } else if (arg == "--runs") {
+      runs = std::max(1, std::stoi(value()));
+    } else if (arg == "--threads") {
+      thread_counts.clear();
+      std::stringstream list(value());
+      for (std::string item; std::getline(list, item, ',');) thread_counts.push_back(std::stoi(item));
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (width <= 0 || height <= 0 || files.size() != 2) Usage("need --size, INPUT and OUTDIR");
+
+  const std::vector<char> raw = ReadAll(files[0]);
+  const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+  const std::size_t frame_bytes = w * h * 4;
+  if (raw.empty() || raw.size() % frame_bytes != 0) Usage("INPUT is not a whole number of frames");
+  std::vector<gr::GifFrame> frames;
+  for (std::size_t off = 0; off < raw.size(); off += frame_bytes) {
+    gr::GifFrame f{width, height, std::vector<gr::Color32>(w * h)};
+    for (std::size_t y = 0; y < h; ++y)
+      std::memcpy(f.Data.data() + (h - 1 - y) * w, raw.data() + off + y * w * 4, w * 4);
+    frames.push_back(std::move(f));
+  }
+
+  std::string first_bytes;
+  bool identical = true;
+  for (int threads : thread_counts) {
+    const std::string out = files[1] + "/ours-t" + std::to_string(threads) + ".gif";
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+      gr::GifEncoder encoder(0, quality);
+      encoder.SetDelay(gr::RecorderFrameDelayMs(fps));
+      gr::Worker worker(gr::ThreadPriority::Normal);
+      worker.SetEncoder(std::move(encoder));
+      worker.SetFrames(frames);  // copied before the clock starts
+      worker.SetFilePath(out);
+      worker.SetThreadCount(threads);
+      const auto start = std::chrono::steady_clock::now();
+      worker.Start();
+      worker.Wait();
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (!worker.Saved()) {
+        std::cerr << "gr_bench_gif: " << worker.Error() << "\n";
+        return 1;
+      }
+      best = std::min(best, s);
+    }
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (first_bytes.empty()) first_bytes = bytes;
+    else if (bytes != first_bytes) identical = false;
+    std::printf("threads=%d seconds=%.4f fps=%.1f bytes=%zu file=%s\n", threads, best,
+                static_cast<double>(frames.size()) / best, bytes.size(), out.c_str());
+  }
+  std::printf("identical=%s\n", identical ? "yes" : "no");
+  return identical ? 0 : 1;
+}
