@@ -25,11 +25,6 @@ VariableKind variable_kind_for(ValueKind kind) {
   return VariableKind::Variant;
 }
 
-const OperationInfo<Component>* find_operation(const std::string& type, const std::string& name) {
-  const ComponentClass* cls = ComponentRegistry::instance().find(type);
-  return cls ? cls->find_operation(name) : nullptr;
-}
-
 }  // namespace
 
 void CallOperation::reset() {
@@ -41,9 +36,24 @@ void CallOperation::reset() {
   failed = EventParam();
 }
 
+const OperationInfo<Component>* CallOperation::known_operation() const {
+  auto& registry = ComponentRegistry::instance();
+  if (!component.empty()) {
+    const ComponentClass* cls = registry.find(component);
+    return cls ? cls->find_operation(operation) : nullptr;
+  }
+  const OperationInfo<Component>* found = nullptr;
+  for (const auto& name : registry.names())
+    if (const auto* op = registry.find(name)->find_operation(operation)) {
+      if (found) return nullptr;  // several types have one: only the call can tell
+      found = op;
+    }
+  return found;
+}
+
 ConstantKind CallOperation::constant_kind(std::string_view param, std::size_t index) const {
-  if (param != "arguments" || component.empty()) return {};
-  const auto* op = find_operation(component, operation);
+  if (param != "arguments") return {};
+  const auto* op = known_operation();
   if (!op || index >= op->parameter_kinds.size()) return {};
   return {variable_kind_for(op->parameter_kinds[index]), VariableKind::Variant};
 }
@@ -51,23 +61,30 @@ ConstantKind CallOperation::constant_kind(std::string_view param, std::size_t in
 std::string CallOperation::check() const {
   if (operation.empty()) return "name the operation to call in \"operation\"";
   auto& registry = ComponentRegistry::instance();
+  std::string owner = component;
   if (component.empty()) {
+    bool any = false;
     for (const auto& name : registry.names())
-      if (registry.find(name)->find_operation(operation)) return {};
-    return "no registered component type has an operation '" + operation + "'";
-  }
-  const ComponentClass* cls = registry.find(component);
-  if (!cls) return "unknown component type '" + component + "'";
-  const auto* op = cls->find_operation(operation);
-  if (!op) {
-    try {
-      cls->require_operation(operation);
-    } catch (const std::exception& e) {
-      return e.what();
+      if (registry.find(name)->find_operation(operation)) {
+        any = true;
+        owner = name;
+      }
+    if (!any) return "no registered component type has an operation '" + operation + "'";
+  } else {
+    const ComponentClass* cls = registry.find(component);
+    if (!cls) return "unknown component type '" + component + "'";
+    if (!cls->find_operation(operation)) {
+      try {
+        cls->require_operation(operation);
+      } catch (const std::exception& e) {
+        return e.what();
+      }
     }
   }
+  const auto* op = known_operation();
+  if (!op) return {};  // several types have it: checked when called
   if (arguments.size() != op->parameter_kinds.size())
-    return component + "." + operation + " takes " + std::to_string(op->parameter_kinds.size()) +
+    return owner + "." + operation + " takes " + std::to_string(op->parameter_kinds.size()) +
            " argument(s), \"arguments\" has " + std::to_string(arguments.size());
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const VariableKind wanted = variable_kind_for(op->parameter_kinds[i]);

@@ -4,7 +4,8 @@
 //
 //   target       owner-or-object: the object whose component is called (default: the graph's)
 //   component    plain string: the component's registered type; empty: the first component of
-//                the object whose type has the operation
+//                the object whose type has the operation (when only one registered type has an
+//                operation of that name, its parameters are checked at load time too)
 //   operation    plain string: the operation's registered name
 //   arguments    list: one value or variable per operation parameter, in order
 //   storeResult  variant, output: receives the returned value (nothing for operations without one)
@@ -16,6 +17,7 @@
 // The scene loader checks the type, the operation, the argument count and each argument's kind.
 #include <string>
 
+#include "platform/engine/Reflection.h"
 #include "platform/graph/Action.h"
 #include "platform/graph/ParamList.h"
 
@@ -37,6 +39,9 @@ class CallOperation : public Action {
 
  private:
   void fail(const std::string& message);
+  // The operation the scene can check against: of `component`, or of the only registered type
+  // with an operation of that name; nullptr otherwise.
+  const OperationInfo<Component>* known_operation() const;
 };
 
 }  // namespace gr
