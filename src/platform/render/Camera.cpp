@@ -1,0 +1,74 @@
+#include "platform/render/Camera.h"
+
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/render/RenderPipeline.h"
+#include "platform/render/RenderServices.h"
+#include "platform/render/Screen.h"
+
+namespace gr {
+
+RenderTexture& Camera::render_target() const {
+  if (targetTexture) return *targetTexture;
+  return *RenderServices::screen(engine()).framebuffer();
+}
+
+float Camera::aspect() const {
+  const RenderTexture& t = render_target();
+  return t.height() > 0 ? static_cast<float>(t.width()) / static_cast<float>(t.height()) : 1.0f;
+}
+
+void Camera::render() { RenderServices::pipeline(engine()).render_camera(*this, nullptr); }
+
+void Camera::render_with_shader(const ShaderPtr& shader, const std::string& replacement_tag) {
+  (void)replacement_tag;
+  RenderServices::pipeline(engine()).render_camera(*this, shader.get());
+}
+
+std::optional<Vec3> Camera::world_to_pixel(Vec3 world) const {
+  const RenderTexture& t = render_target();
+  return world_to_pixel(world, t.width(), t.height());
+}
+
+std::optional<Vec3> Camera::world_to_pixel(Vec3 world, int w, int h) const {
+  const Vec3 v = transform().world_to_local().transform_point(world);
+  if (v.z < nearClipPlane || v.z > farClipPlane) return std::nullopt;
+  const float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
+  float nx, ny;
+  if (orthographic) {
+    const float size = orthographicSize == 0 ? 1e-6f : orthographicSize;
+    nx = v.x / (size * aspect);
+    ny = v.y / size;
+  } else {
+    const float f = 1.0f / std::tan(fieldOfView * 0.5f * kDegToRad);
+    nx = v.x * f / aspect / v.z;
+    ny = v.y * f / v.z;
+  }
+  return Vec3{(nx + 1) * 0.5f * static_cast<float>(w), (ny + 1) * 0.5f * static_cast<float>(h), v.z};
+}
+
+Ray Camera::pixel_to_ray(Vec2 pixel) const {
+  const RenderTexture& t = render_target();
+  const float w = static_cast<float>(t.width()), h = static_cast<float>(t.height());
+  const float a = h > 0 ? w / h : 1.0f;
+  const float nx = w > 0 ? pixel.x / w * 2 - 1 : 0;
+  const float ny = h > 0 ? pixel.y / h * 2 - 1 : 0;
+  const Mat4 m = transform().local_to_world();
+  Ray r;
+  Vec3 dir_local;
+  if (orthographic) {
+    r.origin = m.transform_point({nx * orthographicSize * a, ny * orthographicSize, 0});
+    dir_local = {0, 0, 1};
+  } else {
+    const float tan_half = std::tan(fieldOfView * 0.5f * kDegToRad);
+    r.origin = m.transform_point({0, 0, 0});
+    dir_local = {nx * tan_half * a, ny * tan_half, 1};
+  }
+  Vec3 d = m.transform_vector(dir_local);
+  const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  r.direction = len > 0 ? d * (1.0f / len) : Vec3{0, 0, 1};
+  return r;
+}
+
+}  // namespace gr

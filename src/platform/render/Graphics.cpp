@@ -1,0 +1,52 @@
+#include "platform/render/Graphics.h"
+
+#include <algorithm>
+
+#include "platform/render/Rasterizer.h"
+#include "platform/render/Texture2D.h"
+
+namespace gr {
+namespace {
+void keep_opaque_if_rgb(Texture& t) {
+  if (auto* t2 = dynamic_cast<Texture2D*>(&t); t2 && t2->format() == TextureFormat::RGB24)
+    for (Rgba8& p : t.pixels().pixels()) p.a = 255;
+}
+}  // namespace
+
+void Graphics::blit(const Texture& source, Texture& destination, const Material* material) {
+  if (destination.width() == 0 || destination.height() == 0) return;
+  const bool plain = !material || !material->shader().has_program();
+  if (plain && source.width() == destination.width() && source.height() == destination.height()) {
+    copy_texture(source, destination);
+    return;
+  }
+  Bitmap copy;
+  const Bitmap* src = &source.pixels();
+  if (&source == &destination) {
+    copy = source.pixels();
+    src = &copy;
+  }
+  QuadDraw q;
+  q.rect = {0, 0, static_cast<float>(destination.width()), static_cast<float>(destination.height())};
+  q.image = src;
+  q.filter = source.filter_mode;
+  q.wrap = WrapMode::Clamp;
+  q.blend = BlendMode::Replace;
+  q.material = plain ? nullptr : material;
+  Rasterizer::draw(destination.pixels(), q);
+  keep_opaque_if_rgb(destination);
+}
+
+void Graphics::copy_texture(const Texture& source, Texture& destination) {
+  if (source.width() != destination.width() || source.height() != destination.height())
+    throw RenderError("cannot copy a " + std::to_string(source.width()) + " × " + std::to_string(source.height()) +
+                      " texture into a " + std::to_string(destination.width()) + " × " +
+                      std::to_string(destination.height()) + " one: copies need equal sizes (blit to scale)");
+  if (&source == &destination) return;
+  const Bitmap& src = source.pixels();
+  Bitmap& dst = destination.pixels();
+  std::copy(src.pixels().begin(), src.pixels().end(), dst.pixels().begin());
+  keep_opaque_if_rgb(destination);
+}
+
+}  // namespace gr

@@ -1,0 +1,148 @@
+#include "platform/render/ImageCodec.h"
+
+#include <png.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+namespace gr {
+namespace {
+
+bool is_png(std::span<const std::uint8_t> b) {
+  static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return b.size() >= 8 && std::memcmp(b.data(), sig, 8) == 0;
+}
+bool is_jpeg(std::span<const std::uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+
+DecodedPicture fail(std::string_view what, std::string format, std::string message) {
+  DecodedPicture out;
+  out.format = std::move(format);
+  out.error = std::string(what) + ": " + message;
+  return out;
+}
+
+DecodedPicture decode_png(std::span<const std::uint8_t> bytes, std::string_view what) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  // png_image_free is safe on a freed image, so every way out frees it.
+  struct Free {
+    png_image* i;
+    ~Free() { png_image_free(i); }
+  } guard{&image};
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+    return fail(what, "PNG", std::string("the PNG header is corrupt (libpng: ") + image.message + ")");
+  if (const std::string why = TextureLimits::check(image.width, image.height); !why.empty())
+    return fail(what, "PNG", "the PNG picture is too large: " + why);
+  image.format = PNG_FORMAT_RGBA;
+  DecodedPicture out;
+  out.format = "PNG";
+  out.bitmap.reset(static_cast<int>(image.width), static_cast<int>(image.height));
+  // A negative row stride makes libpng store the rows bottom-up, the order of Bitmap.
+  const auto stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+  if (!png_image_finish_read(&image, nullptr, out.bitmap.bytes().data(), stride, nullptr))
+    return fail(what, "PNG", std::string("the PNG data is truncated or corrupt (libpng: ") + image.message + ")");
+  return out;
+}
+
+struct TjDeleter {
+  void operator()(void* h) const {
+    if (h) tjDestroy(h);
+  }
+};
+
+DecodedPicture decode_jpeg(std::span<const std::uint8_t> bytes, std::string_view what) {
+  std::unique_ptr<void, TjDeleter> handle(tjInitDecompress());
+  if (!handle) return fail(what, "JPEG", std::string("cannot start the JPEG decoder: ") + tjGetErrorStr2(nullptr));
+  if (bytes.size() > static_cast<std::size_t>(ULONG_MAX)) return fail(what, "JPEG", "the file is too large");
+  int width = 0, height = 0, subsampling = 0, colourspace = 0;
+  if (tjDecompressHeader3(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height,
+                          &subsampling, &colourspace) != 0)
+    return fail(what, "JPEG",
+                std::string("the JPEG header is corrupt (libjpeg-turbo: ") + tjGetErrorStr2(handle.get()) + ")");
+  if (const std::string why = TextureLimits::check(width, height); !why.empty() || width == 0 || height == 0)
+    return fail(what, "JPEG", "the JPEG picture is too large: " + (why.empty() ? "empty picture" : why));
+  DecodedPicture out;
+  out.format = "JPEG";
+  out.bitmap.reset(width, height);
+  const int flags = TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+  if (tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), out.bitmap.bytes().data(),
+                    width, 0, height, TJPF_RGBA, flags) != 0)
+    return fail(what, "JPEG",
+                std::string("the JPEG data is truncated or corrupt (libjpeg-turbo: ") + tjGetErrorStr2(handle.get()) +
+                    ")");
+  return out;
+}
+
+}  // namespace
+
+DecodedPicture ImageCodec::decode(std::span<const std::uint8_t> bytes, std::string_view what) {
+  if (bytes.empty()) return fail(what, "", "no picture data (0 bytes)");
+  if (is_png(bytes)) return decode_png(bytes, what);
+  if (is_jpeg(bytes)) return decode_jpeg(bytes, what);
+  return fail(what, "", "not a PNG or JPEG picture (unknown signature)");
+}
+
+DecodedPicture ImageCodec::decode_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail(file.string(), "", "cannot open the picture file (does it exist and is it readable?)");
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return fail(file.string(), "", "cannot read the picture file");
+  return decode(bytes, file.string());
+}
+
+std::vector<std::uint8_t> ImageCodec::encode_png(const Bitmap& bitmap) {
+  if (bitmap.empty()) throw RenderError("cannot encode an empty picture as PNG");
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(bitmap.width());
+  image.height = static_cast<png_uint_32>(bitmap.height());
+  image.format = PNG_FORMAT_RGBA;
+  const auto stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, bitmap.bytes().data(), stride, nullptr))
+    throw RenderError(std::string("cannot encode the picture as PNG (libpng: ") + image.message + ")");
+  std::vector<std::uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, bitmap.bytes().data(), stride, nullptr))
+    throw RenderError(std::string("cannot encode the picture as PNG (libpng: ") + image.message + ")");
+  out.resize(size);
+  return out;
+}
+
+void ImageCodec::write_png(const Bitmap& bitmap, const std::filesystem::path& file) {
+  const std::vector<std::uint8_t> data = encode_png(bitmap);
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path temp = file;
+  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out)
+      throw RenderError("cannot write the PNG file " + file.string() + ": " + std::strerror(errno) +
+                        " (check that the folder exists and is writable)");
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.flush();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      throw RenderError("cannot write the PNG file " + file.string() + " (is the disk full?)");
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, file, ec);
+  if (ec) {
+    const std::string why = ec.message();
+    std::filesystem::remove(temp, ec);
+    throw RenderError("cannot move the PNG file into place at " + file.string() + ": " + why);
+  }
+}
+
+}  // namespace gr

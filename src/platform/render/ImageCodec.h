@@ -1,0 +1,42 @@
+#pragma once
+// PNG and JPEG pictures to and from Bitmaps (libpng's simplified API, libjpeg-turbo).
+//
+// Decoding picks the format by the file's signature, reads the size from the header first and
+// refuses a picture over TextureLimits (16384 pixels a side, 100 million pixels) BEFORE it
+// allocates anything for the pixels. A truncated or corrupt file is an error (libjpeg-turbo's
+// warnings, such as a premature end of data, count as errors too), never a half-filled picture.
+// Messages name the input (`what`: usually the file name) and say what is wrong.
+//
+// Encoding writes 8-bit RGBA PNGs; `write_png` writes to a temporary name beside the target and
+// renames it into place, so a reader never sees half a file.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/Bitmap.h"
+
+namespace gr {
+
+struct DecodedPicture {
+  Bitmap bitmap;
+  std::string format;  // "PNG" or "JPEG"
+  std::string error;   // empty on success
+  bool ok() const { return error.empty(); }
+};
+
+class ImageCodec {
+ public:
+  static DecodedPicture decode(std::span<const std::uint8_t> bytes, std::string_view what = "the picture");
+  // Reads and decodes a file; a missing or unreadable file is an error like any other.
+  static DecodedPicture decode_file(const std::filesystem::path& file);
+
+  // Throws RenderError when libpng fails.
+  static std::vector<std::uint8_t> encode_png(const Bitmap& bitmap);
+  // Throws RenderError naming the file when it cannot be written.
+  static void write_png(const Bitmap& bitmap, const std::filesystem::path& file);
+};
+
+}  // namespace gr

@@ -1,0 +1,54 @@
+#pragma once
+// The software renderer's one primitive: a transformed quad, filled from an RGBA picture, from a
+// coverage picture tinted by a colour, or with a plain colour, sampled bilinearly (or nearest)
+// and composited source-over (or replacing the target, for blits).
+//
+// Coverage rule: a target pixel is drawn when its centre, mapped back into the quad's local
+// units, lies in [x, x + width) × [y, y + height) of `rect`. Both paths below use the same float
+// arithmetic for that test, so they draw exactly the same pixels.
+//
+// Two paths:
+//   draw            the fast path: one span a row, fixed-point sampling, integer blending, and a
+//                   texel-for-pixel copy when the quad maps 1:1 onto whole texels;
+//   draw_reference  the plain path: every pixel of the bounding box in double precision.
+// They agree exactly on which pixels are drawn, and on every channel within `kTolerance` when
+// colours are compared premultiplied (colour × alpha / 255), the measure that matters for
+// what ends up on screen; straight colour channels of nearly transparent results may differ more.
+//
+// Dangers: sources must not alias the target (blit through a copy). Quads whose map is singular
+// (a zero scale) draw nothing.
+#include <optional>
+
+#include "platform/render/AlphaBitmap.h"
+#include "platform/render/Bitmap.h"
+#include "platform/render/RenderTypes.h"
+
+namespace gr {
+
+class Material;
+
+struct QuadDraw {
+  RectF rect;                              // the quad in its local units
+  Affine2 to_target;                       // local units -> target pixels (y up)
+  RectF uv{0, 0, 1, 1};                    // source area, normalised (0, 0 is the bottom-left)
+  const Bitmap* image = nullptr;           // an RGBA source, or
+  const AlphaBitmap* coverage = nullptr;   // a coverage source drawn in `tint`; neither: plain `tint`
+  bool image_opaque = false;               // hint: every pixel of `image` has alpha 255
+  FilterMode filter = FilterMode::Bilinear;
+  WrapMode wrap = WrapMode::Clamp;
+  Color tint{1, 1, 1, 1};                  // multiplies the source (straight colour)
+  BlendMode blend = BlendMode::SourceOver;
+  const Material* material = nullptr;      // pixel program run on each colour before blending
+  std::optional<RectI> clip;               // only these target pixels may change
+};
+
+class Rasterizer {
+ public:
+  static void draw(Bitmap& target, const QuadDraw& quad);
+  static void draw_reference(Bitmap& target, const QuadDraw& quad);
+
+  // Largest difference per premultiplied channel between the two paths.
+  static constexpr int kTolerance = 2;
+};
+
+}  // namespace gr

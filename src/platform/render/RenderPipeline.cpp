@@ -1,0 +1,65 @@
+#include "platform/render/RenderPipeline.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderLayer.h"
+#include "platform/render/RenderServices.h"
+#include "platform/render/RenderTexturePool.h"
+#include "platform/render/Screen.h"
+
+namespace gr {
+
+RenderPipeline::RenderPipeline(Engine& engine) : engine_(engine) {}
+
+void RenderPipeline::add_layer(RenderLayer& layer) {
+  if (std::find(layers_.begin(), layers_.end(), &layer) == layers_.end()) layers_.push_back(&layer);
+}
+
+void RenderPipeline::remove_layer(RenderLayer& layer) { std::erase(layers_, &layer); }
+
+void RenderPipeline::render_frame() {
+  std::vector<Camera*> cameras = engine_.find_all_of_type<Camera>();
+  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  Screen& screen = RenderServices::screen(engine_);
+  const bool screen_cleared = std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) {
+    return !c->targetTexture && c->clearFlags == CameraClearFlags::SolidColor;
+  });
+  if (!screen_cleared) screen.framebuffer()->clear({0, 0, 0, 1});
+  for (Camera* c : cameras) {
+    const Ref<Camera> ref(c);
+    engine_.guarded(c->describe(), [&] {
+      if (Camera* live = ref.get()) render_camera(*live, nullptr);
+    });
+  }
+  for (RenderLayer* layer : std::vector<RenderLayer*>(layers_))
+    engine_.guarded("render overlay", [&] { layer->draw_overlay(*screen.framebuffer()); });
+}
+
+void RenderPipeline::render_camera(Camera& camera, const Shader* replacement) {
+  ++camera_renders_;
+  // Hold the target for the whole render: a hook may replace the camera's target texture.
+  RenderTexturePtr target = camera.targetTexture ? camera.targetTexture : RenderServices::screen(engine_).framebuffer();
+  if (camera.clearFlags == CameraClearFlags::SolidColor) target->clear(camera.backgroundColor);
+  for (RenderLayer* layer : std::vector<RenderLayer*>(layers_)) layer->draw_camera(camera, *target, replacement);
+
+  GameObject& object = camera.game_object();
+  std::vector<Component*> others;
+  for (const auto& c : object.components())
+    if (c.get() != &camera && !object.destroy_pending() && c->is_active_and_enabled()) others.push_back(c.get());
+  if (others.empty()) return;
+  std::vector<ComponentRef> refs;
+  for (Component* c : others) refs.push_back(c->ref());
+  for (const ComponentRef& r : refs)
+    if (Component* c = Ref<Component>(r).get()) engine_.guarded(c->describe(), [&] { c->on_post_render(camera); });
+  RenderTexturePool& pool = RenderServices::pool(engine_);
+  RenderTexturePtr source = pool.get_temporary(target->width(), target->height(), target->depth());
+  Graphics::copy_texture(*target, *source);
+  for (const ComponentRef& r : refs)
+    if (Component* c = Ref<Component>(r).get()) engine_.guarded(c->describe(), [&] { c->on_render_image(*source, *target); });
+  pool.release_temporary(source);
+}
+
+}  // namespace gr

@@ -1,0 +1,17 @@
+#include "platform/render/Snapshot.h"
+
+#include "platform/render/ImageCodec.h"
+#include "platform/render/RenderServices.h"
+#include "platform/render/Texture.h"
+
+namespace gr {
+
+void save_texture_png(const Texture& texture, const std::filesystem::path& file) {
+  if (texture.width() == 0 || texture.height() == 0)
+    throw RenderError("cannot save texture '" + texture.name + "' as " + file.string() + ": it is empty (0 pixels)");
+  ImageCodec::write_png(texture.pixels(), file);
+}
+
+void save_screen_png(Engine& engine, const std::filesystem::path& file) { RenderServices::screen(engine).save_png(file); }
+
+}  // namespace gr

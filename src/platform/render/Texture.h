@@ -1,0 +1,54 @@
+#pragma once
+// Base of every picture the renderer can sample: a size, sampling settings and RGBA8 pixels in
+// memory (Bitmap.h: straight alpha, row 0 at the bottom). Texture2D adds decoding and read-back;
+// RenderTexture adds render-target use and the pool.
+//
+// The non-const `pixels()` counts as a change: it bumps `version()`, which caches (the opaque
+// flag, a material's view of the picture) compare. Main thread only.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/engine/Value.h"
+#include "platform/render/Bitmap.h"
+
+namespace gr {
+
+class Texture : public Asset {
+ public:
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  FilterMode filter_mode = FilterMode::Bilinear;
+  WrapMode wrap_mode = WrapMode::Clamp;
+  int aniso_level = 0;  // kept for scene data; the software sampler does not use it
+
+  // The pixels, made (transparent black) on first use when the texture has none yet.
+  Bitmap& pixels();
+  const Bitmap& pixels() const;
+  bool has_storage() const { return allocated_; }
+
+  std::uint64_t version() const { return version_; }
+  void mark_changed() { ++version_; }
+
+  // True when every pixel is known to have alpha 255 (a hint that lets drawing skip blending).
+  virtual bool known_opaque() const;
+
+ protected:
+  Texture(int width, int height);
+  // Changes the size; the old pixels are dropped (the next `pixels()` makes new ones).
+  void set_size(int width, int height);
+  void drop_storage();
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  mutable Bitmap pixels_;
+  mutable bool allocated_ = false;
+  std::uint64_t version_ = 1;
+  mutable std::uint64_t opaque_version_ = 0;
+  mutable bool opaque_ = false;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+}  // namespace gr

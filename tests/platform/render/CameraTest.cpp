@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Reflection.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderLayer.h"
+#include "platform/render/RenderServices.h"
+#include "platform/render/ShaderRegistry.h"
+
+namespace gr {
+namespace {
+
+// Paints one pixel per camera render so tests can see what the camera drew, and remembers the
+// replacement shader it was asked to use.
+class MarkerLayer : public RenderLayer {
+ public:
+  void draw_camera(Camera& camera, RenderTexture& target, const Shader* replacement) override {
+    target.pixels().at(0, 0) = mark;
+    seen.push_back(&camera);
+    replacements.push_back(replacement);
+  }
+  void draw_overlay(RenderTexture& screen) override { screen.pixels().at(1, 0) = {9, 9, 9, 255}; ++overlays; }
+  Rgba8 mark{200, 100, 50, 255};
+  std::vector<Camera*> seen;
+  std::vector<const Shader*> replacements;
+  int overlays = 0;
+};
+
+// Records what the after-render hooks see.
+class HookProbe : public Component {
+ public:
+  void on_post_render(Camera& c) override { post_render_camera = &c; }
+  void on_render_image(RenderTexture& source, RenderTexture& destination) override {
+    source_pixel = source.pixels().at(0, 0);
+    destination_pixel = destination.pixels().at(0, 0);
+    destination_ptr = &destination;
+    if (overwrite) Graphics::blit(source, destination, nullptr), destination.pixels().at(0, 0) = {1, 1, 1, 255};
+  }
+  Camera* post_render_camera = nullptr;
+  Rgba8 source_pixel{}, destination_pixel{};
+  RenderTexture* destination_ptr = nullptr;
+  bool overwrite = false;
+};
+
+struct CameraFixture : ::testing::Test {
+  Engine engine;
+  MarkerLayer layer;
+  void SetUp() override {
+    RenderServices::install(engine, {8, 4, 160});
+    RenderServices::pipeline(engine).add_layer(layer);
+  }
+  void TearDown() override { RenderServices::pipeline(engine).remove_layer(layer); }
+};
+
+TEST_F(CameraFixture, HooksRunAfterTheTargetHoldsThisFramesPicture) {
+  auto& obj = engine.create_object("Cam");
+  auto& cam = obj.add_component<Camera>();
+  cam.targetTexture = RenderTexture::create(4, 4);
+  cam.backgroundColor = {0, 0, 1, 1};
+  auto& probe = obj.add_component<HookProbe>();
+  engine.step();
+  EXPECT_EQ(probe.post_render_camera, &cam);
+  EXPECT_EQ(probe.destination_ptr, cam.targetTexture.get());
+  EXPECT_EQ(probe.destination_pixel, layer.mark);  // the target already holds the frame
+  EXPECT_EQ(probe.source_pixel, layer.mark);
+  EXPECT_EQ(cam.targetTexture->pixels().at(3, 3), (Rgba8{0, 0, 255, 255}));  // cleared with the colour
+  // A hook that writes the destination has the last word.
+  probe.overwrite = true;
+  engine.step();
+  EXPECT_EQ(cam.targetTexture->pixels().at(0, 0), (Rgba8{1, 1, 1, 255}));
+  // The temporary source went back to the pool.
+  EXPECT_EQ(RenderServices::pool(engine).loaned_count(), 0u);
+}
+
+TEST_F(CameraFixture, ScreenCamerasHookDestinationIsTheScreenAndOverlaysComeLast) {
+  auto& obj = engine.create_object("Cam");
+  obj.add_component<Camera>();
+  auto& probe = obj.add_component<HookProbe>();
+  engine.step();
+  EXPECT_EQ(probe.destination_ptr, RenderServices::screen(engine).framebuffer().get());
+  EXPECT_EQ(layer.overlays, 1);
+  EXPECT_EQ(RenderServices::screen(engine).framebuffer()->pixels().at(1, 0), (Rgba8{9, 9, 9, 255}));
+}
+
+TEST_F(CameraFixture, CamerasRenderInDepthOrderAndOnlyWhenActive) {
+  auto& a = engine.create_object("A").add_component<Camera>();
+  auto& b = engine.create_object("B").add_component<Camera>();
+  auto& c = engine.create_object("C").add_component<Camera>();
+  a.depth = 5;
+  b.depth = -1;
+  c.set_enabled(false);
+  engine.step();
+  EXPECT_EQ(layer.seen, (std::vector<Camera*>{&b, &a}));
+  // Without a camera on it, the screen is cleared to black every frame.
+  a.set_enabled(false);
+  b.set_enabled(false);
+  RenderServices::screen(engine).framebuffer()->pixels().at(5, 3) = {7, 7, 7, 255};
+  engine.step();
+  EXPECT_EQ(RenderServices::screen(engine).framebuffer()->pixels().at(5, 3), (Rgba8{0, 0, 0, 255}));
+}
+
+TEST_F(CameraFixture, RenderWithShaderRendersOnceWithTheReplacement) {
+  auto& cam = engine.create_object("Cam").add_component<Camera>();
+  auto grey = ShaderRegistry::instance().require(ShaderRegistry::kGrayScale);
+  cam.render_with_shader(grey, "");
+  engine.step();
+  ASSERT_EQ(layer.replacements.size(), 2u);
+  EXPECT_EQ(layer.replacements[0], grey.get());
+  EXPECT_EQ(layer.replacements[1], nullptr);
+}
+
+TEST_F(CameraFixture, ProjectsWorldPointsAndCastsRaysBackThroughPixels) {
+  auto& obj = engine.create_object("Cam");
+  auto& cam = obj.add_component<Camera>();
+  cam.targetTexture = RenderTexture::create(1280, 720);
+  obj.transform().set_local_position({5000, 0, 0});
+  // Orthographic, size 360: one world unit a pixel on a 720-pixel target.
+  auto p = cam.world_to_pixel({5000 + 100, -50, 10});
+  ASSERT_TRUE(p);
+  EXPECT_FLOAT_EQ(p->x, 740);
+  EXPECT_FLOAT_EQ(p->y, 310);
+  EXPECT_FALSE(cam.world_to_pixel({5000, 0, -5}));  // behind the camera
+  const Ray r = cam.pixel_to_ray({740, 310});
+  EXPECT_NEAR(r.origin.x, 5100, 1e-3);
+  EXPECT_NEAR(r.origin.y, -50, 1e-3);
+  EXPECT_FLOAT_EQ(r.direction.z, 1);
+  // Perspective: the centre pixel looks straight ahead; 60 degrees span the height.
+  cam.orthographic = false;
+  auto top = cam.world_to_pixel({5000, std::tan(30 * kDegToRad) * 10, 10});
+  ASSERT_TRUE(top);
+  EXPECT_NEAR(top->y, 720, 1e-2);
+  const Ray c = cam.pixel_to_ray({640, 360});
+  EXPECT_NEAR(c.direction.z, 1, 1e-6);
+}
+
+}  // namespace
+}  // namespace gr

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "platform/render/Rasterizer.h"
+#include "platform/render/Shader.h"
+#include "platform/render/Material.h"
+
+namespace gr {
+namespace {
+
+const Rgba8 kBlack{0, 0, 0, 255};
+const Rgba8 kRed{255, 0, 0, 255};
+
+// The canvas as text, top row first: '#' where `ink` is, '.' elsewhere.
+std::string picture(const Bitmap& b, Rgba8 ink) {
+  std::string out;
+  for (int y = b.height() - 1; y >= 0; --y) {
+    for (int x = 0; x < b.width(); ++x) out += b.at(x, y) == ink ? '#' : '.';
+    out += '\n';
+  }
+  return out;
+}
+
+QuadDraw solid(RectF rect, Affine2 m, Color c) {
+  QuadDraw q;
+  q.rect = rect;
+  q.to_target = m;
+  q.tint = c;
+  return q;
+}
+
+// Rotation by `deg` about (cx, cy), then a translation.
+Affine2 rotation_about(float deg, float cx, float cy) {
+  const float r = deg * kDegToRad, c = std::cos(r), s = std::sin(r);
+  return Affine2::translation(cx, cy) * Affine2{c, s, -s, c, 0, 0} * Affine2::translation(-cx, -cy);
+}
+
+TEST(Rasterizer, PositionFillsExactlyThePixelsWhoseCentresLieInTheQuad) {
+  for (auto draw : {&Rasterizer::draw, &Rasterizer::draw_reference}) {
+    Bitmap b(6, 4, kBlack);
+    draw(b, solid({0, 0, 2, 2}, Affine2::translation(3, 1), {1, 0, 0, 1}));
+    EXPECT_EQ(picture(b, kRed),
+              "......\n"
+              "...##.\n"
+              "...##.\n"
+              "......\n");
+    // Half-pixel offsets: centres on the left and bottom edges are in, on the right and top out.
+    Bitmap h(6, 4, kBlack);
+    draw(h, solid({0, 0, 2, 2}, Affine2::translation(0.5f, 0.5f), {1, 0, 0, 1}));
+    EXPECT_EQ(picture(h, kRed),
+              "......\n"
+              "......\n"
+              "##....\n"
+              "##....\n");
+  }
+}
+
+TEST(Rasterizer, RotationTurnsAWideBarUpright) {
+  for (auto draw : {&Rasterizer::draw, &Rasterizer::draw_reference}) {
+    Bitmap b(6, 6, kBlack);
+    // A 4 × 2 bar centred on (3, 3), turned 90 degrees: 2 wide, 4 high.
+    draw(b, solid({1, 2, 4, 2}, rotation_about(90, 3, 3), {1, 0, 0, 1}));
+    EXPECT_EQ(picture(b, kRed),
+              "......\n"
+              "..##..\n"
+              "..##..\n"
+              "..##..\n"
+              "..##..\n"
+              "......\n");
+    // 45 degrees: a diamond, symmetric about the centre.
+    Bitmap d(8, 8, kBlack);
+    draw(d, solid({2, 2, 4, 4}, rotation_about(45, 4, 4), {1, 0, 0, 1}));
+    // Its corners lie 2.83 pixels from the centre: centres with |dx| + |dy| <= 2.83 are in.
+    EXPECT_EQ(picture(d, kRed),
+              "........\n"
+              "........\n"
+              "...##...\n"
+              "..####..\n"
+              "..####..\n"
+              "...##...\n"
+              "........\n"
+              "........\n");
+  }
+}
+
+TEST(Rasterizer, ScaleRepeatsTexelsUnderPointFilterAndBlendsThemUnderBilinear) {
+  Bitmap tex(2, 1);
+  tex.at(0, 0) = {0, 0, 0, 255};
+  tex.at(1, 0) = {255, 255, 255, 255};
+  for (auto draw : {&Rasterizer::draw, &Rasterizer::draw_reference}) {
+    Bitmap b(4, 1, {9, 9, 9, 255});
+    QuadDraw q;
+    q.rect = {0, 0, 2, 1};
+    q.to_target = {2, 0, 0, 1, 0, 0};  // twice as wide
+    q.image = &tex;
+    q.filter = FilterMode::Point;
+    draw(b, q);
+    EXPECT_EQ(b.at(0, 0).r, 0);
+    EXPECT_EQ(b.at(1, 0).r, 0);
+    EXPECT_EQ(b.at(2, 0).r, 255);
+    EXPECT_EQ(b.at(3, 0).r, 255);
+    // Bilinear: texel coordinates -0.25, 0.25, 0.75, 1.25 (clamped at the ends).
+    q.filter = FilterMode::Bilinear;
+    draw(b, q);
+    EXPECT_EQ(b.at(0, 0).r, 0);
+    EXPECT_EQ(b.at(1, 0).r, 64);
+    EXPECT_EQ(b.at(2, 0).r, 191);
+    EXPECT_EQ(b.at(3, 0).r, 255);
+  }
+}
+
+TEST(Rasterizer, AlphaCompositesSourceOver) {
+  for (auto draw : {&Rasterizer::draw, &Rasterizer::draw_reference}) {
+    // 60 % red over opaque blue: 153 red, 102 blue (0.6 × 255 and 0.4 × 255 are whole).
+    Bitmap b(1, 1, {0, 0, 255, 255});
+    draw(b, solid({0, 0, 1, 1}, {}, {1, 0, 0, 0.6f}));
+    EXPECT_EQ(b.at(0, 0), (Rgba8{153, 0, 102, 255}));
+    // The same from a texel with alpha 153.
+    Bitmap tex(1, 1, {255, 0, 0, 153});
+    Bitmap c(1, 1, {0, 0, 255, 255});
+    QuadDraw q;
+    q.rect = {0, 0, 1, 1};
+    q.image = &tex;
+    draw(c, q);
+    EXPECT_EQ(c.at(0, 0), (Rgba8{153, 0, 102, 255}));
+    // Over a transparent target the colour stays and the alpha is the source's.
+    Bitmap t(1, 1, {0, 0, 0, 0});
+    draw(t, solid({0, 0, 1, 1}, {}, {1, 0, 0, 0.6f}));
+    EXPECT_EQ(t.at(0, 0), (Rgba8{255, 0, 0, 153}));
+    // Replace writes the colour as it is, alpha included.
+    Bitmap r(1, 1, {0, 0, 255, 255});
+    QuadDraw rq = solid({0, 0, 1, 1}, {}, {1, 0, 0, 0.6f});
+    rq.blend = BlendMode::Replace;
+    draw(r, rq);
+    EXPECT_EQ(r.at(0, 0), (Rgba8{255, 0, 0, 153}));
+  }
+}
+
+TEST(Rasterizer, CoverageSourcesAreTintedAndClipRectanglesHold) {
+  AlphaBitmap mask(2, 2);
+  mask.at(0, 0) = 255;
+  mask.at(1, 1) = 153;
+  for (auto draw : {&Rasterizer::draw, &Rasterizer::draw_reference}) {
+    Bitmap b(4, 4, kBlack);
+    QuadDraw q;
+    q.rect = {0, 0, 2, 2};
+    q.to_target = Affine2::translation(1, 1);
+    q.coverage = &mask;
+    q.tint = {0, 1, 0, 1};
+    q.clip = RectI{0, 0, 4, 2};  // only the bottom two rows
+    draw(b, q);
+    EXPECT_EQ(b.at(1, 1), (Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(b.at(2, 1), kBlack);  // coverage 0
+    EXPECT_EQ(b.at(2, 2), kBlack);  // coverage 153, but clipped away
+  }
+}
+
+TEST(Rasterizer, MaterialProgramRunsOnEachDrawnColour) {
+  auto invert = Shader::create("test/invert", {{"_Amount", 1}}, [](Color c, std::span<const float> p) {
+    return Color{lerp(c.r, 1 - c.r, p[0]), lerp(c.g, 1 - c.g, p[0]), lerp(c.b, 1 - c.b, p[0]), c.a};
+  });
+  Material m(invert);
+  for (auto draw : {&Rasterizer::draw, &Rasterizer::draw_reference}) {
+    Bitmap b(1, 1, kBlack);
+    QuadDraw q = solid({0, 0, 1, 1}, {}, {1, 0, 0, 1});
+    q.material = &m;
+    draw(b, q);
+    EXPECT_EQ(b.at(0, 0), (Rgba8{0, 255, 255, 255}));
+  }
+}
+
+TEST(Rasterizer, SingularOrEmptyQuadsDrawNothing) {
+  Bitmap b(4, 4, kBlack);
+  const Bitmap before = b;
+  Rasterizer::draw(b, solid({0, 0, 2, 2}, {0, 0, 0, 1, 1, 1}, {1, 1, 1, 1}));   // zero x scale
+  Rasterizer::draw(b, solid({0, 0, 0, 2}, {}, {1, 1, 1, 1}));                   // empty rect
+  Rasterizer::draw(b, solid({0, 0, 2, 2}, Affine2::translation(100, 100), {1, 1, 1, 1}));  // off the canvas
+  EXPECT_EQ(b, before);
+}
+
+// ---- fast path against the reference path ------------------------------------------------------
+
+Bitmap random_bitmap(std::mt19937& rng, int w, int h, bool opaque) {
+  Bitmap b(w, h);
+  std::uniform_int_distribution<int> d(0, 255);
+  for (Rgba8& p : b.pixels()) {
+    p = {static_cast<std::uint8_t>(d(rng)), static_cast<std::uint8_t>(d(rng)), static_cast<std::uint8_t>(d(rng)),
+         static_cast<std::uint8_t>(opaque ? 255 : d(rng))};
+    if (!opaque && d(rng) < 40) p.a = 0;
+  }
+  return b;
+}
+
+// Largest difference of premultiplied channels (and alpha) between two pictures.
+int premultiplied_difference(const Bitmap& a, const Bitmap& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const Rgba8 p = a.at(x, y), q = b.at(x, y);
+      auto pm = [](int c, int al) { return (c * al + 127) / 255; };
+      worst = std::max({worst, std::abs(pm(p.r, p.a) - pm(q.r, q.a)), std::abs(pm(p.g, p.a) - pm(q.g, q.a)),
+                        std::abs(pm(p.b, p.a) - pm(q.b, q.a)), std::abs(p.a - q.a)});
+    }
+  return worst;
+}
+
+TEST(Rasterizer, FastPathMatchesTheReferenceOnRandomQuads) {
+  std::mt19937 rng(20240611);
+  std::uniform_real_distribution<float> unit(0, 1);
+  const Bitmap opaque_tex = random_bitmap(rng, 7, 5, true);
+  const Bitmap alpha_tex = random_bitmap(rng, 6, 9, false);
+  AlphaBitmap mask(5, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) mask.at(x, y) = static_cast<std::uint8_t>(unit(rng) * 255);
+  for (int i = 0; i < 400; ++i) {
+    QuadDraw q;
+    q.rect = {unit(rng) * 4 - 2, unit(rng) * 4 - 2, 1 + unit(rng) * 14, 1 + unit(rng) * 12};
+    const float angle = (i % 4 == 0) ? 0 : unit(rng) * 360;
+    const float sx = 0.3f + unit(rng) * 2.5f, sy = (i % 3 == 0) ? sx : 0.3f + unit(rng) * 2.5f;
+    const float c = std::cos(angle * kDegToRad), s = std::sin(angle * kDegToRad);
+    q.to_target = Affine2::translation(8 + unit(rng) * 16, 8 + unit(rng) * 16) * Affine2{c * sx, s * sx, -s * sy, c * sy, 0, 0};
+    if (i % 5 == 1) q.to_target = Affine2::translation(static_cast<float>(i % 9), static_cast<float>(i % 7));  // 1:1
+    switch (i % 3) {
+      case 0: q.image = (i % 2) ? &opaque_tex : &alpha_tex; q.image_opaque = (i % 2) != 0; break;
+      case 1: q.coverage = &mask; break;
+      default: break;
+    }
+    q.uv = (i % 7 == 0) ? RectF{-0.5f, -0.25f, 2.0f, 1.5f} : RectF{0, 0, 1, 1};
+    q.wrap = (i % 6 == 0) ? WrapMode::Repeat : WrapMode::Clamp;
+    q.filter = (i % 8 == 3) ? FilterMode::Point : FilterMode::Bilinear;
+    q.tint = {unit(rng), unit(rng), unit(rng), (i % 4 == 1) ? 1.0f : unit(rng)};
+    q.blend = (i % 10 == 9) ? BlendMode::Replace : BlendMode::SourceOver;
+    const bool transparent_target = i % 4 == 2;
+    Bitmap fast = random_bitmap(rng, 32, 32, !transparent_target);
+    Bitmap ref = fast;
+    Rasterizer::draw(fast, q);
+    Rasterizer::draw_reference(ref, q);
+    ASSERT_LE(premultiplied_difference(fast, ref), Rasterizer::kTolerance) << "quad " << i;
+
+    // Coverage: the same pixels, exactly (opaque white on opaque black).
+    QuadDraw cov = q;
+    cov.image = nullptr;
+    cov.coverage = nullptr;
+    cov.tint = {1, 1, 1, 1};
+    cov.blend = BlendMode::SourceOver;
+    Bitmap cf(32, 32, kBlack), cr(32, 32, kBlack);
+    Rasterizer::draw(cf, cov);
+    Rasterizer::draw_reference(cr, cov);
+    ASSERT_EQ(cf, cr) << "coverage of quad " << i;
+  }
+}
+
+}  // namespace
+}  // namespace gr
