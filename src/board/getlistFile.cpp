@@ -1,0 +1,86 @@
+#include "board/getlistFile.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "board/WorkFolder.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/services/SafeFileCopy.h"
+#include "platform/services/Storage.h"
+
+namespace gr {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string data_folder_of(Engine& engine) { return engine.service<Storage>().data_folder(); }
+
+// The size of a regular file, or -1 when there is none.
+std::intmax_t size_of(const std::string& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(fs::path(file), ec);
+  return ec ? -1 : static_cast<std::intmax_t>(size);
+}
+
+}  // namespace
+
+void getlistFile::start() {
+  path = work_folder(data_folder_of(engine())) + "/";
+  gettingNow();
+}
+
+void getlistFile::gettingNow() {
+  listTexture = list_files(path);
+  Log::info("getlistFile: " + std::to_string(listTexture.size()) + " file(s) in " + path);
+}
+
+Routine getlistFile::copyOldfile() { return copyOldfileFrom(data_folder_of(engine())); }
+
+Routine getlistFile::copyOldfileFrom(std::string data) {
+  const std::string slash = work_folder_slash(data);
+  if (!folder_exists(slash)) {
+    co_await end_of_frame();
+    gettingNow();
+    co_return;
+  }
+  for (const std::string& file : list_files(slash)) {
+    const std::string destination = migration_destination(data, file);
+    const SafeCopyResult copied = copy_file_safely(file, destination);
+    if (copied.status == SafeCopyStatus::DestinationExists) {
+      Log::warning("getlistFile: " + destination + " already exists; the migration stops at " + file +
+                   " (nothing is overwritten)");
+      co_return;
+    }
+    if (!copied.ok()) {
+      Log::error("getlistFile: the migration stops at " + file + ": " + copied.error);
+      co_return;
+    }
+    // A named awaiter: GCC 12 destroys a non-trivial temporary inside a co_await expression twice.
+    WaitAwaiter copy_seen = until([&destination] { return file_exists(destination); });
+    co_await copy_seen;
+    // The source goes only while the copy is whole: a copy changed or cut short since keeps it.
+    const std::intmax_t source_size = size_of(file);
+    if (source_size < 0 || size_of(destination) != source_size) {
+      Log::error("getlistFile: " + destination + " does not have the size of " + file +
+                 "; the source is kept and the migration stops");
+      co_return;
+    }
+    std::error_code ec;
+    if (!fs::remove(fs::path(file), ec) || ec) {
+      Log::error("getlistFile: cannot delete " + file + " after copying it: " +
+                 (ec ? ec.message() : std::string("it is gone")) + "; the migration stops");
+      co_return;
+    }
+  }
+  const std::string work = work_folder(data);
+  // A work folder that is the data folder itself is never removed, even when empty.
+  if (work != data && !remove_empty_folder(work) && folder_exists(work)) {
+    Log::warning("getlistFile: " + work + " still holds a subfolder; it is kept");
+    co_return;
+  }
+  co_await end_of_frame();
+  gettingNow();
+}
+
+}  // namespace gr
