@@ -139,6 +139,46 @@ TEST_F(StateGraphRun, RoutinesOfAnActionStopWhenItsStateIsLeft) {
   EXPECT_EQ(graph("G").current_state(), "B");
 }
 
+TEST_F(StateGraphRun, DestroyingTheGraphOrItsObjectWhileAnActionWaitsEndsCleanly) {
+  for (const bool whole_object : {false, true}) {
+    const int s = load(one_graph(R"({"states": [{"name": "A", "actions": [{"type": "Wait", "time": 5}]}]})"));
+    engine.step();
+    GameObject& g = *engine.roots(s).front();
+    ASSERT_EQ(engine.running_routines(), 1u);
+    if (whole_object)
+      engine.destroy(g);
+    else
+      engine.destroy(*first_graph(g));
+    engine.run(200);  // the routine never resumes into a destroyed action
+    EXPECT_EQ(engine.running_routines(), 0u);
+  }
+}
+
+// An action whose operation returns a routine: called by name, the routine is the action's.
+struct Ticker : Action {
+  int ticks = 0;
+  Routine tick() {
+    for (;;) {
+      ++ticks;
+      co_await next_frame();
+    }
+  }
+};
+
+TEST_F(StateGraphRun, ARoutineReturnedByAnActionOperationBelongsToTheAction) {
+  ActionRegistry::instance().add<Ticker>("Ticker").op("tick", &Ticker::tick);
+  load_and_start(one_graph(R"({"events": ["go"], "states": [
+      {"name": "A", "actions": [{"type": "Ticker"}], "transitions": {"go": "B"}}, {"name": "B"}]})"));
+  auto& ticker = static_cast<Ticker&>(*graph("G").state(0).actions().front());
+  ActionRegistry::instance().class_of(ticker)->info->call(ticker, "tick", {});
+  engine.run(3);
+  const int ticked = ticker.ticks;
+  EXPECT_GT(ticked, 1);
+  graph("G").send_event("go");
+  engine.run(3);
+  EXPECT_EQ(ticker.ticks, ticked);  // stopped with its state
+}
+
 TEST_F(StateGraphRun, DeactivatingTheObjectStopsTheGraphAndReactivatingStartsItAgain) {
   load_and_start(one_graph(R"({
     "events": ["go"],
