@@ -101,9 +101,12 @@ LzwEncoder::LzwEncoder(const std::uint8_t* pixels, std::size_t count, int colorD
 }
 
 void LzwEncoder::ClearTables() {
-  std::fill(std::begin(htab_), std::end(htab_), -1);
-  if (mode_ == Mode::Runs)
+  if (mode_ == Mode::Plain) {
+    std::fill(std::begin(htab_), std::end(htab_), -1);
+  } else {
+    std::fill(std::begin(packed_), std::end(packed_), 0u);
     for (auto& run : runs_) run.clear();
+  }
 }
 
 void LzwEncoder::Encode(std::vector<std::uint8_t>& out) {
@@ -190,31 +193,44 @@ void LzwEncoder::Encode(std::vector<std::uint8_t>& out) {
     }
 
     const int c = *p++;
-    const std::int32_t fcode = (c << kMaxBits) + ent;
-    int i = (c << kHashShift) ^ ent;
-    std::int32_t slot = htab_[i];
-    if (slot == fcode) {
-      ent = codetab_[i];
-      pure = false;
-      continue;
-    }
-    if (slot >= 0) {  // occupied by another string: probe backwards
-      const int disp = i == 0 ? 1 : kHashSize - i;
-      do {
-        if ((i -= disp) < 0) i += kHashSize;
-        slot = htab_[i];
-      } while (slot != fcode && slot >= 0);
-      if (slot == fcode) {
-        ent = codetab_[i];
+    if (runs) {
+      // Packed table: the strings that are not runs of one index.
+      const std::uint32_t key = (static_cast<std::uint32_t>(c) << kMaxBits) + static_cast<std::uint32_t>(ent);
+      constexpr std::uint32_t kMask = (1u << kPackedBits) - 1;
+      std::uint32_t h = (key * 0x9E3779B1u) >> (32 - kPackedBits);
+      std::uint32_t slot;
+      while ((slot = packed_[h]) != 0 && (slot >> 12) != key) h = (h + 1) & kMask;
+      if (slot != 0) {
+        ent = static_cast<int>(slot & 0xFFFu);
         pure = false;
         continue;
       }
-    }
-    // Not found: the new string is ent + c, which in Mode::Runs is never a run of one index (runs
-    // are extended above), so it belongs in the hash table.
-    if (const int added = miss(ent); added >= 0) {
-      codetab_[i] = static_cast<std::uint16_t>(added);
-      htab_[i] = fcode;
+      // Not found: ent + c is never a run of one index here (runs are extended above).
+      if (const int added = miss(ent); added >= 0)
+        packed_[h] = (key << 12) | static_cast<std::uint32_t>(added);
+    } else {
+      const std::int32_t fcode = (c << kMaxBits) + ent;
+      int i = (c << kHashShift) ^ ent;
+      std::int32_t slot = htab_[i];
+      if (slot == fcode) {
+        ent = codetab_[i];
+        continue;
+      }
+      if (slot >= 0) {  // occupied by another string: probe backwards
+        const int disp = i == 0 ? 1 : kHashSize - i;
+        do {
+          if ((i -= disp) < 0) i += kHashSize;
+          slot = htab_[i];
+        } while (slot != fcode && slot >= 0);
+        if (slot == fcode) {
+          ent = codetab_[i];
+          continue;
+        }
+      }
+      if (const int added = miss(ent); added >= 0) {
+        codetab_[i] = static_cast<std::uint16_t>(added);
+        htab_[i] = fcode;
+      }
     }
     ent = c;
     pure = runs;

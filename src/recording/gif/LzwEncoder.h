@@ -8,10 +8,13 @@
 // 5003 entries (keys, and the codes, which fit 16 bits; together they stay within a first-level
 // cache). The hash layout only decides where a string is kept, never which code it gets.
 //
-// Runs of one index (flat backgrounds, the bulk of a text clip) take a shortcut that gives the same
-// codes: the strings c, cc, ccc, ... of each index c are kept in a list by length, so a run is
-// matched by counting its pixels instead of looking each one up. `Mode::Plain` walks every pixel
-// through the hash table, as the algorithm is usually written, to check the shortcut against.
+// `Mode::Runs` (the default) gives the same codes faster, in two ways. Runs of one index (flat
+// backgrounds, the bulk of a text clip) take a shortcut: the strings c, cc, ccc, ... of each index
+// c are kept in a list by length, so a run is matched by counting its pixels instead of looking
+// each one up. The other strings go to a table of 8192 slots (key and code packed in 32 bits,
+// multiplicative hash, linear probing), which stays under half full, so a lookup rarely probes
+// twice; the 5003-slot table fills to 77% and its misses probe long chains. `Mode::Plain` walks
+// every pixel through the 5003-slot table, as the algorithm is usually written, to check against.
 //
 // Dangers: every index must be below 2^colorDepth; larger values would corrupt the stream, so they
 // are refused, as are zero pixels.
@@ -43,8 +46,12 @@ class LzwEncoder {
   std::size_t count_;
   int init_code_size_;
   Mode mode_;
+  // Mode::Plain: keys and codes of the 5003-slot table.
   std::int32_t htab_[kHashSize];
   std::uint16_t codetab_[kHashSize];
+  // Mode::Runs: key << 12 | code (0 = empty; no string has code 0).
+  static constexpr int kPackedBits = 13;
+  std::uint32_t packed_[1 << kPackedBits];
   // runs_[c][j] is the code of the string of j + 2 pixels of index c (Mode::Runs only; those
   // strings are then kept here instead of in the hash table).
   std::vector<std::uint16_t> runs_[256];

@@ -63,6 +63,68 @@ __attribute__((target_clones("avx2", "default"))) int VectorContest(
   return biased_key & 127;
 }
 
+// The nearest neuron over all 128 at once, giving what the green-index search gives. That search
+// visits neurons in the order start, start - 1, start + 1, start - 2, ... and keeps the first one at
+// the smallest distance; its stopping rules only skip neurons that cannot be strictly nearer. So
+// its answer is the neuron with the smallest (distance, visiting rank), with rank 2t for neuron
+// start + t and 2t + 1 for start - 1 - t. Distance (10 bits) and rank (8 bits) are searched as one
+// key. Returns the position in the sorted network.
+__attribute__((target_clones("avx2", "default"))) int NearestByRank(
+    const int* red, const int* green, const int* blue, int start, int r, int g, int b) {
+  const V8 vr = {r, r, r, r, r, r, r, r};
+  const V8 vg = {g, g, g, g, g, g, g, g};
+  const V8 vb = {b, b, b, b, b, b, b, b};
+  const V8 vstart = {start, start, start, start, start, start, start, start};
+  const V8 eight = {8, 8, 8, 8, 8, 8, 8, 8};
+  V8 index = {0, 1, 2, 3, 4, 5, 6, 7};
+  V8 best = {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+  for (int i = 0; i < NeuQuant::kNetSize; i += 8) {
+    V8 nr, ng, nb;
+    __builtin_memcpy(&nr, red + i, sizeof nr);
+    __builtin_memcpy(&ng, green + i, sizeof ng);
+    __builtin_memcpy(&nb, blue + i, sizeof nb);
+    V8 dr = nr - vr, dg = ng - vg, db = nb - vb;
+    dr = dr < 0 ? -dr : dr;
+    dg = dg < 0 ? -dg : dg;
+    db = db < 0 ? -db : db;
+    const V8 above = index - vstart;                      // t for neuron start + t
+    const V8 rank = above >= 0 ? above * 2 : -above * 2 - 1;  // 2t + 1 for start - 1 - t
+    const V8 key = ((dr + dg + db) << 8) | rank;
+    best = key < best ? key : best;
+    index += eight;
+  }
+  int key = INT_MAX;
+  for (int lane = 0; lane < 8; ++lane) key = std::min(key, best[lane]);
+  const int rank = key & 255;
+  return (rank & 1) == 0 ? start + rank / 2 : start - 1 - rank / 2;
+}
+
+// Moves the neighbours within `rad` positions of neuron `i` towards the sample, less the further
+// they are. The neurons above and below `i` are disjoint, so each side is one simple loop, which
+// the compiler vectorises (AVX2 has the 32-bit multiply this needs); neighbour i ± m moves by
+// rad_power[m] on either side, as in the published loop that walks both sides at once.
+__attribute__((target_clones("avx2", "default"))) void MoveNeighbours(
+    int* red, int* green, int* blue, const int* rad_power, int rad, int i, int r, int g, int b) {
+  const int lo = std::max(i - rad, -1);
+  const int hi = std::min(i + rad, NeuQuant::kNetSize);
+  const int up = hi - i;  // neighbours i + 1 .. hi - 1
+  for (int m = 1; m < up; ++m) {
+    const int a = rad_power[m];
+    const int j = i + m;
+    red[j] -= (a * (red[j] - r)) / NeuQuant::kAlphaRadBias;
+    green[j] -= (a * (green[j] - g)) / NeuQuant::kAlphaRadBias;
+    blue[j] -= (a * (blue[j] - b)) / NeuQuant::kAlphaRadBias;
+  }
+  const int down = i - lo;  // neighbours i - 1 .. lo + 1
+  for (int m = 1; m < down; ++m) {
+    const int a = rad_power[m];
+    const int k = i - m;
+    red[k] -= (a * (red[k] - r)) / NeuQuant::kAlphaRadBias;
+    green[k] -= (a * (green[k] - g)) / NeuQuant::kAlphaRadBias;
+    blue[k] -= (a * (blue[k] - b)) / NeuQuant::kAlphaRadBias;
+  }
+}
+
 }  // namespace
 
 NeuQuant::NeuQuant(const GifFrame& frame, int sampleFactor, Contest contest)
@@ -92,6 +154,11 @@ NeuQuant::ColourMap NeuQuant::Process() {
   Learn();
   Unbias();
   BuildIndex();
+  for (int i = 0; i < kNetSize; ++i) {
+    sorted_red_[i] = network_[i][0];
+    sorted_green_[i] = network_[i][1];
+    sorted_blue_[i] = network_[i][2];
+  }
   // The network is sorted by green now; entry i of the palette is the neuron that was number i.
   int where[kNetSize];
   for (int i = 0; i < kNetSize; ++i) where[network_[i][3]] = i;
@@ -158,28 +225,8 @@ void NeuQuant::AlterSingle(int alpha, int i, int r, int g, int b) {
   blue_[i] -= (alpha * (blue_[i] - b)) / kInitAlpha;
 }
 
-// Moves the neighbours within `rad` positions towards the sample, less the further they are. The
-// neurons above and below `i` are disjoint, so each side is one simple loop (which the compiler
-// vectorises); neighbour i ± m moves by rad_power_[m] on either side.
 void NeuQuant::AlterNeighbours(int rad, int i, int r, int g, int b) {
-  const int lo = std::max(i - rad, -1);
-  const int hi = std::min(i + rad, kNetSize);
-  const int up = hi - i;  // neighbours i + 1 .. hi - 1
-  for (int m = 1; m < up; ++m) {
-    const int a = rad_power_[m];
-    const int j = i + m;
-    red_[j] -= (a * (red_[j] - r)) / kAlphaRadBias;
-    green_[j] -= (a * (green_[j] - g)) / kAlphaRadBias;
-    blue_[j] -= (a * (blue_[j] - b)) / kAlphaRadBias;
-  }
-  const int down = i - lo;  // neighbours i - 1 .. lo + 1
-  for (int m = 1; m < down; ++m) {
-    const int a = rad_power_[m];
-    const int k = i - m;
-    red_[k] -= (a * (red_[k] - r)) / kAlphaRadBias;
-    green_[k] -= (a * (green_[k] - g)) / kAlphaRadBias;
-    blue_[k] -= (a * (blue_[k] - b)) / kAlphaRadBias;
-  }
+  MoveNeighbours(red_, green_, blue_, rad_power_, rad, i, r, g, b);
 }
 
 void NeuQuant::Learn() {
@@ -202,39 +249,45 @@ void NeuQuant::Learn() {
   const std::size_t height = frame_ ? static_cast<std::size_t>(frame_->Height) : 1;
   const std::size_t step_rows = (step / 3) / width;
   const std::size_t step_cols = (step / 3) % width;
-  std::size_t row = 0;
-  std::size_t col = 0;
-
-  std::size_t pix = 0;
-  for (std::size_t i = 0; i < samplepixels;) {
-    int r, g, b;
-    if (frame_) {
-      const Color32& c = frame_->Data[(height - 1 - row) * width + col];
-      r = c.r << kNetBiasShift;
-      g = c.g << kNetBiasShift;
-      b = c.b << kNetBiasShift;
-    } else {
-      r = picture_[pix + 0] << kNetBiasShift;
-      g = picture_[pix + 1] << kNetBiasShift;
-      b = picture_[pix + 2] << kNetBiasShift;
+  struct Cursor {
+    std::size_t pix = 0, row = 0, col = 0;
+  };
+  auto advance = [&](Cursor& at) {
+    at.pix += step;
+    at.row += step_rows;
+    at.col += step_cols;
+    if (at.col >= width) {
+      at.col -= width;
+      ++at.row;
     }
+    if (at.pix >= lengthcount) {
+      at.pix -= lengthcount;
+      at.row -= height;  // the picture holds exactly `height` rows of `width` pixels
+    }
+  };
+  auto address = [&](const Cursor& at) -> const std::uint8_t* {
+    if (frame_) return &frame_->Data[(height - 1 - at.row) * width + at.col].r;
+    return picture_ + at.pix;
+  };
+  // Samples are far apart, so each is a cache miss; a second cursor fetches them ahead of use.
+  constexpr int kLookahead = 16;
+  Cursor at, ahead;
+  for (int k = 0; k < kLookahead; ++k) advance(ahead);
+
+  for (std::size_t i = 0; i < samplepixels;) {
+    __builtin_prefetch(address(ahead));
+    advance(ahead);
+    const std::uint8_t* sample = address(at);
+    const int r = sample[0] << kNetBiasShift;
+    const int g = sample[1] << kNetBiasShift;
+    const int b = sample[2] << kNetBiasShift;
     const int j = contest_ == Contest::Plain
                       ? PlainContest(r, g, b)
                       : VectorContest(red_, green_, blue_, bias_, freq_, r, g, b);
     AlterSingle(alpha, j, r, g, b);
     if (rad != 0) AlterNeighbours(rad, j, r, g, b);
 
-    pix += step;
-    row += step_rows;
-    col += step_cols;
-    if (col >= width) {
-      col -= width;
-      ++row;
-    }
-    if (pix >= lengthcount) {
-      pix -= lengthcount;
-      row -= height;  // the picture holds exactly `height` rows of `width` pixels
-    }
+    advance(at);
 
     ++i;
     if (i % delta == 0) {
@@ -343,6 +396,10 @@ int NeuQuant::Map(int r, int g, int b) const {
   return best;
 }
 
+int NeuQuant::FastMap(int r, int g, int b) const {
+  return network_[NearestByRank(sorted_red_, sorted_green_, sorted_blue_, net_index_[g], r, g, b)][3];
+}
+
 // Text clips repeat few colours over many pixels, so each distinct colour is searched once: a run
 // of one colour reuses the last answer, and a direct-mapped table remembers recent colours. The
 // table holds (colour << 8 | index); it starts filled with ones, whose index byte 0xFF no neuron
@@ -399,7 +456,7 @@ void NeuQuant::MapFrame(const GifFrame& frame, std::uint8_t* indices,
     if ((slot >> 8) == key && (slot & 0x80u) == 0) {
       last_index = static_cast<std::uint8_t>(slot & 0xFFu);
     } else {
-      last_index = static_cast<std::uint8_t>(Map(c.r, c.g, c.b));
+      last_index = static_cast<std::uint8_t>(FastMap(c.r, c.g, c.b));
       slot = (key << 8) | last_index;
     }
     last_colour = colour;
@@ -409,30 +466,27 @@ void NeuQuant::MapFrame(const GifFrame& frame, std::uint8_t* indices,
     const Color32* row = frame.Data.data() + (height - 1 - y) * width;
     std::uint8_t* out = indices + y * width;
     std::size_t x = 0;
-    while (x < width) {
-      if (x + 8 <= width) {
-        std::uint32_t words[8];
-        std::memcpy(words, row + x, sizeof words);
-        std::uint32_t diff = 0;
-        for (int j = 0; j < 8; ++j) diff |= (words[j] & rgb_mask) ^ last_colour;
-        if (diff == 0) {
-          std::memset(out + x, last_index, 8);
-          x += 8;
-          continue;
-        }
-        for (int j = 0; j < 8; ++j, ++x) {
-          const std::uint32_t colour = words[j] & rgb_mask;
-          if (colour != last_colour) lookup(row[x], colour);
-          out[x] = last_index;
-        }
+    for (; x + 8 <= width; x += 8) {
+      std::uint32_t words[8];
+      std::memcpy(words, row + x, sizeof words);
+      std::uint32_t diff = 0;
+      for (int j = 0; j < 8; ++j) diff |= (words[j] & rgb_mask) ^ last_colour;
+      if (diff == 0) {
+        std::memset(out + x, last_index, 8);
         continue;
       }
-      std::uint32_t word;
-      std::memcpy(&word, row + x, sizeof word);
-      const std::uint32_t colour = word & rgb_mask;
+      for (std::size_t j = 0; j < 8; ++j) {
+        const std::uint32_t colour = words[j] & rgb_mask;
+        if (colour != last_colour) lookup(row[x + j], colour);
+        out[x + j] = last_index;
+      }
+    }
+    for (; x < width; ++x) {
+      std::uint32_t colour;
+      std::memcpy(&colour, row + x, sizeof colour);
+      colour &= rgb_mask;
       if (colour != last_colour) lookup(row[x], colour);
       out[x] = last_index;
-      ++x;
     }
   }
 }

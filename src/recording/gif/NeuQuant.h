@@ -85,6 +85,7 @@ class NeuQuant {
 
  private:
   int PlainContest(int r, int g, int b);
+  int FastMap(int r, int g, int b) const;
   void AlterSingle(int alpha, int i, int r, int g, int b);
   void AlterNeighbours(int rad, int i, int r, int g, int b);
   void Learn();
@@ -107,6 +108,10 @@ class NeuQuant {
   // After learning: network_[i] = {red, green, blue, original neuron number}, sorted by green.
   int network_[kNetSize][4] = {};
   int net_index_[256] = {};
+  // The sorted network again, one array per component, for the search over all neurons at once.
+  alignas(32) int sorted_red_[kNetSize] = {};
+  alignas(32) int sorted_green_[kNetSize] = {};
+  alignas(32) int sorted_blue_[kNetSize] = {};
 };
 
 }  // namespace gr
