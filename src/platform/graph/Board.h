@@ -1,7 +1,8 @@
 #pragma once
 // The state board: the global variables that every graph and every component reads and writes by
 // name. One board lives on the engine (a service) for the whole run and survives scene changes;
-// scene files declare its variables and their first values (GraphSceneFormat, "board" section).
+// scene files declare its variables and their first values (the "board" section,
+// docs/scene-format.md).
 //
 // Look a variable up at the moment of use and do not keep it across frames. A lookup of a name
 // the board does not define (or defines with another kind) logs the name and hands out a fresh

@@ -12,7 +12,7 @@ namespace gr {
 class VariableSet {
  public:
   // Defines a variable with the kind's default value. Throws std::invalid_argument when the set
-  // already holds a variable of that name (defined with `define_or_keep` it is not an error).
+  // already holds a variable of that name.
   VariablePtr define(std::string name, VariableKind kind, VariableKind element_kind = VariableKind::Variant);
   // The existing variable of that name when it has the same kind (its value is kept), otherwise a
   // new one; throws std::invalid_argument when the name is taken by another kind. `created` tells
