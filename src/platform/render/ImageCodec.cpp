@@ -94,8 +94,12 @@ DecodedPicture ImageCodec::decode(std::span<const std::uint8_t> bytes, std::stri
 DecodedPicture ImageCodec::decode_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail(file.string(), "", "cannot open the picture file (does it exist and is it readable?)");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail(file.string(), "", "cannot read the picture file");
+  in.seekg(0, std::ios::end);
+  const auto size = static_cast<std::streamoff>(in.tellg());
+  in.seekg(0, std::ios::beg);
+  std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in) return fail(file.string(), "", "cannot read the picture file");
   return decode(bytes, file.string());
 }
 

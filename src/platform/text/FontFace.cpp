@@ -1,0 +1,82 @@
+#include "platform/text/FontFace.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb.h>
+
+#include <fstream>
+
+#include "platform/render/RenderTypes.h"
+
+namespace gr {
+
+namespace {
+std::string ft_message(FT_Error err) {
+  const char* s = FT_Error_String(err);
+  return s ? std::string(s) : "FreeType error " + std::to_string(err);
+}
+}  // namespace
+
+std::unique_ptr<FontFace> FontFace::open(const std::filesystem::path& file) {
+  std::unique_ptr<FontFace> f(new FontFace());
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw RenderError("cannot open the font file " + file.string() + " (does it exist and is it readable?)");
+  in.seekg(0, std::ios::end);
+  const auto size = static_cast<std::streamoff>(in.tellg());
+  in.seekg(0, std::ios::beg);
+  f->bytes_.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+  in.read(reinterpret_cast<char*>(f->bytes_.data()), static_cast<std::streamsize>(f->bytes_.size()));
+  if (!in) throw RenderError("cannot read the font file " + file.string());
+  if (f->bytes_.empty()) throw RenderError("the font file " + file.string() + " is empty");
+  f->library_ = FreeTypeLibrary::shared();
+  if (const FT_Error err = FT_New_Memory_Face(f->library_->handle(), f->bytes_.data(),
+                                              static_cast<FT_Long>(f->bytes_.size()), 0, &f->face_);
+      err != 0) {
+    f->face_ = nullptr;
+    throw RenderError("cannot read the font file " + file.string() + ": " + ft_message(err) +
+                      " (is it a TrueType or OpenType font?)");
+  }
+  if (!FT_IS_SCALABLE(f->face_))
+    throw RenderError("the font file " + file.string() + " holds a bitmap font; only outline fonts can be scaled");
+  if (FT_Select_Charmap(f->face_, FT_ENCODING_UNICODE) != 0)
+    throw RenderError("the font file " + file.string() + " has no Unicode character map");
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(f->bytes_.data()),
+                                   static_cast<unsigned>(f->bytes_.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  f->hb_face_ = hb_face_create(blob, 0);
+  hb_blob_destroy(blob);
+  f->hb_font_ = hb_font_create(f->hb_face_);
+  return f;
+}
+
+FontFace::~FontFace() {
+  if (hb_font_) hb_font_destroy(hb_font_);
+  if (hb_face_) hb_face_destroy(hb_face_);
+  if (face_) FT_Done_Face(face_);
+}
+
+hb_font_t* FontFace::hb_font_at(int pixel_size) {
+  hb_font_set_scale(hb_font_, pixel_size * 64, pixel_size * 64);
+  return hb_font_;
+}
+
+std::uint32_t FontFace::glyph_index(char32_t c) const { return FT_Get_Char_Index(face_, static_cast<FT_ULong>(c)); }
+
+void FontFace::set_pixel_size(int pixel_size) {
+  if (pixel_size == active_size_) return;
+  FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixel_size));
+  active_size_ = pixel_size;
+}
+
+LineMetrics FontFace::metrics(int pixel_size) const {
+  const float scale = static_cast<float>(pixel_size) / static_cast<float>(face_->units_per_EM);
+  LineMetrics m;
+  m.ascender = face_->ascender * scale;
+  m.descender = face_->descender * scale;
+  m.line_height = face_->height * scale;
+  if (m.line_height <= 0) m.line_height = m.ascender - m.descender;
+  return m;
+}
+
+std::string FontFace::family() const { return face_->family_name ? face_->family_name : ""; }
+
+}  // namespace gr

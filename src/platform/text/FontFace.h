@@ -1,0 +1,51 @@
+#pragma once
+// One font file opened twice over: as a FreeType face (glyph outlines, rasterising) and as a
+// HarfBuzz face and font (shaping). Owns the file's bytes, which both read from memory, and is the
+// RAII owner of FT_Face, hb_face_t and hb_font_t.
+//
+// Dangers: FreeType faces keep one active pixel size; `set_pixel_size` switches it and every glyph
+// load uses the size last set. Main thread only.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/text/FreeTypeLibrary.h"
+#include "platform/text/TextTypes.h"
+
+typedef struct FT_FaceRec_* FT_Face;
+typedef struct hb_face_t hb_face_t;
+typedef struct hb_font_t hb_font_t;
+
+namespace gr {
+
+class FontFace {
+ public:
+  // Opens face 0 of a TrueType/OpenType file; throws RenderError naming the file and the reason.
+  static std::unique_ptr<FontFace> open(const std::filesystem::path& file);
+  ~FontFace();
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+
+  FT_Face ft() const { return face_; }
+  // The HarfBuzz font, scaled so positions come out in 26.6 pixels at `pixel_size`.
+  hb_font_t* hb_font_at(int pixel_size);
+
+  // Glyph index of a character, 0 when the font has none.
+  std::uint32_t glyph_index(char32_t character) const;
+  void set_pixel_size(int pixel_size);
+  LineMetrics metrics(int pixel_size) const;
+  std::string family() const;
+
+ private:
+  FontFace() = default;
+  std::shared_ptr<FreeTypeLibrary> library_;
+  std::vector<unsigned char> bytes_;
+  FT_Face face_ = nullptr;
+  hb_face_t* hb_face_ = nullptr;
+  hb_font_t* hb_font_ = nullptr;
+  int active_size_ = 0;
+};
+
+}  // namespace gr

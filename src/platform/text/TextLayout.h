@@ -1,0 +1,56 @@
+#pragma once
+// Lays a label's text out in its rectangle: paragraphs split at "\n", each shaped (TextShaper.h),
+// wrapped at spaces when the mode says so, dropped when they do not fit (Truncate), and placed
+// by the alignment. Glyphs are drawn into their atlases on the way (on-demand caching).
+//
+// Geometry (local units = pixels at scale 1, y up): a line box is the primary font's line height
+// × `line_spacing`; the text block spans from the first line's ascender to the last line's
+// descender. Upper alignments put the block's top at the rectangle's top, Lower ones its bottom at
+// the bottom, Middle ones centre it; Left/Center/Right do the same with each line's advance width
+// (trailing spaces excluded). Baselines and line starts are rounded to whole units, and so are
+// glyph positions, so unrotated text at scale 1 maps texel for pixel onto the atlas.
+//
+// The result points into glyph atlases: it is valid while the fonts live and until `stale()`.
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/render/RenderTypes.h"
+#include "platform/text/Font.h"
+
+namespace gr {
+
+struct TextSettings {
+  FontPtr font;
+  int size = 14;
+  FontStyle style = FontStyle::Normal;
+  TextAnchor anchor = TextAnchor::UpperLeft;
+  float line_spacing = 1;
+  HorizontalWrapMode horizontal = HorizontalWrapMode::Wrap;
+  VerticalWrapMode vertical = VerticalWrapMode::Truncate;
+  RectF rect;
+};
+
+struct PlacedGlyph {
+  const GlyphAtlas* atlas = nullptr;
+  RectI atlas_rect;  // the glyph's coverage in its atlas
+  RectF quad;        // where it goes, in the label's local units
+};
+
+struct LaidOutText {
+  std::vector<PlacedGlyph> glyphs;
+  int lines = 0;
+  float width = 0;   // widest line's advance
+  float height = 0;  // the block: first ascender to last descender
+  std::vector<std::pair<const GlyphAtlas*, std::uint64_t>> atlases;
+  // True once an atlas this text uses was cleared: lay it out again.
+  bool stale() const;
+};
+
+class TextLayout {
+ public:
+  static LaidOutText build(const TextSettings& settings, std::string_view text);
+};
+
+}  // namespace gr

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/FontFixtures.h"
+#include "platform/text/TextLayout.h"
+
+namespace gr {
+namespace {
+
+struct Layout : ::testing::Test {
+  FontPtr font = Font::load(testing::kDejaVuSans);
+  TextSettings settings(RectF rect, TextAnchor anchor = TextAnchor::UpperLeft) {
+    TextSettings s;
+    s.font = font;
+    s.size = 20;
+    s.rect = rect;
+    s.anchor = anchor;
+    return s;
+  }
+  static float left(const LaidOutText& t) {
+    float v = 1e9f;
+    for (const auto& g : t.glyphs) v = std::min(v, g.quad.x);
+    return v;
+  }
+};
+
+TEST_F(Layout, WrapsAtSpacesAndKeepsLongWordsTogetherUntilTheyMustBreak) {
+  auto s = settings({0, 0, 120, 400});
+  const LaidOutText t = TextLayout::build(s, "one two three four");
+  EXPECT_GE(t.lines, 2);
+  EXPECT_LE(t.width, 120);
+  s.horizontal = HorizontalWrapMode::Overflow;
+  const LaidOutText o = TextLayout::build(s, "one two three four");
+  EXPECT_EQ(o.lines, 1);
+  EXPECT_GT(o.width, 120);
+  // A word wider than the line breaks between characters.
+  s.horizontal = HorizontalWrapMode::Wrap;
+  s.rect.width = 30;
+  EXPECT_GT(TextLayout::build(s, "WWWWWW").lines, 1);
+  // "\n" always breaks.
+  EXPECT_EQ(TextLayout::build(settings({0, 0, 500, 400}), "a\nb\r\nc").lines, 3);
+}
+
+TEST_F(Layout, TruncateDropsLinesThatDoNotFitButKeepsTheFirst) {
+  const LineMetrics m = font->metrics(20);
+  const float glyph_box = m.ascender - m.descender;
+  auto s = settings({0, 0, 500, glyph_box + m.line_height + 1});  // room for two lines
+  EXPECT_EQ(TextLayout::build(s, "a\nb\nc\nd").lines, 2);
+  s.rect.height = 3;
+  EXPECT_EQ(TextLayout::build(s, "a\nb").lines, 1);
+  s.vertical = VerticalWrapMode::Overflow;
+  EXPECT_EQ(TextLayout::build(s, "a\nb\nc\nd").lines, 4);
+}
+
+TEST_F(Layout, AlignmentsMoveTheWholeBlockByTheSpaceLeftOver) {
+  const RectF rect{-100, -50, 200, 100};
+  const LaidOutText base = TextLayout::build(settings(rect), "Hi there");
+  ASSERT_FALSE(base.glyphs.empty());
+  const LineMetrics m = font->metrics(20);
+  for (int a = 0; a < 9; ++a) {
+    const LaidOutText t = TextLayout::build(settings(rect, static_cast<TextAnchor>(a)), "Hi there");
+    ASSERT_EQ(t.glyphs.size(), base.glyphs.size());
+    const int col = a % 3, row = a / 3;
+    const float free_x = rect.width - t.width, free_y = rect.height - t.height;
+    const float dx = std::floor(rect.x + free_x * col / 2 + 0.5f) - std::floor(rect.x + 0.5f);
+    const float top = rect.y + rect.height - m.ascender;
+    const float dy = std::floor(top - free_y * row / 2 + 0.5f) - std::floor(top + 0.5f);
+    for (std::size_t i = 0; i < t.glyphs.size(); ++i) {
+      EXPECT_FLOAT_EQ(t.glyphs[i].quad.x, base.glyphs[i].quad.x + dx) << "anchor " << a;
+      EXPECT_FLOAT_EQ(t.glyphs[i].quad.y, base.glyphs[i].quad.y + dy) << "anchor " << a;
+    }
+  }
+  // Whole-unit positions: unrotated text at scale 1 samples its atlas texel for pixel.
+  for (const auto& g : base.glyphs) {
+    EXPECT_EQ(g.quad.x, std::floor(g.quad.x));
+    EXPECT_EQ(g.quad.y, std::floor(g.quad.y));
+  }
+}
+
+TEST_F(Layout, AFullAtlasStartsOverAndTheTextIsLaidOutAgain) {
+  auto s = settings({0, 0, 20000, 20000});
+  s.size = Font::kMaxSize;
+  s.horizontal = HorizontalWrapMode::Overflow;
+  const LaidOutText first = TextLayout::build(s, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  const std::uint64_t gen = font->atlas(Font::kMaxSize, FontStyle::Normal).generation();
+  const LaidOutText more = TextLayout::build(s, "abcdefghijklmnopqrstuvwxyz0123456789");
+  EXPECT_GT(font->atlas(Font::kMaxSize, FontStyle::Normal).generation(), gen);
+  EXPECT_TRUE(first.stale());
+  EXPECT_FALSE(more.stale());
+  EXPECT_EQ(more.glyphs.size(), 36u);
+}
+
+}  // namespace
+}  // namespace gr

@@ -1,0 +1,12 @@
+#pragma once
+// The system fonts the text and UI tests use (Debian's fonts-dejavu-core and fonts-liberation2,
+// installed by scripts/setup).
+#include <filesystem>
+
+namespace gr::testing {
+
+inline const std::filesystem::path kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const std::filesystem::path kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+inline const std::filesystem::path kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+}  // namespace gr::testing
