@@ -56,9 +56,9 @@ Routine getlistFile::copyOldfileFrom(std::string data) {
       Log::error("getlistFile: the migration stops at " + file + ": " + copied.error);
       co_return;
     }
-    // A named awaiter: GCC 12 destroys a non-trivial temporary inside a co_await expression twice.
-    WaitAwaiter copy_seen = until([&destination] { return file_exists(destination); });
-    co_await copy_seen;
+    // Named before the co_await: GCC 12 destroys a lambda written inside one twice.
+    auto copy_seen = [&destination] { return file_exists(destination); };
+    co_await until(copy_seen);
     // The source goes only while the copy is whole: a copy changed or cut short since keeps it.
     const std::intmax_t source_size = size_of(file);
     if (source_size < 0 || size_of(destination) != source_size) {

@@ -48,10 +48,10 @@ void register_wait(RoutineState* state, std::coroutine_handle<> h, WaitKind kind
 }  // namespace detail
 
 WaitAwaiter wait_for(RoutineId id) {
-  return until([id] {
-    Engine* e = Engine::current();
-    return !e || !e->is_running(id);
-  });
+  return {WaitKind::Until, 0, [id] {
+            Engine* e = Engine::current();
+            return !e || !e->is_running(id);
+          }};
 }
 
 }  // namespace gr

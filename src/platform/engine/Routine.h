@@ -6,7 +6,8 @@
 //     co_await seconds_realtime(1);        // unscaled time
 //     co_await next_frame();
 //     co_await end_of_frame();             // after the cameras have rendered this frame
-//     co_await until([&] { return done; });// checked once per frame
+//     auto ready = [&] { return done; };
+//     co_await until(ready);               // checked once per frame
 //     co_await other_routine();            // runs the child to its end, then goes on
 //   }
 //
@@ -16,10 +17,15 @@
 // owner is destroyed, when it or all its owner's routines are stopped, and when the object is
 // deactivated or destroyed. Stopping destroys the coroutine frame, which frees what it captured.
 // An exception that escapes a step ends the routine and is logged at error level by the engine.
+//
+// Danger (GCC 12): a lambda written inside a co_await expression is destroyed twice, which frees
+// whatever it captured twice. Name every lambda before the co_await (`until` refuses a temporary
+// at compile time, so the common case cannot go wrong).
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 
@@ -111,9 +117,14 @@ inline WaitAwaiter end_of_frame() { return {WaitKind::EndOfFrame}; }
 inline WaitAwaiter seconds(double s) { return {WaitKind::Seconds, s}; }
 // Resumes once unscaled time has advanced by `s` seconds.
 inline WaitAwaiter seconds_realtime(double s) { return {WaitKind::SecondsRealtime, s}; }
-// Checks `predicate` once per frame, from the next frame on, and resumes when it holds.
-inline WaitAwaiter until(std::function<bool()> predicate) {
-  return {WaitKind::Until, 0, std::move(predicate)};
+// Checks `predicate` once per frame, from the next frame on, and resumes when it holds. The
+// predicate must be a named object (see the danger above); it is copied.
+template <class F>
+WaitAwaiter until(F&& predicate) {
+  static_assert(std::is_lvalue_reference_v<F>,
+                "name the condition before co_await: GCC 12 destroys a lambda written inside a co_await "
+                "expression twice (auto ready = [&] { ... }; co_await until(ready);)");
+  return {WaitKind::Until, 0, std::function<bool()>(predicate)};
 }
 
 // Identifies one started routine; stays valid (and answers "not running") after it ends.

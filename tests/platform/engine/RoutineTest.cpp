@@ -80,7 +80,8 @@ TEST_F(RoutineWaits, UntilChecksOncePerFrameAndAwaitingAnotherRoutineRunsItToThe
     o.push_back("child end");
   };
   host.start_routine([](int& n, bool& f, bool& d, std::vector<std::string>& o, auto child) -> Routine {
-    co_await until([&] { ++n; return f; });
+    auto held = [&] { ++n; return f; };
+    co_await until(held);
     o.push_back("condition held");
     co_await child(o);
     o.push_back("parent end");
@@ -182,7 +183,10 @@ TEST(RoutineLifetime, EngineShutdownFreesWaitingRoutines) {
   {
     Engine engine;
     auto& host = engine.create_object("H").add_component<Host>();
-    host.start_routine([](Counted) -> Routine { co_await until([] { return false; }); }(Counted{}));
+    host.start_routine([](Counted) -> Routine {
+      auto never = [] { return false; };
+      co_await until(never);
+    }(Counted{}));
     engine.run(2);
     EXPECT_GT(Counted::alive, 0);
   }
@@ -230,6 +234,32 @@ TEST_F(RoutineErrors, ARoutineThatStopsItselfOrDeactivatesItsObjectEndsCleanly) 
   engine.run(5);
   EXPECT_EQ(steps, 2);
   EXPECT_EQ(engine.running_routines(), 0u);
+}
+
+}  // namespace
+}  // namespace gr
+
+namespace gr {
+namespace {
+
+// A named condition that owns heap memory is copied into the wait and freed exactly once.
+TEST(RoutineTemporaries, ANamedConditionIsFreedOnce) {
+  Engine engine;
+  auto& host = engine.create_object("H").add_component<Host>();
+  auto owned = std::make_shared<int>(7);
+  bool flag = false;
+  host.start_routine([](std::shared_ptr<int> held, bool& f) -> Routine {
+    auto first = [held, &f] { return *held == 7 && f; };
+    co_await until(first);
+    auto second = [held] { return *held == 7; };
+    co_await until(second);
+  }(owned, flag));
+  engine.run(3);
+  EXPECT_EQ(owned.use_count(), 4);  // ours, the routine's parameter, `first`, the wait's copy
+  flag = true;
+  engine.run(3);
+  EXPECT_EQ(engine.running_routines(), 0u);
+  EXPECT_EQ(owned.use_count(), 1);
 }
 
 }  // namespace
