@@ -147,7 +147,26 @@ void StateGraph::on_destroy() {
     for (const auto& a : s->actions_) engine().stop_routines_of(a->id());
 }
 
-void StateGraph::send_event(std::string_view name) { deliver(std::string(name), 0); }
+namespace {
+std::map<std::uint64_t, StateGraph::EventObserver>& event_observers() {
+  static std::map<std::uint64_t, StateGraph::EventObserver> observers;
+  return observers;
+}
+std::uint64_t g_next_observer = 1;
+}  // namespace
+
+std::uint64_t StateGraph::observe_events(EventObserver observer) {
+  const std::uint64_t id = g_next_observer++;
+  event_observers()[id] = std::move(observer);
+  return id;
+}
+
+void StateGraph::stop_observing(std::uint64_t id) { event_observers().erase(id); }
+
+void StateGraph::send_event(std::string_view name) {
+  for (const auto& [id, observer] : std::map(event_observers())) observer(*this, name);
+  deliver(std::string(name), 0);
+}
 
 void StateGraph::deliver(std::string name, std::uint64_t entry) {
   if (!is_active_and_enabled()) {

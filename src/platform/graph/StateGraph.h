@@ -93,6 +93,13 @@ class StateGraph : public Component {
   // The same as the registered operation "SendEvent", for graphs and components calling by name.
   void SendEvent(std::string name) { send_event(name); }
 
+  // Observers of every event sent to any graph with send_event (the CLI waits for a recording's
+  // "t" or "ok" this way; tests watch the flow). The observer runs before the graph handles the
+  // event. Remove it again with the returned id.
+  using EventObserver = std::function<void(const StateGraph& graph, std::string_view event)>;
+  static std::uint64_t observe_events(EventObserver observer);
+  static void stop_observing(std::uint64_t id);
+
   // True between entering the start state and being disabled.
   bool running() const { return running_; }
   // The current state's name; empty when not running.
