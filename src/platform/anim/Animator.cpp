@@ -8,8 +8,12 @@
 namespace gr {
 namespace {
 
+// A path relative to the animator's object; one that starts with "/" is taken from the scene's
+// roots instead (an event that tells another part of the scene the clip has played).
 GameObject* target_of(GameObject& root, const std::string& path) {
-  return path.empty() ? &root : root.find_child(path);
+  if (path.empty()) return &root;
+  if (path.front() == '/') return root.engine().find_object(path);
+  return root.find_child(path);
 }
 
 // Writes one channel of `current` from a float sample.
