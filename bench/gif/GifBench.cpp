@@ -3,8 +3,9 @@
 //   gr_bench_gif --size WxH [--quality Q] [--fps F] [--threads 1,4,15] [--runs R] INPUT OUTDIR
 //
 // For each thread count it encodes all frames R times (the frames are copied before the clock
-// starts; the time covers quantising, compressing and writing the file) and prints the best run:
-//   threads=N seconds=S fps=F bytes=B file=OUTDIR/ours-tN.gif
+// starts; the time covers quantising, compressing and writing the file) and prints the best and the
+// median run:
+//   threads=N seconds=S fps=F median_seconds=S median_fps=F bytes=B file=OUTDIR/ours-tN.gif
 // then "identical=yes" when every output has the same bytes as the one-thread output.
 #include <algorithm>
 #include <chrono>
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
   bool identical = true;
   for (int threads : thread_counts) {
     const std::string out = files[1] + "/ours-t" + std::to_string(threads) + ".gif";
-    double best = 1e30;
+    std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
       gr::GifEncoder encoder(0, quality);
       encoder.SetDelay(gr::RecorderFrameDelayMs(fps));
@@ -99,14 +100,18 @@ int main(int argc, char** argv) {
         std::cerr << "gr_bench_gif: " << worker.Error() << "\n";
         return 1;
       }
-      best = std::min(best, s);
+      times.push_back(s);
     }
+    std::sort(times.begin(), times.end());
+    const double best = times.front();
+    const double median = times[times.size() / 2];
     std::ifstream in(out, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (first_bytes.empty()) first_bytes = bytes;
     else if (bytes != first_bytes) identical = false;
-    std::printf("threads=%d seconds=%.4f fps=%.1f bytes=%zu file=%s\n", threads, best,
-                static_cast<double>(frames.size()) / best, bytes.size(), out.c_str());
+    std::printf("threads=%d seconds=%.4f fps=%.1f median_seconds=%.4f median_fps=%.1f bytes=%zu file=%s\n",
+                threads, best, static_cast<double>(frames.size()) / best, median,
+                static_cast<double>(frames.size()) / median, bytes.size(), out.c_str());
   }
   std::printf("identical=%s\n", identical ? "yes" : "no");
   return identical ? 0 : 1;

@@ -165,11 +165,16 @@ EncodedFrame GifEncoder::EncodeImage(const GifFrame& frame, int sampleInterval, 
   }
 
   // The compressor writes into room for the worst case; the frame keeps only what was written.
-  buffers.compressed.clear();
-  LzwEncoder(indexed.data(), count, 8,
-             path == Path::Reference ? LzwEncoder::Mode::Plain : LzwEncoder::Mode::Runs)
-      .Encode(buffers.compressed);
-  encoded.ImageData.assign(buffers.compressed.begin(), buffers.compressed.end());
+  const std::size_t room = LzwEncoder::MaxEncodedSize(count);
+  if (buffers.compressed_size < room) {
+    buffers.compressed.reset(new std::uint8_t[room]);
+    buffers.compressed_size = room;
+  }
+  const std::size_t size =
+      LzwEncoder(indexed.data(), count, 8,
+                 path == Path::Reference ? LzwEncoder::Mode::Plain : LzwEncoder::Mode::Runs)
+          .Encode(buffers.compressed.get());
+  encoded.ImageData.assign(buffers.compressed.get(), buffers.compressed.get() + size);
   return encoded;
 }
 

@@ -109,18 +109,25 @@ void LzwEncoder::ClearTables() {
   }
 }
 
+std::size_t LzwEncoder::MaxEncodedSize(std::size_t count) {
+  // Every pixel its own code, a clear code every ~3800 codes, 12 bits each, one length byte per 254
+  // data bytes, the code size byte and the terminator.
+  const std::size_t codes = count + count / 1024 + 4;
+  const std::size_t data = (codes * kMaxBits + 7) / 8;
+  return 1 + data + data / 254 + 2 + 1;
+}
+
 void LzwEncoder::Encode(std::vector<std::uint8_t>& out) {
+  const std::size_t start = out.size();
+  out.resize(start + MaxEncodedSize(count_));
+  out.resize(start + Encode(out.data() + start));
+}
+
+std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
   const int init_bits = init_code_size_ + 1;
   const int clear_code = 1 << init_code_size_;
   const int eof_code = clear_code + 1;
 
-  // Worst case: every pixel its own code, a clear code every ~3800 codes, 12 bits each, plus one
-  // length byte per 254 data bytes.
-  const std::size_t codes = count_ + count_ / 1024 + 4;
-  const std::size_t data = (codes * kMaxBits + 7) / 8;
-  const std::size_t start = out.size();
-  out.resize(start + 1 + data + data / 254 + 2 + 1);
-  std::uint8_t* const base = out.data() + start;
   base[0] = static_cast<std::uint8_t>(init_code_size_);
   BitPacker packer(base + 1);
 
@@ -241,7 +248,7 @@ void LzwEncoder::Encode(std::vector<std::uint8_t>& out) {
   output(eof_code);
   std::uint8_t* written = packer.Finish();
   *written++ = 0;  // block terminator
-  out.resize(static_cast<std::size_t>(written - out.data()));
+  return static_cast<std::size_t>(written - base);
 }
 
 }  // namespace gr

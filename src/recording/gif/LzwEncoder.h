@@ -38,6 +38,11 @@ class LzwEncoder {
 
   // Appends the image data to `out`.
   void Encode(std::vector<std::uint8_t>& out);
+  // Writes the image data to `out`, which has room for MaxEncodedSize(count) bytes; returns the
+  // number of bytes written.
+  std::size_t Encode(std::uint8_t* out);
+  // The most bytes the image data of `count` pixels can take.
+  static std::size_t MaxEncodedSize(std::size_t count);
 
  private:
   void ClearTables();

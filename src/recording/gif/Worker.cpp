@@ -42,8 +42,6 @@ std::uint64_t ProcessToken() {
   return token;
 }
 
-void ReleaseFrame(GifFrame& frame) { std::vector<Color32>().swap(frame.Data); }
-
 }  // namespace
 
 Worker::Worker(ThreadPriority priority) : m_Id(g_NextWorkerId++), m_Priority(priority) {}
@@ -114,6 +112,15 @@ std::filesystem::path Worker::TemporaryPathFor(const std::filesystem::path& targ
 }
 
 void Worker::Run() {
+  RunJob();
+  // The frames are given back when the job ends, not one by one as they are encoded: returning a
+  // large block to the system interrupts every processor that runs a thread of this process, which
+  // would slow the helpers down for little gain (the frames were all in memory at the start anyway).
+  std::vector<GifFrame>().swap(m_Frames);
+  m_Done = true;
+}
+
+void Worker::RunJob() {
   const std::filesystem::path target(m_FilePath);
   std::filesystem::path temp;
   std::unique_ptr<std::ostream> stream;
@@ -155,7 +162,6 @@ void Worker::Run() {
     }
     m_Error = e.what();
     Log::error("Could not save the gif " + m_FilePath + ": " + m_Error);
-    m_Done = true;
     return;
   }
 
@@ -165,7 +171,6 @@ void Worker::Run() {
   } catch (const std::exception& e) {
     Log::error("The saved notification for " + m_FilePath + " failed: " + e.what());
   }
-  m_Done = true;
 }
 
 void Worker::ReportProgress(std::size_t done) {
@@ -176,7 +181,6 @@ void Worker::ReportProgress(std::size_t done) {
 void Worker::EncodeInOrder() {
   for (std::size_t i = 0; i < m_Frames.size(); ++i) {
     m_Encoder.AddFrame(&m_Frames[i]);
-    ReleaseFrame(m_Frames[i]);
     ReportProgress(i);
   }
 }
@@ -221,7 +225,6 @@ void Worker::EncodeInParallel(int threads) {
       } catch (...) {
         result.error = std::current_exception();
       }
-      ReleaseFrame(m_Frames[i]);
       {
         std::lock_guard lock(mutex);
         slots[i].frame = std::move(result.frame);

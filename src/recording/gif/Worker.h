@@ -15,8 +15,8 @@
 // touches engine objects or the state board must hand that work to the main thread.
 //
 // Dangers: after `Start` the worker owns its frames, encoder and file; the caller must not touch
-// them (the setters refuse). The destructor waits for the job to end. Frames are released as they
-// are encoded, which bounds memory but means the worker cannot be asked for them again.
+// them (the setters refuse). The destructor waits for the job to end. The frames' memory is given
+// back when the job ends, before `IsDone` turns true.
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -75,6 +75,7 @@ class Worker {
 
  private:
   void Run();
+  void RunJob();
   void EncodeInOrder();
   void EncodeInParallel(int threads);
   void ReportProgress(std::size_t done);
