@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -93,22 +92,28 @@ Options Parse(const std::vector<std::string>& args) {
 }
 
 // Reads whole frames until the input ends; an input that stops inside a frame is refused, since
-// its size would not be a whole number of frames.
+// its size would not be a whole number of frames. Rows are read straight into place: the encoder
+// takes them bottom-up, as the engine reads textures back.
 std::vector<GifFrame> ReadFrames(std::istream& in, const Options& o, const std::string& name) {
   const std::size_t w = static_cast<std::size_t>(o.width), h = static_cast<std::size_t>(o.height);
   const std::size_t row_bytes = w * 4, frame_bytes = row_bytes * h;
-  std::vector<char> buffer;
-  try {
-    buffer.resize(frame_bytes);
-  } catch (const std::bad_alloc&) {
-    throw std::runtime_error("Not enough memory for one " + std::to_string(o.width) + "x" +
-                             std::to_string(o.height) + " frame; check --size");
-  }
   std::vector<GifFrame> frames;
   std::size_t total = 0;
   for (;;) {
-    in.read(buffer.data(), static_cast<std::streamsize>(frame_bytes));
-    const auto got = static_cast<std::size_t>(in.gcount());
+    GifFrame frame{o.width, o.height, {}};
+    try {
+      frame.Data.resize(w * h);
+    } catch (const std::bad_alloc&) {
+      throw std::runtime_error("Not enough memory for " + std::to_string(frames.size() + 1) + " " +
+                               std::to_string(o.width) + "x" + std::to_string(o.height) +
+                               " frames; check --size or give fewer frames");
+    }
+    std::size_t got = 0;
+    for (std::size_t y = 0; y < h && in; ++y) {
+      in.read(reinterpret_cast<char*>(frame.Data.data() + (h - 1 - y) * w),
+              static_cast<std::streamsize>(row_bytes));
+      got += static_cast<std::size_t>(in.gcount());
+    }
     total += got;
     if (got == 0) break;
     if (got < frame_bytes)
@@ -116,10 +121,6 @@ std::vector<GifFrame> ReadFrames(std::istream& in, const Options& o, const std::
                                " bytes, which is not a whole number of " + std::to_string(o.width) +
                                "x" + std::to_string(o.height) + " RGBA frames (" +
                                std::to_string(frame_bytes) + " bytes each); check --size");
-    GifFrame frame{o.width, o.height, std::vector<Color32>(w * h)};
-    // The encoder takes rows bottom-up, as the engine reads textures back.
-    for (std::size_t y = 0; y < h; ++y)
-      std::memcpy(frame.Data.data() + (h - 1 - y) * w, buffer.data() + y * row_bytes, row_bytes);
     frames.push_back(std::move(frame));
   }
   if (in.bad()) throw std::runtime_error("Could not read " + name);
