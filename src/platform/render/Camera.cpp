@@ -3,11 +3,16 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/EnumValue.h"
 #include "platform/render/RenderPipeline.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
 
 namespace gr {
+
+void Camera::set_clear_flags(CameraClearFlags flags) {
+  clearFlags = checked_enum(flags, 2, "0 (solid colour) or 1 (nothing)");
+}
 
 RenderTexture& Camera::render_target() const {
   if (targetTexture) return *targetTexture;
@@ -23,7 +28,7 @@ void Camera::render() { RenderServices::pipeline(engine()).render_camera(*this, 
 
 void Camera::render_with_shader(const ShaderPtr& shader, const std::string& replacement_tag) {
   (void)replacement_tag;
-  RenderServices::pipeline(engine()).render_camera(*this, shader.get());
+  RenderServices::pipeline(engine()).render_camera(*this, shader);
 }
 
 std::optional<Vec3> Camera::world_to_pixel(Vec3 world) const {

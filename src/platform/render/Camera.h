@@ -42,6 +42,10 @@ class Camera : public Component {
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
 
+  CameraClearFlags get_clear_flags() const { return clearFlags; }
+  // Throws ValueError for a value outside the enum (scene data gives ints).
+  void set_clear_flags(CameraClearFlags flags);
+
   RenderTexturePtr target_texture() const { return targetTexture; }
   void set_target_texture(RenderTexturePtr texture) { targetTexture = std::move(texture); }
 

@@ -4,18 +4,19 @@
 // once a frame, after every camera, to draw the screen overlay.
 //
 // A layer must remove itself from the pipeline before it goes away.
+#include "platform/render/Shader.h"
+
 namespace gr {
 
 class Camera;
 class RenderTexture;
-class Shader;
 
 class RenderLayer {
  public:
   virtual ~RenderLayer() = default;
   // `target` is the camera's render target, already cleared. `replacement`, when set, is the
   // shader every drawn colour must go through instead of the graphic's own material.
-  virtual void draw_camera(Camera& camera, RenderTexture& target, const Shader* replacement) = 0;
+  virtual void draw_camera(Camera& camera, RenderTexture& target, const ShaderPtr& replacement) = 0;
   // Draws over the screen's framebuffer after every camera has rendered.
   virtual void draw_overlay(RenderTexture& screen) = 0;
 };

@@ -38,7 +38,7 @@ void RenderPipeline::render_frame() {
     engine_.guarded("render overlay", [&] { layer->draw_overlay(*screen.framebuffer()); });
 }
 
-void RenderPipeline::render_camera(Camera& camera, const Shader* replacement) {
+void RenderPipeline::render_camera(Camera& camera, const ShaderPtr& replacement) {
   ++camera_renders_;
   // Hold the target for the whole render: a hook may replace the camera's target texture.
   RenderTexturePtr target = camera.targetTexture ? camera.targetTexture : RenderServices::screen(engine_).framebuffer();

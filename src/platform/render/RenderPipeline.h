@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/render/Shader.h"
+
 namespace gr {
 
 class Camera;
 class Engine;
 class RenderLayer;
-class Shader;
 
 class RenderPipeline {
  public:
@@ -25,7 +26,7 @@ class RenderPipeline {
   void remove_layer(RenderLayer& layer);
 
   void render_frame();
-  void render_camera(Camera& camera, const Shader* replacement);
+  void render_camera(Camera& camera, const ShaderPtr& replacement);
 
   // Camera renders since the pipeline was made (tests and the benchmark read it).
   std::int64_t camera_renders() const { return camera_renders_; }

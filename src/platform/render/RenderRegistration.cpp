@@ -176,7 +176,7 @@ void register_render_types() {
         .add<Camera>("Camera")
         .field("targetTexture", &Camera::targetTexture)
         .field("backgroundColor", &Camera::backgroundColor)
-        .field("clearFlags", &Camera::clearFlags, FieldOptions{.min = 0, .max = 1})
+        .property("clearFlags", &Camera::get_clear_flags, &Camera::set_clear_flags)
         .field("depth", &Camera::depth)
         .field("orthographic", &Camera::orthographic)
         .field("orthographicSize", &Camera::orthographicSize)

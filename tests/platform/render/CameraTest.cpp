@@ -15,10 +15,10 @@ namespace {
 // replacement shader it was asked to use.
 class MarkerLayer : public RenderLayer {
  public:
-  void draw_camera(Camera& camera, RenderTexture& target, const Shader* replacement) override {
+  void draw_camera(Camera& camera, RenderTexture& target, const ShaderPtr& replacement) override {
     target.pixels().at(0, 0) = mark;
     seen.push_back(&camera);
-    replacements.push_back(replacement);
+    replacements.push_back(replacement.get());
   }
   void draw_overlay(RenderTexture& screen) override { screen.pixels().at(1, 0) = {9, 9, 9, 255}; ++overlays; }
   Rgba8 mark{200, 100, 50, 255};

@@ -1,0 +1,104 @@
+#include "platform/ui/CanvasRenderer.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+#include "platform/render/RenderServices.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UiDrawContext.h"
+#include "platform/ui/UiGeometry.h"
+
+namespace gr {
+
+CanvasRenderer::CanvasRenderer(Engine& engine) : engine_(engine) { RenderServices::pipeline(engine).add_layer(*this); }
+
+CanvasRenderer::~CanvasRenderer() {
+  if (auto* p = engine_.find_service<RenderPipeline>()) p->remove_layer(*this);
+}
+
+void CanvasRenderer::for_each_graphic(GameObject& o, const std::function<void(Graphic&)>& fn) {
+  if (!o.active_self() || o.destroy_pending()) return;
+  for (const auto& c : o.components())
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) fn(*g);
+  for (GameObject* child : std::vector<GameObject*>(o.children())) for_each_graphic(*child, fn);
+}
+
+std::vector<Canvas*> CanvasRenderer::canvases(int mode, Camera* camera) const {
+  std::vector<Canvas*> out;
+  for (Canvas* c : engine_.find_all_of_type<Canvas>())
+    if (static_cast<int>(c->renderMode) == mode && c->is_root() && (!camera || c->world_camera() == camera))
+      out.push_back(c);
+  return out;
+}
+
+void CanvasRenderer::draw_camera(Camera& camera, RenderTexture& target, const ShaderPtr& replacement) {
+  Bitmap& pixels = target.pixels();
+  std::vector<Canvas*> world = canvases(static_cast<int>(RenderMode::WorldSpace), &camera);
+  const Mat4 view = camera.transform().world_to_local();
+  std::stable_sort(world.begin(), world.end(), [&](Canvas* a, Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return view.transform_point(a->transform().position()).z > view.transform_point(b->transform().position()).z;
+  });
+  UiDrawContext ctx(pixels, &camera, replacement);
+  for (Canvas* c : world) for_each_graphic(c->game_object(), [&](Graphic& g) { g.draw(ctx); });
+
+  std::vector<Canvas*> screen = canvases(static_cast<int>(RenderMode::ScreenSpaceCamera), &camera);
+  std::stable_sort(screen.begin(), screen.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  UiDrawContext flat(pixels, nullptr, replacement);
+  for (Canvas* c : screen) {
+    c->fit_to(target.width(), target.height());
+    for_each_graphic(c->game_object(), [&](Graphic& g) { g.draw(flat); });
+  }
+}
+
+void CanvasRenderer::draw_overlay(RenderTexture& screen) {
+  std::vector<Canvas*> overlay = canvases(static_cast<int>(RenderMode::ScreenSpaceOverlay), nullptr);
+  std::stable_sort(overlay.begin(), overlay.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  UiDrawContext ctx(screen.pixels(), nullptr, nullptr);
+  for (Canvas* c : overlay) {
+    c->fit_to(screen.width(), screen.height());
+    for_each_graphic(c->game_object(), [&](Graphic& g) { g.draw(ctx); });
+  }
+}
+
+UiHit CanvasRenderer::raycast(Vec2 point) {
+  Screen& screen = RenderServices::screen(engine_);
+  auto topmost = [&](Canvas* c, const Camera* cam) -> Graphic* {
+    std::vector<Graphic*> order;
+    for_each_graphic(c->game_object(), [&](Graphic& g) {
+      if (g.raycastTarget) order.push_back(&g);
+    });
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+      if (rect_contains_screen_point((*it)->transform(), point, cam)) return *it;
+    return nullptr;
+  };
+  auto by_order_desc = [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; };
+
+  std::vector<Canvas*> overlay = canvases(static_cast<int>(RenderMode::ScreenSpaceOverlay), nullptr);
+  std::stable_sort(overlay.begin(), overlay.end(), by_order_desc);
+  for (Canvas* c : overlay) {
+    c->fit_to(screen.width(), screen.height());
+    if (Graphic* g = topmost(c, nullptr)) return {g, nullptr};
+  }
+  std::vector<Canvas*> flat = canvases(static_cast<int>(RenderMode::ScreenSpaceCamera), nullptr);
+  std::stable_sort(flat.begin(), flat.end(), by_order_desc);
+  for (Canvas* c : flat) {
+    Camera* cam = c->world_camera();
+    if (!cam || cam->targetTexture) continue;  // only what is on the screen can be touched
+    c->fit_to(screen.width(), screen.height());
+    if (Graphic* g = topmost(c, nullptr)) return {g, cam};
+  }
+  std::vector<Canvas*> world = canvases(static_cast<int>(RenderMode::WorldSpace), nullptr);
+  std::erase_if(world, [](Canvas* c) { return !c->world_camera(); });
+  std::stable_sort(world.begin(), world.end(), [](Canvas* a, Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder > b->sortingOrder;
+    const Mat4 view = a->world_camera()->transform().world_to_local();
+    return view.transform_point(a->transform().position()).z < view.transform_point(b->transform().position()).z;
+  });
+  for (Canvas* c : world)
+    if (Graphic* g = topmost(c, c->world_camera())) return {g, c->world_camera()};
+  return {};
+}
+
+}  // namespace gr

@@ -1,0 +1,43 @@
+#pragma once
+// The UI event system: turns the queued pointer input (PointerInput.h) into calls of the pointer
+// handler interfaces (PointerEvents.h has who gets what), once a frame in engine phase 1. The
+// first active EventSystem of the scene does the work; without one, input is dropped.
+//
+// `pixelDragThreshold` (pixels) decides when a held pointer starts a drag: at the first movement
+// after which it lies at least that far from the press position (0: any movement).
+#include <map>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handles.h"
+#include "platform/engine/PointerEvents.h"
+#include "platform/ui/PointerInput.h"
+
+namespace gr {
+
+class EventSystem : public Component {
+ public:
+  int pixelDragThreshold = 10;
+
+  int drag_threshold() const { return pixelDragThreshold; }
+  void set_drag_threshold(int pixels) { pixelDragThreshold = pixels < 0 ? 0 : pixels; }
+
+  void awake() override;
+  void process(const std::vector<PointerInputEvent>& events);
+
+  // The event system that handles input now, or nullptr.
+  static EventSystem* current(Engine& engine);
+
+ private:
+  struct Pointer {
+    PointerEventData data;
+    ObjectHandle press, drag;
+    ComponentRef press_camera;
+    bool held = false;
+  };
+  void press(Pointer& p, const PointerInputEvent& e);
+  void move(Pointer& p, const PointerInputEvent& e);
+  void release(Pointer& p, const PointerInputEvent& e);
+  std::map<int, Pointer> pointers_;
+};
+
+}  // namespace gr

@@ -1,0 +1,74 @@
+#include "platform/ui/Text.h"
+
+#include <cmath>
+
+#include "platform/engine/Transform.h"
+#include "platform/render/EnumValue.h"
+#include "platform/ui/UiDrawContext.h"
+
+namespace gr {
+
+void Text::set_font_style(FontStyle style) {
+  fontStyle = checked_enum(style, 4, "0 (normal), 1 (bold), 2 (italic) or 3 (bold and italic)");
+}
+void Text::set_alignment(TextAnchor anchor) {
+  alignment = checked_enum(anchor, 9, "0 to 8 (upper left, upper centre, ... lower right)");
+}
+void Text::set_horizontal_overflow(HorizontalWrapMode mode) {
+  horizontalOverflow = checked_enum(mode, 2, "0 (wrap) or 1 (overflow)");
+}
+void Text::set_vertical_overflow(VerticalWrapMode mode) {
+  verticalOverflow = checked_enum(mode, 2, "0 (truncate) or 1 (overflow)");
+}
+
+const LaidOutText& Text::layout() {
+  const Transform::Rect lr = transform().local_rect();
+  Key k{text, font.get(), fontSize, fontStyle, alignment, lineSpacing, horizontalOverflow, verticalOverflow,
+        RectF{lr.x, lr.y, lr.width, lr.height}, {}};
+  if (font) {
+    for (const auto& f : font->fallbacks) k.fallbacks.push_back(f.get());
+    for (const auto& f : Font::default_fallbacks()) k.fallbacks.push_back(f.get());
+  }
+  if (!laid_out_ || !(k == key_) || layout_.stale()) {
+    TextSettings s;
+    s.font = font;
+    s.size = fontSize;
+    s.style = fontStyle;
+    s.anchor = alignment;
+    s.line_spacing = lineSpacing;
+    s.horizontal = horizontalOverflow;
+    s.vertical = verticalOverflow;
+    s.rect = k.rect;
+    layout_ = TextLayout::build(s, text);
+    key_ = std::move(k);
+    laid_out_ = true;
+  }
+  return layout_;
+}
+
+void Text::draw(UiDrawContext& ctx) {
+  if (!font || text.empty() || color.a <= 0) return;
+  const LaidOutText& laid = layout();
+  if (laid.glyphs.empty()) return;
+  auto m = ctx.local_to_target(transform(), key_.rect);
+  if (!m) return;
+  Affine2 a = *m;
+  constexpr float eps = 1e-4f;
+  if (std::abs(a.a - 1) < eps && std::abs(a.d - 1) < eps && std::abs(a.b) < eps && std::abs(a.c) < eps) {
+    // Unrotated at scale 1: whole pixels, so each glyph is copied texel for pixel.
+    a = {1, 0, 0, 1, std::floor(a.e + 0.5f), std::floor(a.f + 0.5f)};
+  }
+  for (const PlacedGlyph& g : laid.glyphs) {
+    const AlphaBitmap& atlas = g.atlas->bitmap();
+    const float aw = static_cast<float>(atlas.width()), ah = static_cast<float>(atlas.height());
+    QuadDraw q;
+    q.rect = g.quad;
+    q.to_target = a;
+    q.coverage = &atlas;
+    q.uv = {g.atlas_rect.x / aw, g.atlas_rect.y / ah, g.atlas_rect.width / aw, g.atlas_rect.height / ah};
+    q.tint = color;
+    ctx.draw(q, material.get());
+  }
+}
+
+}  // namespace gr

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/ui/Text.h"
+#include "support/FontFixtures.h"
+#include "UiTestSupport.h"
+
+namespace gr {
+namespace {
+
+struct Ink {
+  int left = 1 << 30, right = -1, bottom = 1 << 30, top = -1;  // inclusive pixel bounds
+  bool empty() const { return right < 0; }
+};
+
+Ink ink_of(const Bitmap& b, Rgba8 background) {
+  Ink k;
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x)
+      if (b.at(x, y) != background) {
+        k.left = std::min(k.left, x);
+        k.right = std::max(k.right, x);
+        k.bottom = std::min(k.bottom, y);
+        k.top = std::max(k.top, y);
+      }
+  return k;
+}
+
+// The pixels of `b` inside `k`, as a comparable block.
+std::vector<Rgba8> patch(const Bitmap& b, const Ink& k) {
+  std::vector<Rgba8> out;
+  for (int y = k.bottom; y <= k.top; ++y)
+    for (int x = k.left; x <= k.right; ++x) out.push_back(b.at(x, y));
+  return out;
+}
+
+struct Label : ::testing::Test {
+  testing::UiScene s{64, 40};
+  FontPtr font = Font::load(testing::kDejaVuSans);
+  Text* text = nullptr;
+  const Rgba8 kBackground{0, 0, 0, 255};
+  void SetUp() override {
+    // A 48 × 30 label at (8, 5): 8 pixels of room on each side horizontally.
+    text = &s.element("Label", 8, 5, 48, 30).add_component<Text>();
+    text->font = font;
+    text->fontSize = 12;
+    text->text = "Ag";
+    text->color = {1, 1, 1, 1};
+  }
+  Ink render(TextAnchor a) {
+    text->alignment = a;
+    s.engine.step();
+    return ink_of(s.screen(), kBackground);
+  }
+};
+
+TEST_F(Label, EachAlignmentPlacesTheSameInkWhereTheLayoutSays) {
+  const Ink base = render(TextAnchor::UpperLeft);
+  ASSERT_FALSE(base.empty());
+  const std::vector<Rgba8> shape = patch(s.screen(), base);
+  const LaidOutText& laid = text->layout();
+  const LineMetrics m = font->metrics(12);
+  // In the label's local units (pivot at its lower-left): the block's left, centred and right
+  // starts, its top, middle and bottom placements, rounded as the layout rounds them.
+  const float free_x = 48 - laid.width, free_y = 30 - laid.height;
+  const float top_baseline = 30 - m.ascender;
+  for (int a = 0; a < 9; ++a) {
+    const Ink ink = render(static_cast<TextAnchor>(a));
+    const int col = a % 3, row = a / 3;
+    const int dx = static_cast<int>(std::floor(free_x * col / 2 + 0.5f));
+    const int dy = static_cast<int>(std::floor(top_baseline - free_y * row / 2 + 0.5f) - std::floor(top_baseline + 0.5f));
+    EXPECT_EQ(ink.left, base.left + dx) << "alignment " << a;
+    EXPECT_EQ(ink.bottom, base.bottom + dy) << "alignment " << a;
+    EXPECT_EQ(patch(s.screen(), ink), shape) << "alignment " << a;  // whole-pixel placement: same pixels
+    // The ink stays inside the label.
+    EXPECT_GE(ink.left, 8);
+    EXPECT_LE(ink.right, 8 + 47);
+    EXPECT_GE(ink.bottom, 5);
+    EXPECT_LE(ink.top, 5 + 29);
+  }
+}
+
+TEST_F(Label, MissingGlyphsComeFromTheFallbackFontAndColourTintsThem) {
+  auto liberation = Font::load(testing::kLiberationSans);
+  text->text = "\xE2\x98\x83";  // a snowman, which Liberation Sans lacks
+  text->alignment = TextAnchor::MiddleCenter;
+  auto ink_patch = [&] { return patch(s.screen(), ink_of(s.screen(), kBackground)); };
+  text->font = font;  // DejaVu Sans draws it
+  s.engine.step();
+  const std::vector<Rgba8> snowman = ink_patch();
+  text->font = liberation;  // Liberation alone: its missing-glyph box
+  s.engine.step();
+  const std::vector<Rgba8> box = ink_patch();
+  EXPECT_NE(box, snowman);
+  liberation->fallbacks.push_back(font);
+  s.engine.step();
+  EXPECT_EQ(ink_patch(), snowman);
+  text->color = {1, 0, 0, 1};
+  s.engine.step();
+  const std::vector<Rgba8> red = ink_patch();
+  ASSERT_EQ(red.size(), snowman.size());
+  for (std::size_t i = 0; i < red.size(); ++i) {
+    EXPECT_EQ(red[i].r, snowman[i].r);
+    EXPECT_EQ(red[i].g, 0);
+  }
+}
+
+TEST_F(Label, RotatedTextIsDrawnThroughTheAtlasBilinearly) {
+  text->text = "I";
+  text->fontSize = 20;
+  text->alignment = TextAnchor::MiddleCenter;
+  s.engine.step();
+  const Ink upright = ink_of(s.screen(), kBackground);
+  text->transform().rect().pivot = {0.5f, 0.5f};
+  text->transform().rect().anchored_position = {32, 20};
+  text->transform().set_local_euler({0, 0, 90});
+  s.engine.step();
+  const Ink turned = ink_of(s.screen(), kBackground);
+  // A tall bar turned on its side: wider than high.
+  EXPECT_GT(upright.top - upright.bottom, upright.right - upright.left);
+  EXPECT_GT(turned.right - turned.left, turned.top - turned.bottom);
+}
+
+}  // namespace
+}  // namespace gr

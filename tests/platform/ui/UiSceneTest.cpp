@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/ImageCodec.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/ui/Text.h"
+#include "support/FontFixtures.h"
+#include "support/TempFolder.h"
+#include "UiTestSupport.h"
+
+namespace gr {
+namespace {
+
+TEST(UiScene, ScenesDeclareFontsAndSpritesAndSetUiFieldsByName) {
+  testing::TempFolder dir;
+  std::filesystem::create_directories(dir.path());
+  ImageCodec::write_png(Bitmap(2, 2, {0, 255, 0, 255}), dir / "green.png");
+  testing::UiScene s(20, 20);
+  const std::string scene = R"({
+    "assets": [
+      {"name": "sans", "type": "font", "file": ")" + testing::kLiberationSans.string() + R"(", "fallbacks": ["dejavu"]},
+      {"name": "dejavu", "type": "font", "file": ")" + testing::kDejaVuSans.string() + R"("}
+    ],
+    "objects": [{"name": "UI", "rect": {"size": [20, 20]}, "components": [{"type": "Canvas"}], "children": [
+      {"name": "Pic", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "size": [4, 4]},
+       "components": [{"type": "Image", "fields": {"sprite": "green.png", "color": "#ffffffff"}}]},
+      {"name": "Title", "rect": {"size": [20, 10]},
+       "components": [{"type": "Text", "fields": {"text": "Hi", "font": "dejavu", "fontSize": 8, "alignment": 4, "fontStyle": 1}}]}
+    ]}]
+  })";
+  try {
+    SceneLoader::load_text(s.engine, scene, "ui.json", dir.path());
+    ADD_FAILURE() << "a fallback named before it is declared must be refused";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("/assets/0/fallbacks/0"), std::string::npos) << e.what();
+  }
+  std::string fixed = scene;
+  fixed.replace(fixed.find("\"fallbacks\": [\"dejavu\"]"), std::string("\"fallbacks\": [\"dejavu\"]").size(), "\"fallbacks\": []");
+  SceneLoader::load_text(s.engine, fixed, "ui.json", dir.path());
+  s.engine.step();
+  auto* title = s.engine.find_object("UI/Title")->get_component<Text>();
+  ASSERT_TRUE(title && title->font);
+  EXPECT_EQ(title->font->name, "dejavu");
+  EXPECT_EQ(title->fontStyle, FontStyle::Bold);
+  EXPECT_EQ(title->alignment, TextAnchor::MiddleCenter);
+  EXPECT_EQ(s.at(1, 1), (Rgba8{0, 255, 0, 255}));
+  // Out-of-range enum values are refused with their place.
+  try {
+    SceneLoader::load_text(s.engine, R"({"objects": [{"name": "T", "components": [{"type": "Text", "fields": {"alignment": 9}}]}]})",
+                           "bad.json", dir.path());
+    ADD_FAILURE();
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("/objects/0/components/0/fields/alignment"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace gr
