@@ -18,7 +18,10 @@ struct Command {
 // One line a command; each command lives in its own file (see Commands.h).
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
-      {"run", "run SCENE [--frames N] [--snapshot PNG] [--storage DIR]",
+      {"record",
+       "record [SCENE] [--gif] [--square] [--storage DIR] [-o PATH] [--realtime] [--max-seconds S]",
+       "record a scene's animation to an MP4 (or a GIF) and print the file's path", record_command},
+      {"run", "run SCENE [--frames N] [--snapshot PNG] [--storage DIR] [--realtime] [--verbose]",
        "load a scene and run it headless", run_scene_command},
       {"encode-gif",
        "encode-gif --size WxH [--fps F] [--repeat R] [--quality Q] [--threads N] INPUT OUTPUT",

@@ -13,6 +13,7 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+int record_command(const std::vector<std::string>& args, CommandIo io);
 int run_scene_command(const std::vector<std::string>& args, CommandIo io);
 int encode_gif_command(const std::vector<std::string>& args, CommandIo io);
 

@@ -8,7 +8,11 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/anim/Animator.h"
+#include "platform/render/RenderServices.h"
+#include "platform/render/Snapshot.h"
 #include "platform/services/DesktopPlatform.h"
+#include "platform/ui/UiServices.h"
 
 namespace gr::app {
 
@@ -47,6 +51,9 @@ Session::Session(const SessionOptions& options) : options_(options) {
   DesktopPlatformOptions platform;
   if (!options.storage.empty()) platform.storage = options.storage.string();
   install_desktop_platform(*engine_, platform);
+  RenderServices::install(*engine_);
+  UiServices::install(*engine_);
+  install_animation_system(*engine_);
 }
 
 Session::~Session() = default;
@@ -61,9 +68,6 @@ int Session::load_scene(const std::string& scene) {
   return SceneLoader::load_file(*engine_, path);
 }
 
-void Session::save_snapshot(const std::filesystem::path& png) {
-  (void)png;
-  throw std::runtime_error("snapshots need the render layer, which this build does not have yet");
-}
+void Session::save_snapshot(const std::filesystem::path& png) { save_screen_png(*engine_, png); }
 
 }  // namespace gr::app

@@ -1,0 +1,179 @@
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+#include "app/Commands.h"
+#include "app/Session.h"
+#include "platform/engine/Engine.h"
+#include "platform/graph/Board.h"
+#include "platform/graph/StateGraph.h"
+#include "platform/services/SafeFileCopy.h"
+#include "recording/Record.h"
+
+namespace gr::app {
+namespace {
+
+struct RecordOptions {
+  std::string scene = "demo.json";
+  bool gif = false;
+  bool square = false;
+  std::string output;
+  double max_seconds = 120;
+  SessionOptions session;
+};
+
+RecordOptions parse(const std::vector<std::string>& args) {
+  RecordOptions o;
+  bool scene_given = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--gif") {
+      o.gif = true;
+    } else if (a == "--square") {
+      o.square = true;
+    } else if (a == "-o" || a == "--output") {
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a file path");
+      o.output = args[++i];
+    } else if (a == "--max-seconds") {
+      if (i + 1 >= args.size()) throw UsageError("--max-seconds needs a number of seconds");
+      const std::string& v = args[++i];
+      double s = 0;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+      if (ec != std::errc() || p != v.data() + v.size() || !(s > 0) || !std::isfinite(s))
+        throw UsageError("--max-seconds wants a positive number of seconds, got '" + v + "'");
+      o.max_seconds = s;
+    } else if (parse_session_option(args, i, o.session)) {
+      continue;
+    } else if (!a.empty() && a[0] == '-') {
+      throw UsageError("unknown option '" + a + "'");
+    } else if (!scene_given) {
+      o.scene = a;
+      scene_given = true;
+    } else {
+      throw UsageError("only one scene can be recorded, got '" + o.scene + "' and '" + a + "'");
+    }
+  }
+  return o;
+}
+
+// One line on a terminal, redrawn in place.
+class ProgressLine {
+ public:
+  explicit ProgressLine(std::ostream& err) : err_(err), enabled_(::isatty(STDERR_FILENO) == 1) {}
+  ~ProgressLine() { done(); }
+  void show(const std::string& text) {
+    if (!enabled_ || text == last_) return;
+    err_ << "\r\033[K" << text << std::flush;
+    last_ = text;
+    shown_ = true;
+  }
+  void done() {
+    if (shown_) err_ << "\r\033[K" << std::flush;
+    shown_ = false;
+  }
+
+ private:
+  std::ostream& err_;
+  bool enabled_;
+  bool shown_ = false;
+  std::string last_;
+};
+
+std::string bar(float fraction) {
+  const int width = 30;
+  const int filled = static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * width));
+  return "[" + std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(width - filled), '.') + "]";
+}
+
+// Copies the finished file to the user's path: through a temporary name beside it, renamed into
+// place (replacing an older file there, as cp would), so a failed copy leaves no half file.
+void copy_out(const std::string& file, std::filesystem::path out) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(out, ec)) out /= std::filesystem::path(file).filename();
+  const auto folder = out.has_parent_path() ? out.parent_path() : std::filesystem::path(".");
+  if (!std::filesystem::is_directory(folder, ec))
+    throw std::runtime_error("cannot copy the recording to " + out.string() + ": the folder " + folder.string() +
+                             " does not exist");
+  const auto temporary = folder / ("." + out.filename().string() + ".part-glyphreel");
+  std::filesystem::remove(temporary, ec);
+  const SafeCopyResult copied = copy_file_safely(file, temporary.string());
+  if (!copied.ok()) throw std::runtime_error("cannot copy the recording to " + out.string() + ": " + copied.error);
+  std::filesystem::rename(temporary, out, ec);
+  if (ec) {
+    const std::string why = ec.message();
+    std::filesystem::remove(temporary, ec);
+    throw std::runtime_error("cannot copy the recording to " + out.string() + ": " + why);
+  }
+}
+
+}  // namespace
+
+int record_command(const std::vector<std::string>& args, CommandIo io) {
+  const RecordOptions o = parse(args);
+  Session session(o.session);
+  Engine& engine = session.engine();
+  Board& board = Board::of(engine);
+  // The run-time switches the graphs read: the mode and the output shape.
+  bool created = false;
+  board.variables().define_or_keep("square", VariableKind::Bool, VariableKind::Variant, created)->set(o.square);
+  board.variables().define_or_keep("gif", VariableKind::Bool, VariableKind::Variant, created)->set(o.gif);
+
+  std::string finished_event;
+  struct Watch {
+    std::uint64_t id;
+    ~Watch() { StateGraph::stop_observing(id); }
+  } watch{StateGraph::observe_events([&](const StateGraph&, std::string_view event) {
+    if (event == "t" || event == "ok") finished_event = std::string(event);
+  })};
+  // An error in the log means the recording cannot finish (a missing reference, a failed
+  // recorder): stop at once with it instead of waiting out the time limit.
+  LogCapture errors;
+  session.load_scene(o.scene);
+  // The scene may declare the switches itself; the command line wins.
+  board.get_bool("square")->set(o.square);
+  if (board.find("gif")) board.get_bool("gif")->set(o.gif);
+
+  ProgressLine progress(io.err);
+  const double limit = o.max_seconds;
+  const std::int64_t max_frames = static_cast<std::int64_t>(limit * 1000);  // engine time bounds it first
+  bool finished = false;
+  for (std::int64_t frame = 0; frame < max_frames; ++frame) {
+    if (!finished_event.empty()) {
+      finished = true;
+      break;
+    }
+    if (engine.time().time >= limit) break;
+    engine.step();
+    if (const auto lines = errors.texts(LogLevel::Error); !lines.empty()) {
+      progress.done();
+      throw std::runtime_error("the recording stopped: " + lines.front());
+    }
+    if (frame % 5 == 0) {
+      std::ostringstream line;
+      Record* record = engine.find_first_of_type<Record>();
+      if (record && record->m_IsSaving)
+        line << "encoding GIF " << bar(record->m_Progress / 100) << " " << std::lround(record->m_Progress) << "%";
+      else
+        line << "recording " << std::fixed << std::setprecision(1) << engine.time().time << " s";
+      progress.show(line.str());
+    }
+  }
+  progress.done();
+  if (!finished)
+    throw std::runtime_error("the scene did not finish a recording within " + std::to_string(static_cast<int>(limit)) +
+                             " s of engine time (no \"t\" or \"ok\" reached its graph); see the log above, or raise "
+                             "--max-seconds");
+  const std::string path = board.get_string("pp")->as_string();
+  if (path.empty() || !std::filesystem::exists(path))
+    throw std::runtime_error("the recording finished but \"pp\" names no file: '" + path + "'");
+  if (!o.output.empty()) copy_out(path, o.output);
+  io.out << path << "\n";
+  return kExitOk;
+}
+
+}  // namespace gr::app

@@ -1,0 +1,34 @@
+#include "recording/CaptureTarget.h"
+
+#include <sstream>
+
+#include "platform/engine/Engine.h"
+#include "platform/graph/Board.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderServices.h"
+#include "platform/render/RenderTexturePool.h"
+
+namespace gr {
+
+void CaptureTarget::on_enable() {
+  // The first enabling comes before start(), which initialises; later ones re-initialise.
+  if (started_once_) init();
+  started_once_ = true;
+}
+
+void CaptureTarget::init() {
+  Board& board = Board::of(engine());
+  const bool square = board.get_bool("square")->as_bool();
+  const float screen = board.get_float("screen")->as_float();
+  std::ostringstream line;
+  line << screen;
+  Log::info(line.str());
+  rt = RenderServices::pool(engine()).get_temporary(square ? 720 : 1280, 720, 24);
+  height = 1080;
+  width = square ? 1080 : 1920;
+  rt->use_mipmap = false;
+  rt->auto_generate_mips = false;
+  cam->set_target_texture(rt);
+}
+
+}  // namespace gr

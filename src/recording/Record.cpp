@@ -1,0 +1,292 @@
+#include "recording/Record.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "board/WorkFolder.h"
+#include "platform/anim/Animator.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Reflection.h"
+#include "platform/graph/Board.h"
+#include "platform/graph/StateGraph.h"
+#include "platform/java/JavaBridge.h"
+#include "platform/java/JavaValue.h"
+#include "platform/media/CameraInput.h"
+#include "platform/media/EngineRecordingClock.h"
+#include "platform/media/Mp4Recorder.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderServices.h"
+#include "platform/render/RenderTexturePool.h"
+#include "platform/services/Storage.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "recording/CaptureTarget.h"
+#include "recording/Recorder.h"
+
+namespace gr {
+namespace {
+
+std::string format_float(float v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+}  // namespace
+
+// What the MP4 recorder's completion hands back to the finish step.
+struct Record::Finish {
+  bool done = false;
+  std::string path;
+  std::string error;
+};
+
+Record::Record() = default;
+Record::~Record() = default;
+
+std::string Record::GenerateVideoName(bool isGif) { return proposed_output_name(isGif); }
+
+void Record::start() {
+  // Construction-time value: the engine's services exist only once the component is attached.
+  folderVideo = engine().service<Storage>().data_folder();
+  install_gif_handlers();
+  // On the desktop the app always keeps running in the background; nothing to switch.
+  if (auto* camera = game_object().get_component<Camera>()) cam = Ref<Camera>(camera);
+  vsyncprevious = 0;
+  m_LastFile = "";
+}
+
+void Record::install_gif_handlers() {
+  Recorder* recorder = game_object().get_component<Recorder>();
+  m_Recorder = Ref<Recorder>(recorder);
+  if (!recorder) return;
+  const ComponentRef self = ref();
+  Engine* engine_ptr = &engine();
+  recorder->OnPreProcessingDone = [self] {
+    if (auto* r = Ref<Record>(self).get()) r->OnProcessingDone();
+  };
+  // Progress arrives on the worker's thread: store the plain number only.
+  recorder->OnFileSaveProgress = [self, engine_ptr](int id, float fraction) {
+    engine_ptr->post([self, id, fraction] {
+      if (auto* r = Ref<Record>(self).get()) r->OnFileSaveProgress(id, fraction);
+    });
+  };
+  // The saved notification touches the board: hand it to the main thread.
+  recorder->OnFileSaved = [self, engine_ptr](int id, const std::string& file) {
+    engine_ptr->post([self, id, file] {
+      if (auto* r = Ref<Record>(self).get()) r->OnFileSaved(id, file);
+    });
+  };
+}
+
+void Record::update() {
+  if (!savedVid && progressBar) progressBar->transform().set_local_scale({m_Progress / 100.0f, 1, 0});
+}
+
+void Record::set_status(const std::string& text) {
+  if (reportText) reportText->text = text;
+}
+
+void Record::getCap(std::string nnname, bool _gifRec) {
+  gifRec = _gifRec;
+  if (path.empty()) {
+    path = work_folder(folderVideo) + "/" + GenerateVideoName(gifRec);
+    std::error_code ec;
+    if (!std::filesystem::exists(folderVideo, ec)) std::filesystem::create_directories(folderVideo, ec);
+  }
+  anim->speed = sliderTime->value();
+  start_routine(startRecord(std::move(nnname)));
+}
+
+Routine Record::startRecord(std::string namenim) {
+  anim->speed = sliderTime->value();
+  anim->stop();
+  if (progressBar) progressBar->game_object().set_active(false);
+  set_status("Starting export");
+  if (sceneChoice) {
+    co_await end_of_frame();
+    co_await end_of_frame();
+    co_await end_of_frame();
+  }
+  start_routine(videoFrame(std::move(namenim)));
+}
+
+Routine Record::videoFrame(std::string namenim) {
+  Board& board = Board::of(engine());
+  anim->set_enabled(true);
+  prepare_scratch_folder(folderVideo);
+  if (GameObject* hide = ObjectHandle(hideCanvas).get()) hide->set_active(false);
+  cam->transform().set_position({5000, 0, 0});
+  playCanvas->renderMode = RenderMode::WorldSpace;
+  playCanvas->worldCamera = cam;
+  playCanvas->transform().set_position({5000, 0, 10});
+  playCanvas->transform().set_local_scale({1, 1, 1});
+  Log::info(format_float(board.get_float("screen")->as_float()));
+  // A GIF recording destroys the capture target when it ends; a later recording makes a new one
+  // instead of reading the size of a texture that is gone.
+  if (!bloblo->rt) bloblo->init();
+  wid = bloblo->rt->width();
+  hei = bloblo->rt->height();
+
+  if (gifRec) {
+    // The capture target becomes half size; the camera draws into it.
+    bloblo->rt = RenderServices::pool(engine()).get_temporary(wid / 2, hei / 2, 24);
+    cam->set_target_texture(bloblo->rt);
+    co_await end_of_frame();
+    m_Recorder->Setup(false, wid / 2, hei / 2, 8, 256, 0, 20);
+    m_Recorder->Record();
+    Log::info("gif recording");
+    anim->set_enabled(true);
+    anim->stop();
+    co_await end_of_frame();
+    recNownow = true;
+    if (anim) anim->play(namenim);
+    reListNow = false;
+    co_await end_of_frame();
+    indexTemp = 0;
+    fileTemp = "temp";
+    co_await end_of_frame();
+    co_await end_of_frame();
+    co_await end_of_frame();
+    auto stop_asked = [this] { return bloblo->stopNow; };
+    co_await until(stop_asked);
+    m_Recorder->Save();
+    m_Progress = 0;
+    if (bloblo->rt) {
+      RenderServices::pool(engine()).release_temporary(bloblo->rt);
+      bloblo->rt.reset();
+    }
+    cam->set_target_texture(nullptr);
+    co_return;
+  }
+
+  Log::info(std::to_string(wid) + " " + std::to_string(hei) + " " + path);
+  Engine* engine_ptr = &engine();
+  recordingClock = std::make_unique<EngineRecordingClock>([engine_ptr] { return engine_ptr->time().unscaled_time; });
+  auto made = Mp4Recorder::create(wid, hei, 30.0f, 0, 0, 5909760, 3.0f, folderVideo,
+                                  [engine_ptr](std::function<void()> task) { engine_ptr->post(std::move(task)); });
+  if (!made) throw std::runtime_error("the MP4 recorder could not start: " + made.error());
+  videoRecorder = std::move(made).value();
+  cameraInput = std::make_unique<CameraInput>(*videoRecorder, *recordingClock, std::vector<Camera*>{cam.get()}, wid, hei);
+  Log::info("recording");
+  anim->set_enabled(true);
+  anim->stop();
+  co_await end_of_frame();
+  recNownow = true;
+  if (anim) anim->play(namenim);
+  reListNow = false;
+  co_await end_of_frame();
+  indexTemp = 0;
+  fileTemp = "temp";
+  co_await end_of_frame();
+  co_await end_of_frame();
+  co_await end_of_frame();
+  auto stop_asked = [this] { return bloblo->stopNow; };
+  co_await until(stop_asked);
+  co_await stopRecok();
+}
+
+Routine Record::stopRecok() {
+  auto finish = std::make_shared<Finish>();
+  finishing_ = finish;
+  if (cameraInput) cameraInput->dispose();
+  const MediaStatus asked = videoRecorder->finish([finish](MediaResult<std::string> result) {
+    finish->done = true;
+    if (result)
+      finish->path = result.value();
+    else
+      finish->error = result.error();
+  });
+  if (!asked) throw std::runtime_error("the MP4 recorder could not finish: " + asked.error());
+  auto finished = [finish] { return finish->done; };
+  co_await until(finished);
+  if (!finish->error.empty()) {
+    // The recorder wrote no file: nothing to publish. The graph hears nothing (as with any
+    // failure of a routine), and the log says why.
+    cameraInput.reset();
+    videoRecorder.reset();
+    recNownow = false;
+    throw std::runtime_error("the MP4 recording failed: " + finish->error);
+  }
+  path = finish->path;
+  cameraInput.reset();
+  videoRecorder.reset();
+  recNownow = false;
+  Log::info("Saved recording to: " + path);
+  if (file_exists(path)) request_media_scan(JavaBridge::current(), path);
+  Log::info(path);
+  m_LastFile = path;
+  Board::of(engine()).get_string("pp")->set(path);
+  cam->set_target_texture(nullptr);
+  if (inputTarget) {
+    // Nothing of ours hangs off the raw image: the clean-up has nothing to remove.
+  }
+  if (behavior) behavior->send_event("t");
+}
+
+Routine Record::rendernow(std::string nname, bool isGif) {
+  gifRec = isGif;
+  if (anim) anim->stop();
+  anim->speed = sliderTime->value();
+  co_await end_of_frame();
+  if (anim) anim->stop();
+  if (RenderServices::installed(engine())) RenderServices::pool(engine()).release_unused();
+  co_await end_of_frame();
+  start_routine(checkRec(std::move(nname)));
+}
+
+Routine Record::checkRec(std::string nname) {
+  co_await end_of_frame();
+  if (anim) anim->play(nname);
+  co_await end_of_frame();
+  start_routine(checkRec(std::move(nname)));
+}
+
+void Record::stopRecording() {
+  Recorder* recorder = m_Recorder.get();
+  if (!recorder) {
+    if (stepStop) stepStop->send_event("y");
+    return;
+  }
+  recorder->Save();
+  m_Progress = 0;
+  set_status("Progressing images");
+  if (progressBar) progressBar->game_object().set_active(true);
+}
+
+void Record::OnProcessingDone() { m_IsSaving = true; }
+
+void Record::OnFileSaveProgress(int /*id*/, float percent) { m_Progress = percent * 100.0f; }
+
+void Record::OnFileSaved(int /*id*/, std::string filepath) {
+  Log::info("DONE " + path);
+  path = filepath;
+  m_IsSaving = false;
+  m_LastFile = filepath;
+  Board::of(engine()).get_string("pp")->set(path);
+  if (behavior) behavior->send_event("ok");
+}
+
+JavaHandle& Record::GetJavaObject() {
+  if (!javaObj) javaObj = JavaBridge::current().new_object("com.pellam.framewright.FramewrightVideo");
+  return javaObj;
+}
+
+void Record::on_application_pause(bool /*paused*/) {
+  if (!recNownow) return;
+  GetJavaObject().call("stopRender");
+  if (file_exists(path)) request_media_scan(JavaBridge::current(), path);
+}
+
+void Record::on_destroy() {
+  try {
+    if (Recorder* recorder = m_Recorder.get()) recorder->FlushMemory();
+  } catch (...) {
+    // Freeing the GIF recorder's memory never lets an error escape.
+  }
+}
+
+}  // namespace gr

@@ -1,0 +1,113 @@
+#pragma once
+// The recording controller: on the graph's request it plays the composition's animation once and
+// records the recording camera — into an MP4 through the platform's MP4 recorder, or, in GIF
+// mode, through the GIF frame recorder on the same object — until the capture target's `stopNow`
+// is set, then publishes the file: "pp" on the board gets the path, then "t" (MP4) or "ok" (GIF)
+// goes to `behavior`.
+//
+// Sits on the recording camera. Scene data wires its references; the graph calls `getCap`,
+// `rendernow`, `checkRec` and `stopRecording`. Everything runs on the main thread; the GIF worker's
+// saved notification is posted to the main thread before it touches the board.
+#include <memory>
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handles.h"
+#include "platform/java/JavaHandle.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderTexture.h"
+
+namespace gr {
+
+class Animator;
+class Camera;
+class CameraInput;
+class CaptureTarget;
+class Canvas;
+class Image;
+class Mp4Recorder;
+class RawImage;
+class RecordingClock;
+class Recorder;
+class Slider;
+class StateGraph;
+class Text;
+
+class Record : public Component {
+ public:
+  Ref<Animator> anim;
+  Ref<StateGraph> behavior;
+  Ref<Recorder> m_Recorder;
+  float m_Progress = 0;
+  std::string m_LastFile;
+  bool m_IsSaving = false;
+  ObjectRef thisOBJ;
+  Ref<CaptureTarget> bloblo;
+  bool gifRec = false;
+  Ref<Camera> cam;
+  Ref<Slider> sliderTime;
+  Ref<Text> reportText;
+  Ref<Text> savePath;
+  Ref<Image> progressBar;
+  Ref<StateGraph> stepStop;
+  bool savedVid = false;
+  JavaHandle javaObj;
+  std::string path;
+  std::string folderVideo;
+  bool sceneChoice = false;
+  ObjectRef hideCanvas;
+  ObjectRef hideCamera;
+  Ref<Canvas> playCanvas;
+  Ref<RawImage> outputIMG;
+  std::unique_ptr<Mp4Recorder> videoRecorder;
+  std::unique_ptr<RecordingClock> recordingClock;
+  std::unique_ptr<CameraInput> cameraInput;
+  std::string fileTemp;
+  int indexTemp = 0;
+  bool reListNow = false;
+  int indexxx = 0;
+  bool listtexRender = false;
+  int wid = 0;
+  int hei = 0;
+  std::shared_ptr<Material> mat;
+  bool recPrivating = false;
+  int framesRecorded = 0;
+  RenderTexturePtr rTemp;
+  bool recNownow = false;
+  Ref<RawImage> inputTarget;
+  int vsyncprevious = 0;
+
+  Record();
+  ~Record() override;
+
+  void getCap(std::string nnname, bool _gifRec);
+  Routine rendernow(std::string nname, bool isGif);
+  Routine checkRec(std::string nname);
+  void stopRecording();
+  std::string GenerateVideoName(bool isGif);
+
+  // GIF recorder notifications.
+  void OnProcessingDone();
+  void OnFileSaveProgress(int id, float percent);
+  void OnFileSaved(int id, std::string filepath);
+
+  void start() override;
+  void update() override;
+  void on_application_pause(bool paused) override;
+  void on_destroy() override;
+
+ private:
+  Routine startRecord(std::string namenim);
+  Routine videoFrame(std::string namenim);
+  Routine stopRecok();
+  JavaHandle& GetJavaObject();
+  void install_gif_handlers();
+  void set_status(const std::string& text);
+  // Finishing state of an MP4 recording, shared with the recorder's completion callback.
+  struct Finish;
+  std::shared_ptr<Finish> finishing_;
+};
+
+void register_recording_types();
+
+}  // namespace gr
