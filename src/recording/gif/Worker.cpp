@@ -105,9 +105,11 @@ std::string Worker::Error() const { return m_Done.load() ? m_Error : std::string
 int Worker::ThreadNice() const { return m_Thread ? m_Thread->applied_nice() : 0; }
 
 std::filesystem::path Worker::TemporaryPathFor(const std::filesystem::path& target, int id) {
+  // At most 100 characters of the target's name, so that the temporary name stays within the
+  // 255 a folder entry may have.
   std::ostringstream name;
-  name << '.' << target.filename().string() << '.' << id << '-' << std::hex << ProcessToken()
-       << ".tmp";
+  name << '.' << target.filename().string().substr(0, 100) << '.' << id << '-' << std::hex
+       << ProcessToken() << ".tmp";
   return target.parent_path() / name.str();
 }
 

@@ -242,6 +242,19 @@ TEST(Worker, UnusableTargetsFailCleanly) {
   EXPECT_TRUE(fs::is_directory(folder.path() / "a-folder" / "inside"));
 }
 
+TEST(Worker, SavesUnderTheLongestNamesAFolderAllows) {
+  test::TempFolder folder;
+  const fs::path file = folder.path() / (std::string(251, 'n') + ".gif");
+  Worker w;
+  w.SetEncoder(Encoder());
+  w.SetFrames(test::TextClip(8, 8, 1));
+  w.SetFilePath(file.string());
+  w.Start();
+  w.Wait();
+  EXPECT_TRUE(w.Saved()) << w.Error();
+  EXPECT_EQ(Listing(folder.path()), std::vector<fs::path>{file.filename()});
+}
+
 TEST(Worker, RefusesNothingToSaveAndFramesOfAnotherSize) {
   test::TempFolder folder;
   const fs::path file = folder.path() / "bad.gif";
