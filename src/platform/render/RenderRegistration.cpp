@@ -5,10 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
 #include "platform/render/AssetCatalog.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
+#include "platform/render/RenderServices.h"
 #include "platform/render/ShaderRegistry.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
@@ -155,6 +157,31 @@ AssetPtr load_render_texture(const json& e, SceneContext& ctx, const std::string
   }
 }
 
+// {"size": [w, h], "dpi": d, "fullScreen": b}: the virtual screen a scene wants (headless runs,
+// the benchmark); later scenes may change it again.
+void load_screen(const json& j, SceneContext& ctx, const std::string& p) {
+  if (!j.is_object()) ctx.fail(p, "expected {\"size\": [width, height], \"dpi\": ..., \"fullScreen\": ...}");
+  AssetCatalog::check_keys(j, {"size", "dpi", "fullScreen"}, ctx, p);
+  Screen* current = ctx.engine.find_service<Screen>();
+  ScreenSettings s;
+  if (current) s = {current->width(), current->height(), current->dpi()};
+  if (j.contains("size")) {
+    auto v = numbers(j, "size", 2, ctx, p);
+    s.width = static_cast<int>(v[0]);
+    s.height = static_cast<int>(v[1]);
+  }
+  s.dpi = AssetCatalog::number_at(j, "dpi", s.dpi, ctx, p);
+  try {
+    RenderServices::install(ctx.engine, s);
+    if (j.contains("fullScreen")) {
+      if (!j["fullScreen"].is_boolean()) ctx.fail(p + "/fullScreen", "expected true or false");
+      RenderServices::screen(ctx.engine).set_full_screen(j["fullScreen"].get<bool>());
+    }
+  } catch (const RenderError& e) {
+    ctx.fail(p, e.what());
+  }
+}
+
 AssetPtr resolve_shader(std::string_view name, SceneContext&) { return ShaderRegistry::instance().find(name); }
 
 AssetPtr resolve_picture(std::string_view name, SceneContext& ctx) {
@@ -186,6 +213,7 @@ void register_render_types() {
         .op("render", &Camera::render);
 
     AssetCatalog::install();
+    SceneLoader::register_section("screen", SceneLoader::SectionPhase::BeforeObjects, load_screen);
     AssetCatalog::add_type("texture", load_texture);
     AssetCatalog::add_type("sprite", load_sprite);
     AssetCatalog::add_type("material", load_material);
