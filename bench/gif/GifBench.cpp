@@ -3,8 +3,8 @@
 //   gr_bench_gif --size WxH [--quality Q] [--fps F] [--threads 1,4,15] [--runs R] INPUT OUTDIR
 //
 // For each thread count it encodes all frames R times (the frames are copied before the clock
-// starts; the time covers quantising, compressing and writing the file) and prints the best and the
-// median run:
+// starts; the time runs from Start to the saved notification, so it covers quantising, compressing,
+// writing and renaming the file) and prints the best and the median run:
 //   threads=N seconds=S fps=F median_seconds=S median_fps=F bytes=B file=OUTDIR/ours-tN.gif
 // then "identical=yes" when every output has the same bytes as the one-thread output.
 #include <algorithm>
@@ -92,10 +92,14 @@ int main(int argc, char** argv) {
       worker.SetFrames(frames);  // copied before the clock starts
       worker.SetFilePath(out);
       worker.SetThreadCount(threads);
+      // The clock stops when the saved notification arrives: the file is complete and in place.
+      // (The worker gives the frames' memory back after that, before its thread ends.)
+      std::chrono::steady_clock::time_point saved;
+      worker.SetOnFileSaved([&saved](int, const std::string&) { saved = std::chrono::steady_clock::now(); });
       const auto start = std::chrono::steady_clock::now();
       worker.Start();
       worker.Wait();
-      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double s = std::chrono::duration<double>(saved - start).count();
       if (!worker.Saved()) {
         std::cerr << "gr_bench_gif: " << worker.Error() << "\n";
         return 1;
