@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/Cli.h"
+#include "platform/engine/Log.h"
+#include "support/TempFolder.h"
+
+namespace gr::app {
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out, err;
+};
+
+CliRun cli(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = run_cli(args, {out, err});
+  return {status, out.str(), err.str()};
+}
+
+std::string last_line(const std::string& text) {
+  std::string t = text;
+  while (!t.empty() && t.back() == '\n') t.pop_back();
+  const auto nl = t.rfind('\n');
+  return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
+std::string write_scene(const gr::testing::TempFolder& dir, const std::string& name, const std::string& text) {
+  const auto path = dir.path() / name;
+  std::ofstream(path) << text;
+  return path.string();
+}
+
+TEST(Cli, HelpVersionAndBadUsageHaveTheirExitStatus) {
+  EXPECT_EQ(cli({"--help"}).status, kExitOk);
+  EXPECT_NE(cli({"--help"}).out.find("record [SCENE]"), std::string::npos);
+  EXPECT_EQ(cli({"--version"}).out.rfind("glyphreel ", 0), 0u);
+  const std::vector<std::vector<std::string>> usage = {
+      {}, {"fly"}, {"run"}, {"run", "a.json", "--frames", "x"}, {"record", "--max-seconds", "0"},
+      {"record", "--wobble"}, {"run", "a.json", "b.json"}};
+  for (const auto& args : usage) EXPECT_EQ(cli(args).status, kExitUsage) << (args.empty() ? "" : args[0]);
+}
+
+TEST(Cli, RunRefusesABadSceneWithItsNameAndThePlace) {
+  gr::testing::TempFolder dir;
+  const auto scene = write_scene(dir, "bad.json", R"({"objects": [{"name": "A", "scale": "big"}]})");
+  const CliRun r = cli({"run", scene, "--storage", dir.str() + "/storage"});
+  EXPECT_EQ(r.status, kExitFailure);
+  EXPECT_NE(r.err.find("bad.json: /objects/0/scale: expected a vector3"), std::string::npos) << r.err;
+  const CliRun missing = cli({"run", dir.str() + "/none.json", "--storage", dir.str() + "/storage"});
+  EXPECT_EQ(missing.status, kExitFailure);
+  EXPECT_NE(missing.err.find("none.json: cannot open the scene file"), std::string::npos) << missing.err;
+}
+
+TEST(Cli, RunWritesASnapshot) {
+  gr::testing::TempFolder dir;
+  const auto png = dir.str() + "/shot.png";
+  const CliRun r = cli({"run", "demo.json", "--frames", "2", "--snapshot", png, "--storage", dir.str() + "/storage"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(last_line(r.out), png);
+  std::ifstream in(png, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+TEST(Cli, RecordFailsClearlyWhenTheSceneNeverFinishesOrLacksWhatRecordNeeds) {
+  LogCapture quiet;  // keep expected error lines off the console noise of the test run
+  gr::testing::TempFolder dir;
+  const auto idle = write_scene(dir, "idle.json", R"({"objects": [{"name": "Nothing"}]})");
+  const CliRun r = cli({"record", idle, "--max-seconds", "2", "--storage", dir.str() + "/storage"});
+  EXPECT_EQ(r.status, kExitFailure);
+  EXPECT_NE(r.err.find("did not finish a recording within 2 s of engine time"), std::string::npos) << r.err;
+
+  const auto bare = write_scene(dir, "bare.json", R"({
+    "board": {"pp": "string", "square": "bool", "screen": "float", "gif": "bool"},
+    "objects": [
+      {"name": "Camera", "components": [{"type": "Camera"}, {"type": "Record"}]},
+      {"name": "Flow", "components": [{"type": "StateGraph", "graph": {"events": ["t", "ok"], "states": [
+        {"name": "Go", "actions": [{"type": "CallOperation", "target": {"ref": "Camera"}, "component": "Record",
+          "operation": "getCap", "arguments": ["Intro", false]}]}]}}]}]})");
+  const CliRun b = cli({"record", bare, "--storage", dir.str() + "/storage"});
+  EXPECT_EQ(b.status, kExitFailure);
+  EXPECT_NE(b.err.find("the recording stopped:"), std::string::npos) << b.err;
+  EXPECT_NE(b.err.find("reference is not set"), std::string::npos) << b.err;
+}
+
+TEST(Cli, RecordPrintsThePathLastAndCopiesWithDashO) {
+  gr::testing::TempFolder dir;
+  const std::string copy = dir.str() + "/clip.gif";
+  const CliRun r = cli({"record", "demo.json", "--gif", "--storage", dir.str() + "/storage", "-o", copy});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::string path = last_line(r.out);
+  EXPECT_TRUE(std::regex_match(path, std::regex(".*/storage/Glyphreel/GifCapture-[0-9]{12}\\.gif"))) << path;
+  ASSERT_TRUE(std::filesystem::exists(copy));
+  EXPECT_EQ(std::filesystem::file_size(copy), std::filesystem::file_size(path));
+}
+
+}  // namespace
+}  // namespace gr::app
