@@ -139,20 +139,7 @@ Routine Record::videoFrame(std::string namenim) {
     m_Recorder->Setup(false, wid / 2, hei / 2, 8, 256, 0, 20);
     m_Recorder->Record();
     Log::info("gif recording");
-    anim->set_enabled(true);
-    anim->stop();
-    co_await end_of_frame();
-    recNownow = true;
-    if (anim) anim->play(namenim);
-    reListNow = false;
-    co_await end_of_frame();
-    indexTemp = 0;
-    fileTemp = "temp";
-    co_await end_of_frame();
-    co_await end_of_frame();
-    co_await end_of_frame();
-    auto stop_asked = [this] { return bloblo->stopNow; };
-    co_await until(stop_asked);
+    co_await playUntilStop(namenim);
     m_Recorder->Save();
     m_Progress = 0;
     if (bloblo->rt) {
@@ -172,6 +159,11 @@ Routine Record::videoFrame(std::string namenim) {
   videoRecorder = std::move(made).value();
   cameraInput = std::make_unique<CameraInput>(*videoRecorder, *recordingClock, std::vector<Camera*>{cam.get()}, wid, hei);
   Log::info("recording");
+  co_await playUntilStop(namenim);
+  co_await stopRecok();
+}
+
+Routine Record::playUntilStop(std::string namenim) {
   anim->set_enabled(true);
   anim->stop();
   co_await end_of_frame();
@@ -186,7 +178,6 @@ Routine Record::videoFrame(std::string namenim) {
   co_await end_of_frame();
   auto stop_asked = [this] { return bloblo->stopNow; };
   co_await until(stop_asked);
-  co_await stopRecok();
 }
 
 Routine Record::stopRecok() {

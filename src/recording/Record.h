@@ -99,6 +99,8 @@ class Record : public Component {
  private:
   Routine startRecord(std::string namenim);
   Routine videoFrame(std::string namenim);
+  // Both modes: start the animation state, then wait until the capture target's stopNow is set.
+  Routine playUntilStop(std::string namenim);
   Routine stopRecok();
   JavaHandle& GetJavaObject();
   void install_gif_handlers();
