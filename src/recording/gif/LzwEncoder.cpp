@@ -105,6 +105,7 @@ void LzwEncoder::ClearTables() {
     std::fill(std::begin(htab_), std::end(htab_), -1);
   } else {
     std::fill(std::begin(packed_), std::end(packed_), 0u);
+    std::fill(std::begin(last_child_), std::end(last_child_), 0u);
     for (auto& run : runs_) run.clear();
   }
 }
@@ -201,6 +202,13 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
 
     const int c = *p++;
     if (runs) {
+      // The extension this string had last time is the likeliest one again.
+      const std::uint32_t child = last_child_[ent];
+      if ((child >> 12) == static_cast<std::uint32_t>(c) + 1) {
+        ent = static_cast<int>(child & 0xFFFu);
+        pure = false;
+        continue;
+      }
       // Packed table: the strings that are not runs of one index.
       const std::uint32_t key = (static_cast<std::uint32_t>(c) << kMaxBits) + static_cast<std::uint32_t>(ent);
       constexpr std::uint32_t kMask = (1u << kPackedBits) - 1;
@@ -208,13 +216,16 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
       std::uint32_t slot;
       while ((slot = packed_[h]) != 0 && (slot >> 12) != key) h = (h + 1) & kMask;
       if (slot != 0) {
+        last_child_[ent] = ((static_cast<std::uint32_t>(c) + 1) << 12) | (slot & 0xFFFu);
         ent = static_cast<int>(slot & 0xFFFu);
         pure = false;
         continue;
       }
       // Not found: ent + c is never a run of one index here (runs are extended above).
-      if (const int added = miss(ent); added >= 0)
+      if (const int added = miss(ent); added >= 0) {
         packed_[h] = (key << 12) | static_cast<std::uint32_t>(added);
+        last_child_[ent] = ((static_cast<std::uint32_t>(c) + 1) << 12) | static_cast<std::uint32_t>(added);
+      }
     } else {
       const std::int32_t fcode = (c << kMaxBits) + ent;
       int i = (c << kHashShift) ^ ent;

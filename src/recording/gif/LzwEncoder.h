@@ -13,7 +13,9 @@
 // c are kept in a list by length, so a run is matched by counting its pixels instead of looking
 // each one up. The other strings go to a table of 8192 slots (key and code packed in 32 bits,
 // multiplicative hash, linear probing), which stays under half full, so a lookup rarely probes
-// twice; the 5003-slot table fills to 77% and its misses probe long chains. `Mode::Plain` walks
+// twice; the 5003-slot table fills to 77% and its misses probe long chains. Before the table, each
+// string's last extension is tried (one load: a string is mostly followed by the same index as
+// the last time). `Mode::Plain` walks
 // every pixel through the 5003-slot table, as the algorithm is usually written, to check against.
 //
 // Dangers: every index must be below 2^colorDepth; larger values would corrupt the stream, so they
@@ -57,6 +59,10 @@ class LzwEncoder {
   // Mode::Runs: key << 12 | code (0 = empty; no string has code 0).
   static constexpr int kPackedBits = 13;
   std::uint32_t packed_[1 << kPackedBits];
+  // Mode::Runs: for each string code, the last extension looked up or added: (index + 1) << 12 |
+  // code of the extended string (0 = none yet). Strings are never removed before a clear, so an
+  // entry stays true until then.
+  std::uint32_t last_child_[kMaxMaxCode];
   // runs_[c][j] is the code of the string of j + 2 pixels of index c (Mode::Runs only; those
   // strings are then kept here instead of in the hash table).
   std::vector<std::uint16_t> runs_[256];
