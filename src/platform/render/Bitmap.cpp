@@ -15,7 +15,25 @@ void Bitmap::reset(int width, int height, Rgba8 fill) {
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
 }
 
-void Bitmap::fill(Rgba8 colour) { std::fill(pixels_.begin(), pixels_.end(), colour); }
+void Bitmap::fill(Rgba8 colour) {
+  if (colour.r == colour.g && colour.g == colour.b && colour.b == colour.a) {
+    std::memset(pixels_.data(), colour.r, pixels_.size() * 4);
+    return;
+  }
+  // Word stores vectorise; stores of the four-byte struct do not.
+  std::uint32_t word;
+  std::memcpy(&word, &colour, 4);
+  std::uint32_t line[256];
+  std::fill(std::begin(line), std::end(line), word);
+  std::uint8_t* out = reinterpret_cast<std::uint8_t*>(pixels_.data());
+  std::size_t left = pixels_.size();
+  while (left > 0) {
+    const std::size_t n = std::min<std::size_t>(left, 256);
+    std::memcpy(out, line, n * 4);
+    out += n * 4;
+    left -= n;
+  }
+}
 
 void Bitmap::fill_rect(RectI area, Rgba8 colour) {
   const int x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);

@@ -21,14 +21,15 @@ void Graphics::blit(const Texture& source, Texture& destination, const Material*
     return;
   }
   Bitmap copy;
-  const Bitmap* src = &source.pixels();
+  const Bitmap* src = &source.premultiplied();
   if (&source == &destination) {
-    copy = source.pixels();
+    copy = *src;
     src = &copy;
   }
   QuadDraw q;
   q.rect = {0, 0, static_cast<float>(destination.width()), static_cast<float>(destination.height())};
   q.image = src;
+  q.image_premultiplied = true;
   q.filter = source.filter_mode;
   q.wrap = WrapMode::Clamp;
   q.blend = BlendMode::Replace;

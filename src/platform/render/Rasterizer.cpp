@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/render/Material.h"
 
@@ -115,82 +121,82 @@ inline int wrap_index(int i, int n, WrapMode wrap) {
 }
 
 // ---- fast path ---------------------------------------------------------------------------------
+// Pixels travel as packed 32-bit words in the byte order of Rgba8 (r in the low byte, a in the
+// high one), premultiplied, two channels at a time in the 0x00FF00FF lanes; no lane ever
+// carries into the next (every lane sum below stays under 65536).
 
-// A premultiplied colour, channels 0..255.
-struct Prem {
-  std::uint32_t r, g, b, a;
-};
+constexpr std::uint32_t kLanes = 0x00FF00FFu;
+
+inline std::uint32_t load32(const Rgba8* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void store32(Rgba8* p, std::uint32_t v) { std::memcpy(static_cast<void*>(p), &v, 4); }
+inline std::uint32_t pack(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+  return r | (g << 8) | (b << 16) | (a << 24);
+}
 
 inline std::uint32_t div255(std::uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
-// Tint factors premultiplied by the tint's alpha, 0..256.
+// a·(256 − w) + b·w, rounded, per channel; w in 0..256.
+inline std::uint32_t lerp_packed(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  const std::uint32_t iw = 256 - w;
+  const std::uint32_t rb = (((a & kLanes) * iw + (b & kLanes) * w + 0x00800080u) >> 8) & kLanes;
+  const std::uint32_t ga = ((((a >> 8) & kLanes) * iw + ((b >> 8) & kLanes) * w + 0x00800080u) >> 8) & kLanes;
+  return rb | (ga << 8);
+}
+
+// Every channel × s / 256, rounded; s in 0..256.
+inline std::uint32_t scale_packed(std::uint32_t p, std::uint32_t s) {
+  const std::uint32_t rb = (((p & kLanes) * s + 0x00800080u) >> 8) & kLanes;
+  const std::uint32_t ga = ((((p >> 8) & kLanes) * s + 0x00800080u) >> 8) & kLanes;
+  return rb | (ga << 8);
+}
+
+std::uint32_t premultiply(Rgba8 c) {
+  if (c.a == 255) return load32(&c);
+  return pack(div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a), c.a);
+}
+
+// The tint as factors 0..256 premultiplied by its alpha, and as a packed premultiplied colour.
 struct Tint {
   std::uint32_t r, g, b, a;
-  bool identity;
+  std::uint32_t colour;  // packed premultiplied, for plain and coverage sources
+  bool identity, uniform;
 };
 
 Tint make_tint(Color t) {
-  auto f = [](float v) {
+  auto f = [](float v, float scale) {
     if (!(v > 0)) return 0u;
-    if (v >= 1) return 256u;
-    return static_cast<std::uint32_t>(v * 256.0f + 0.5f);
+    if (v >= 1) return static_cast<std::uint32_t>(scale);
+    return static_cast<std::uint32_t>(v * scale + 0.5f);
   };
   const float a = std::clamp(t.a, 0.0f, 1.0f);
-  Tint out{f(t.r * a), f(t.g * a), f(t.b * a), f(a), false};
+  Tint out{f(t.r * a, 256), f(t.g * a, 256), f(t.b * a, 256), f(a, 256), 0, false, false};
+  out.colour = pack(f(t.r * a, 255), f(t.g * a, 255), f(t.b * a, 255), f(a, 255));
   out.identity = out.r == 256 && out.g == 256 && out.b == 256 && out.a == 256;
+  out.uniform = out.r == out.a && out.g == out.a && out.b == out.a;
   return out;
 }
 
-inline Prem apply_tint(Prem p, const Tint& t) {
+inline std::uint32_t apply_tint(std::uint32_t p, const Tint& t) {
   if (t.identity) return p;
-  return {(p.r * t.r + 128) >> 8, (p.g * t.g + 128) >> 8, (p.b * t.b + 128) >> 8, (p.a * t.a + 128) >> 8};
+  if (t.uniform) return scale_packed(p, t.a);
+  return pack(((p & 0xFF) * t.r + 128) >> 8, (((p >> 8) & 0xFF) * t.g + 128) >> 8,
+              (((p >> 16) & 0xFF) * t.b + 128) >> 8, ((p >> 24) * t.a + 128) >> 8);
 }
 
-inline Prem premultiply(Rgba8 c) {
-  if (c.a == 255) return {c.r, c.g, c.b, 255};
-  return {div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a), c.a};
+inline std::uint32_t from_coverage(std::uint32_t cov, const Tint& t) {
+  if (cov >= 255) return t.colour;
+  return scale_packed(t.colour, cov + (cov >> 7));
 }
 
-Prem run_material(Prem p, const Material& m) {
-  Color c{0, 0, 0, p.a / 255.0f};
-  if (p.a > 0) {
-    c.r = std::min(1.0f, p.r / static_cast<float>(p.a));
-    c.g = std::min(1.0f, p.g / static_cast<float>(p.a));
-    c.b = std::min(1.0f, p.b / static_cast<float>(p.a));
-  }
-  const Color o = m.run(c);
-  const float a = std::clamp(o.a, 0.0f, 1.0f);
-  auto ch = [a](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * a * 255.0f + 0.5f); };
-  return {ch(o.r), ch(o.g), ch(o.b), static_cast<std::uint32_t>(a * 255.0f + 0.5f)};
-}
-
-inline void store(Rgba8& d, Prem s, BlendMode blend) {
-  if (blend == BlendMode::Replace) {
-    if (s.a == 0) {
-      d = {0, 0, 0, 0};
-    } else if (s.a == 255) {
-      d = {static_cast<std::uint8_t>(s.r), static_cast<std::uint8_t>(s.g), static_cast<std::uint8_t>(s.b), 255};
-    } else {
-      auto un = [&](std::uint32_t c) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + s.a / 2) / s.a)); };
-      d = {un(s.r), un(s.g), un(s.b), static_cast<std::uint8_t>(s.a)};
-    }
-    return;
-  }
-  if (s.a == 0) return;
-  if (s.a >= 255) {
-    d = {static_cast<std::uint8_t>(s.r), static_cast<std::uint8_t>(s.g), static_cast<std::uint8_t>(s.b), 255};
-    return;
-  }
-  const std::uint32_t inv = 255 - s.a;
-  if (d.a == 255) {
-    d.r = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, s.r + div255(d.r * inv)));
-    d.g = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, s.g + div255(d.g * inv)));
-    d.b = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, s.b + div255(d.b * inv)));
-    return;
-  }
-  // Over a partly transparent target: compose premultiplied, store straight.
-  const std::uint32_t da = div255(d.a * inv);  // the target's remaining weight
-  const std::uint32_t oa = s.a + da;
+// Source-over of a premultiplied colour onto a straight-alpha pixel.
+void over_translucent_target(Rgba8& d, std::uint32_t s) {
+  const std::uint32_t sa = s >> 24;
+  const std::uint32_t da = div255(d.a * (255 - sa));  // the target's remaining weight
+  const std::uint32_t oa = sa + da;
   if (oa == 0) {
     d = {0, 0, 0, 0};
     return;
@@ -199,59 +205,143 @@ inline void store(Rgba8& d, Prem s, BlendMode blend) {
     const std::uint32_t prem = sc + div255(dc * da);
     return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (prem * 255 + oa / 2) / oa));
   };
-  d = {ch(s.r, d.r), ch(s.g, d.g), ch(s.b, d.b), static_cast<std::uint8_t>(std::min<std::uint32_t>(255, oa))};
+  d = {ch(s & 0xFF, d.r), ch((s >> 8) & 0xFF, d.g), ch((s >> 16) & 0xFF, d.b),
+       static_cast<std::uint8_t>(std::min<std::uint32_t>(255, oa))};
+}
+
+inline void over(Rgba8* d, std::uint32_t s) {
+  const std::uint32_t sa = s >> 24;
+  if (sa == 0) return;
+  if (sa == 255) {
+    store32(d, s);
+    return;
+  }
+  const std::uint32_t dp = load32(d);
+  if ((dp >> 24) != 255) {
+    over_translucent_target(*d, s);
+    return;
+  }
+  // d · (255 − sa) / 255 per lane, exactly rounded; s + that never passes 255.
+  const std::uint32_t inv = 255 - sa;
+  std::uint32_t rb = (dp & kLanes) * inv + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & kLanes)) >> 8) & kLanes;
+  std::uint32_t g = ((dp >> 8) & 0xFF) * inv + 0x80;
+  g = (g + (g >> 8)) >> 8;
+  store32(d, (s + (rb | (g << 8))) | 0xFF000000u);
+}
+
+void replace(Rgba8& d, std::uint32_t s) {
+  const std::uint32_t a = s >> 24;
+  if (a == 0) {
+    d = {0, 0, 0, 0};
+  } else if (a == 255) {
+    store32(&d, s);
+  } else {
+    auto un = [&](std::uint32_t c) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)); };
+    d = {un(s & 0xFF), un((s >> 8) & 0xFF), un((s >> 16) & 0xFF), static_cast<std::uint8_t>(a)};
+  }
+}
+
+std::uint32_t run_material(std::uint32_t p, const Material& m) {
+  const std::uint32_t pa = p >> 24;
+  Color c{0, 0, 0, pa / 255.0f};
+  if (pa > 0) {
+    c.r = std::min(1.0f, (p & 0xFF) / static_cast<float>(pa));
+    c.g = std::min(1.0f, ((p >> 8) & 0xFF) / static_cast<float>(pa));
+    c.b = std::min(1.0f, ((p >> 16) & 0xFF) / static_cast<float>(pa));
+  }
+  const Color o = m.run(c);
+  const float a = std::clamp(o.a, 0.0f, 1.0f);
+  auto ch = [a](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * a * 255.0f + 0.5f); };
+  return pack(ch(o.r), ch(o.g), ch(o.b), static_cast<std::uint32_t>(a * 255.0f + 0.5f));
+}
+
+// A premultiplied copy of a source picture (the fast path samples premultiplied pixels).
+Bitmap premultiplied_copy(const Bitmap& b) {
+  Bitmap out(b.width(), b.height());
+  const auto in = b.pixels();
+  auto o = out.pixels();
+  for (std::size_t i = 0; i < in.size(); ++i) store32(&o[i], premultiply(in[i]));
+  return out;
+}
+
+template <WrapMode W>
+inline int wrap_t(int i, int n) {
+  if constexpr (W == WrapMode::Repeat) {
+    i %= n;
+    return i < 0 ? i + n : i;
+  } else {
+    return i < 0 ? 0 : (i >= n ? n - 1 : i);
+  }
+}
+
+#if defined(__SSE2__)
+// One bilinear sample from the 2 × 2 texels at r0[0..1] (lower row) and r1[0..1]: both rows are
+// blended first (16-bit lanes, four channels of two texels at once), then the two columns.
+// t·256 + (b − t)·w equals t·(256 − w) + b·w, which lies in 0..65280, so the wrapping 16-bit
+// arithmetic gives it exactly.
+inline std::uint32_t bilinear_quad(const Rgba8* r0, const Rgba8* r1, std::uint32_t wx, std::uint32_t wy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i lower = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
+  const __m128i upper = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1)), zero);
+  const __m128i vy = _mm_set1_epi16(static_cast<short>(wy));
+  __m128i v = _mm_add_epi16(_mm_slli_epi16(lower, 8), _mm_mullo_epi16(_mm_sub_epi16(upper, lower), vy));
+  v = _mm_srli_epi16(_mm_add_epi16(v, half), 8);
+  const __m128i right = _mm_srli_si128(v, 8);
+  const __m128i vx = _mm_set1_epi16(static_cast<short>(wx));
+  __m128i h = _mm_add_epi16(_mm_slli_epi16(v, 8), _mm_mullo_epi16(_mm_sub_epi16(right, v), vx));
+  h = _mm_srli_epi16(_mm_add_epi16(h, half), 8);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, h)));
+}
+#else
+inline std::uint32_t bilinear_quad(const Rgba8* r0, const Rgba8* r1, std::uint32_t wx, std::uint32_t wy) {
+  return lerp_packed(lerp_packed(load32(r0), load32(r0 + 1), wx), lerp_packed(load32(r1), load32(r1 + 1), wx), wy);
+}
+#endif
+
+// Bilinear sample of premultiplied pixels (rows of `sw` pixels from `base`) at 16.16 texel
+// coordinates. The picture is passed as a plain pointer and size so that they stay in registers.
+template <WrapMode W>
+inline std::uint32_t bilinear_packed(const Rgba8* base, int sw, int sh, std::int64_t fx, std::int64_t fy) {
+  const int ix = static_cast<int>(fx >> 16), iy = static_cast<int>(fy >> 16);
+  const std::uint32_t wx = static_cast<std::uint32_t>(fx >> 8) & 255u, wy = static_cast<std::uint32_t>(fy >> 8) & 255u;
+  if (static_cast<unsigned>(ix) < static_cast<unsigned>(sw - 1) && static_cast<unsigned>(iy) < static_cast<unsigned>(sh - 1)) {
+    const Rgba8* r0 = base + static_cast<std::ptrdiff_t>(iy) * sw + ix;
+    return bilinear_quad(r0, r0 + sw, wx, wy);
+  }
+  // At the edges (clamped or repeated), gather the four texels first.
+  const int x0 = wrap_t<W>(ix, sw), x1 = wrap_t<W>(ix + 1, sw);
+  const Rgba8* r0 = base + static_cast<std::ptrdiff_t>(wrap_t<W>(iy, sh)) * sw;
+  const Rgba8* r1 = base + static_cast<std::ptrdiff_t>(wrap_t<W>(iy + 1, sh)) * sw;
+  const Rgba8 lower[2] = {r0[x0], r0[x1]}, upper[2] = {r1[x0], r1[x1]};
+  return bilinear_quad(lower, upper, wx, wy);
 }
 
 // Bilinear weights from 8-bit fractions; they always sum to 256.
-struct Weights {
-  std::uint32_t w00, w10, w01, w11;
-};
-inline Weights weights(std::uint32_t fx, std::uint32_t fy) {
-  const std::uint32_t w11 = (fx * fy + 128) >> 8;
-  const std::uint32_t w10 = fx - w11;               // fx·(256 − fy) / 256
-  const std::uint32_t w01 = fy - w11;               // (256 − fx)·fy / 256
-  return {256 - w10 - w01 - w11, w10, w01, w11};
-}
-
-inline Prem bilinear_rgba(const Bitmap& src, std::int64_t fx, std::int64_t fy, WrapMode wrap, int sw, int sh) {
+template <WrapMode W>
+inline std::uint32_t bilinear_coverage(const AlphaBitmap& src, std::int64_t fx, std::int64_t fy, int sw, int sh) {
   const int ix = static_cast<int>(fx >> 16), iy = static_cast<int>(fy >> 16);
-  const Weights w = weights(static_cast<std::uint32_t>(fx >> 8) & 255u, static_cast<std::uint32_t>(fy >> 8) & 255u);
-  const int x0 = wrap_index(ix, sw, wrap), x1 = wrap_index(ix + 1, sw, wrap);
-  const Rgba8* r0 = src.row(wrap_index(iy, sh, wrap));
-  const Rgba8* r1 = src.row(wrap_index(iy + 1, sh, wrap));
-  const Rgba8 p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
-  if ((p00.a & p10.a & p01.a & p11.a) == 255) {
-    return {(w.w00 * p00.r + w.w10 * p10.r + w.w01 * p01.r + w.w11 * p11.r + 128) >> 8,
-            (w.w00 * p00.g + w.w10 * p10.g + w.w01 * p01.g + w.w11 * p11.g + 128) >> 8,
-            (w.w00 * p00.b + w.w10 * p10.b + w.w01 * p01.b + w.w11 * p11.b + 128) >> 8, 255};
+  const std::uint32_t wx = static_cast<std::uint32_t>(fx >> 8) & 255u, wy = static_cast<std::uint32_t>(fy >> 8) & 255u;
+  std::uint32_t m00, m10, m01, m11;
+  if (static_cast<unsigned>(ix) < static_cast<unsigned>(sw - 1) && static_cast<unsigned>(iy) < static_cast<unsigned>(sh - 1)) {
+    const std::uint8_t* r0 = src.row(iy) + ix;
+    const std::uint8_t* r1 = r0 + sw;
+    m00 = r0[0], m10 = r0[1], m01 = r1[0], m11 = r1[1];
+  } else {
+    const int x0 = wrap_t<W>(ix, sw), x1 = wrap_t<W>(ix + 1, sw);
+    const std::uint8_t* r0 = src.row(wrap_t<W>(iy, sh));
+    const std::uint8_t* r1 = src.row(wrap_t<W>(iy + 1, sh));
+    m00 = r0[x0], m10 = r0[x1], m01 = r1[x0], m11 = r1[x1];
   }
-  const std::uint32_t a00 = w.w00 * p00.a, a10 = w.w10 * p10.a, a01 = w.w01 * p01.a, a11 = w.w11 * p11.a;
-  const std::uint32_t sa = a00 + a10 + a01 + a11;  // alpha × 256
-  if (sa == 0) return {0, 0, 0, 0};
-  // Σ w·a·c is the premultiplied colour × 256 × 255.
-  return {(a00 * p00.r + a10 * p10.r + a01 * p01.r + a11 * p11.r + 32640) / 65280,
-          (a00 * p00.g + a10 * p10.g + a01 * p01.g + a11 * p11.g + 32640) / 65280,
-          (a00 * p00.b + a10 * p10.b + a01 * p01.b + a11 * p11.b + 32640) / 65280, (sa + 128) >> 8};
+  const std::uint32_t top = m00 * (256 - wx) + m10 * wx, bottom = m01 * (256 - wx) + m11 * wx;
+  return (top * (256 - wy) + bottom * wy + 32768) >> 16;
 }
 
-inline std::uint32_t bilinear_coverage(const AlphaBitmap& src, std::int64_t fx, std::int64_t fy, WrapMode wrap, int sw,
-                                       int sh) {
-  const int ix = static_cast<int>(fx >> 16), iy = static_cast<int>(fy >> 16);
-  const Weights w = weights(static_cast<std::uint32_t>(fx >> 8) & 255u, static_cast<std::uint32_t>(fy >> 8) & 255u);
-  const int x0 = wrap_index(ix, sw, wrap), x1 = wrap_index(ix + 1, sw, wrap);
-  const std::uint8_t* r0 = src.row(wrap_index(iy, sh, wrap));
-  const std::uint8_t* r1 = src.row(wrap_index(iy + 1, sh, wrap));
-  return (w.w00 * r0[x0] + w.w10 * r0[x1] + w.w01 * r1[x0] + w.w11 * r1[x1] + 128) >> 8;
-}
-
-inline Prem from_coverage(std::uint32_t cov, const Tint& t) {
-  return {(cov * t.r + 128) >> 8, (cov * t.g + 128) >> 8, (cov * t.b + 128) >> 8, (cov * t.a + 128) >> 8};
-}
-
-// Narrows [lo, hi] to the pixels of row `py` whose centres pass the coverage test. The analytic
+// Narrows [lo, hi] to the pixels of a row whose centres pass the coverage test. The analytic
 // bounds are widened by a pixel and then trimmed with the exact test, so rounding in the bounds
 // never changes the result.
-bool row_span(const Setup& s, int py, float rx, float ry, int& lo, int& hi) {
+bool row_span(const Setup& s, float rx, float ry, int& lo, int& hi) {
   double l = s.x0, h = s.x1 - 1;
   auto limit = [&](double a, double r, double v0, double v1) {
     if (a == 0) {
@@ -268,22 +358,161 @@ bool row_span(const Setup& s, int py, float rx, float ry, int& lo, int& hi) {
   if (!(l <= h)) return false;
   lo = static_cast<int>(l);
   hi = static_cast<int>(h);
-  (void)py;
   while (lo <= hi && !s.cov.inside(lo, rx, ry)) ++lo;
   while (hi >= lo && !s.cov.inside(hi, rx, ry)) --hi;
   return lo <= hi;
 }
 
 // True when texel centres fall exactly on pixel centres with no scaling: then sampling reads
-// whole texels and the copy loop below is exact for either filter.
+// whole texels and the copy loops below are exact for either filter.
 bool maps_one_to_one(const Setup& s, int& off_x, int& off_y) {
   if (s.tx_a != 1 || s.tx_c != 0 || s.ty_b != 0 || s.ty_d != 1) return false;
-  const double tx = s.tx_e + 0.5, ty = s.ty_f + 0.5;  // texel coordinate at pixel centre 0.5 → texel index of pixel 0
+  const double tx = s.tx_e + 0.5, ty = s.ty_f + 0.5;  // texel index of pixel 0
   if (std::floor(tx) != tx || std::floor(ty) != ty) return false;
   if (std::abs(tx) > 1e9 || std::abs(ty) > 1e9) return false;
   off_x = static_cast<int>(tx);
   off_y = static_cast<int>(ty);
   return true;
+}
+
+// Each span is drawn in two passes: the sources of its pixels are sampled into a row of packed
+// words, then the row is composited onto the target. Keeping the passes apart keeps the sampling
+// loop's state in registers (stores to the 8-bit target could alias anything) and lets the
+// compositing loop be the same for every kind of source.
+
+std::vector<std::uint32_t>& row_buffer(std::size_t n) {
+  static thread_local std::vector<std::uint32_t> buf;
+  if (buf.size() < n) buf.resize(n);
+  return buf;
+}
+
+void composite(Rgba8* __restrict out, const std::uint32_t* __restrict src, int n, BlendMode blend,
+               const Material* material) {
+  if (!material && blend == BlendMode::SourceOver) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s.
+    // An opaque source gives s, a transparent one d, with no branch.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i all = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(128);
+    for (; i + 4 <= n; i += 4) {
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alpha), alpha)) != 0xFFFF) {
+        for (int k = i; k < i + 4; ++k) over(out + k, src[k]);
+        continue;
+      }
+      const __m128i inv = _mm_sub_epi32(all, _mm_srli_epi32(sv, 24));
+      const __m128i inv16 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+      __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi32(inv16, inv16));
+      __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi32(inv16, inv16));
+      lo = _mm_add_epi16(lo, half);
+      hi = _mm_add_epi16(hi, half);
+      lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+      hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+      const __m128i res = _mm_or_si128(_mm_add_epi8(_mm_packus_epi16(lo, hi), sv), alpha);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), res);
+    }
+#endif
+    for (; i < n; ++i) over(out + i, src[i]);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t p = material ? run_material(src[i], *material) : src[i];
+    if (blend == BlendMode::Replace) replace(out[i], p);
+    else over(out + i, p);
+  }
+}
+
+void tint_row(std::uint32_t* __restrict row, int n, const Tint& t) {
+  if (t.identity) return;
+  if (t.uniform) {
+    const std::uint32_t f = t.a;
+    for (int i = 0; i < n; ++i) row[i] = scale_packed(row[i], f);
+    return;
+  }
+  for (int i = 0; i < n; ++i) row[i] = apply_tint(row[i], t);
+}
+
+void coverage_row(std::uint32_t* __restrict row, int n, std::uint32_t colour) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t c = row[i];
+    row[i] = c >= 255 ? colour : scale_packed(colour, c + (c >> 7));
+  }
+}
+
+template <WrapMode W>
+void sample_bilinear(std::uint32_t* __restrict row, int n, const Rgba8* __restrict base, int sw, int sh,
+                     std::int64_t fx, std::int64_t fy, const std::int64_t dfx, const std::int64_t dfy) {
+  for (int i = 0; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_packed<W>(base, sw, sh, fx, fy);
+}
+
+template <WrapMode W>
+void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, const AlphaBitmap& mask, std::int64_t fx,
+                              std::int64_t fy, std::int64_t dfx, std::int64_t dfy, int sw, int sh) {
+  for (int i = 0; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_coverage<W>(mask, fx, fy, sw, sh);
+}
+
+template <WrapMode W>
+void draw_fast(Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* image, const Tint& tint,
+               BlendMode blend, const Material* material) {
+  int off_x = 0, off_y = 0;
+  const bool copy = (image || q.coverage) && maps_one_to_one(s, off_x, off_y);
+  const std::int64_t dfx = std::llround(s.tx_a * 65536.0), dfy = std::llround(s.ty_b * 65536.0);
+  std::uint32_t* row = row_buffer(static_cast<std::size_t>(target.width())).data();
+  const int sw = s.sw, sh = s.sh;
+  for (int py = s.y0; py < s.y1; ++py) {
+    const float rx = s.cov.row_x(py), ry = s.cov.row_y(py);
+    int lo, hi;
+    if (!row_span(s, rx, ry, lo, hi)) continue;
+    const int n = hi - lo + 1;
+    Rgba8* out = target.row(py) + lo;
+    if (!image && !q.coverage) {
+      std::fill(row, row + n, tint.colour);
+      composite(out, row, n, blend, material);
+      continue;
+    }
+    if (copy) {
+      const int sy = wrap_t<W>(py + off_y, sh);
+      const int sx = lo + off_x;
+      if (image) {
+        const Rgba8* src = image->row(sy);
+        if (W == WrapMode::Clamp && sx >= 0 && sx + n <= sw) {
+          std::memcpy(row, src + sx, static_cast<std::size_t>(n) * 4);
+        } else {
+          for (int i = 0; i < n; ++i) row[i] = load32(src + wrap_t<W>(sx + i, sw));
+        }
+        tint_row(row, n, tint);
+      } else {
+        const std::uint8_t* src = q.coverage->row(sy);
+        for (int i = 0; i < n; ++i) row[i] = src[wrap_t<W>(sx + i, sw)];
+        coverage_row(row, n, tint.colour);
+      }
+      composite(out, row, n, blend, material);
+      continue;
+    }
+    const double cy = py + 0.5, cx = lo + 0.5;
+    const std::int64_t fx = std::llround((s.tx_a * cx + s.tx_c * cy + s.tx_e) * 65536.0);
+    const std::int64_t fy = std::llround((s.ty_b * cx + s.ty_d * cy + s.ty_f) * 65536.0);
+    if (q.filter == FilterMode::Point) {
+      for (int i = 0; i < n; ++i) {
+        const int ix = wrap_t<W>(static_cast<int>((fx + dfx * i + 32768) >> 16), sw);
+        const int iy = wrap_t<W>(static_cast<int>((fy + dfy * i + 32768) >> 16), sh);
+        row[i] = image ? load32(image->row(iy) + ix) : q.coverage->at(ix, iy);
+      }
+      if (image) tint_row(row, n, tint);
+      else coverage_row(row, n, tint.colour);
+    } else if (image) {
+      sample_bilinear<W>(row, n, image->row(0), sw, sh, fx, fy, dfx, dfy);
+      tint_row(row, n, tint);
+    } else {
+      sample_bilinear_coverage<W>(row, n, *q.coverage, fx, fy, dfx, dfy, sw, sh);
+      coverage_row(row, n, tint.colour);
+    }
+    composite(out, row, n, blend, material);
+  }
 }
 
 }  // namespace
@@ -294,57 +523,14 @@ void Rasterizer::draw(Bitmap& target, const QuadDraw& q) {
   const Tint tint = make_tint(q.tint);
   const Material* mat = (q.material && q.material->shader().has_program()) ? q.material : nullptr;
   if (tint.a == 0 && q.blend == BlendMode::SourceOver && !mat) return;
-
-  auto finish = [&](Rgba8& d, Prem p) {
-    if (mat) p = run_material(p, *mat);
-    store(d, p, q.blend);
-  };
-
-  int off_x = 0, off_y = 0;
-  const bool copy = (q.image || q.coverage) && maps_one_to_one(s, off_x, off_y);
-
-  for (int py = s.y0; py < s.y1; ++py) {
-    const float rx = s.cov.row_x(py), ry = s.cov.row_y(py);
-    int lo, hi;
-    if (!row_span(s, py, rx, ry, lo, hi)) continue;
-    Rgba8* out = target.row(py);
-    if (!q.image && !q.coverage) {
-      const Prem p = from_coverage(255, tint);
-      for (int px = lo; px <= hi; ++px) finish(out[px], p);
-      continue;
-    }
-    if (copy) {
-      const int sy = wrap_index(py + off_y, s.sh, q.wrap);
-      if (q.image) {
-        const Rgba8* src = q.image->row(sy);
-        for (int px = lo; px <= hi; ++px) finish(out[px], apply_tint(premultiply(src[wrap_index(px + off_x, s.sw, q.wrap)]), tint));
-      } else {
-        const std::uint8_t* src = q.coverage->row(sy);
-        for (int px = lo; px <= hi; ++px) finish(out[px], from_coverage(src[wrap_index(px + off_x, s.sw, q.wrap)], tint));
-      }
-      continue;
-    }
-    const double cy = py + 0.5, cx = lo + 0.5;
-    std::int64_t fx = std::llround((s.tx_a * cx + s.tx_c * cy + s.tx_e) * 65536.0);
-    std::int64_t fy = std::llround((s.ty_b * cx + s.ty_d * cy + s.ty_f) * 65536.0);
-    const std::int64_t dfx = std::llround(s.tx_a * 65536.0), dfy = std::llround(s.ty_b * 65536.0);
-    if (q.filter == FilterMode::Point) {
-      for (int px = lo; px <= hi; ++px, fx += dfx, fy += dfy) {
-        const int ix = wrap_index(static_cast<int>((fx + 32768) >> 16), s.sw, q.wrap);
-        const int iy = wrap_index(static_cast<int>((fy + 32768) >> 16), s.sh, q.wrap);
-        if (q.image)
-          finish(out[px], apply_tint(premultiply(q.image->at(ix, iy)), tint));
-        else
-          finish(out[px], from_coverage(q.coverage->at(ix, iy), tint));
-      }
-    } else if (q.image) {
-      for (int px = lo; px <= hi; ++px, fx += dfx, fy += dfy)
-        finish(out[px], apply_tint(bilinear_rgba(*q.image, fx, fy, q.wrap, s.sw, s.sh), tint));
-    } else {
-      for (int px = lo; px <= hi; ++px, fx += dfx, fy += dfy)
-        finish(out[px], from_coverage(bilinear_coverage(*q.coverage, fx, fy, q.wrap, s.sw, s.sh), tint));
-    }
+  const Bitmap* image = q.image;
+  Bitmap premultiplied;
+  if (image && !q.image_premultiplied && !q.image_opaque) {
+    premultiplied = premultiplied_copy(*image);
+    image = &premultiplied;
   }
+  if (q.wrap == WrapMode::Repeat) draw_fast<WrapMode::Repeat>(target, q, s, image, tint, q.blend, mat);
+  else draw_fast<WrapMode::Clamp>(target, q, s, image, tint, q.blend, mat);
 }
 
 // ---- reference path ----------------------------------------------------------------------------
@@ -359,6 +545,7 @@ PremD texel_d(const QuadDraw& q, int x, int y) {
   if (q.image) {
     const Rgba8 c = q.image->at(x, y);
     const double a = c.a / 255.0;
+    if (q.image_premultiplied) return {c.r / 255.0, c.g / 255.0, c.b / 255.0, a};
     return {c.r / 255.0 * a, c.g / 255.0 * a, c.b / 255.0 * a, a};
   }
   const double a = q.coverage->at(x, y) / 255.0;

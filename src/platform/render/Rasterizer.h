@@ -8,8 +8,11 @@
 // arithmetic for that test, so they draw exactly the same pixels.
 //
 // Two paths:
-//   draw            the fast path: one span a row, fixed-point sampling, integer blending, and a
-//                   texel-for-pixel copy when the quad maps 1:1 onto whole texels;
+//   draw            the fast path: one span a row, fixed-point sampling of premultiplied pixels,
+//                   two channels at a time, integer blending, and a texel-for-pixel copy when the
+//                   quad maps 1:1 onto whole texels. It samples premultiplied pixels: give it
+//                   `image_premultiplied` (or `image_opaque`) pictures, else it premultiplies a
+//                   copy of the whole source first;
 //   draw_reference  the plain path: every pixel of the bounding box in double precision.
 // They agree exactly on which pixels are drawn, and on every channel within `kTolerance` when
 // colours are compared premultiplied (colour × alpha / 255), the measure that matters for
@@ -34,6 +37,7 @@ struct QuadDraw {
   const Bitmap* image = nullptr;           // an RGBA source, or
   const AlphaBitmap* coverage = nullptr;   // a coverage source drawn in `tint`; neither: plain `tint`
   bool image_opaque = false;               // hint: every pixel of `image` has alpha 255
+  bool image_premultiplied = false;        // `image` holds premultiplied colours (Texture::premultiplied)
   FilterMode filter = FilterMode::Bilinear;
   WrapMode wrap = WrapMode::Clamp;
   Color tint{1, 1, 1, 1};                  // multiplies the source (straight colour)

@@ -33,6 +33,24 @@ const Bitmap& Texture::pixels() const {
   return pixels_;
 }
 
+const Bitmap& Texture::premultiplied() const {
+  if (known_opaque()) return pixels();
+  if (premultiplied_version_ != version_) {
+    const Bitmap& src = pixels();
+    if (premultiplied_.width() != src.width() || premultiplied_.height() != src.height())
+      premultiplied_.reset(src.width(), src.height());
+    const auto in = src.pixels();
+    auto out = premultiplied_.pixels();
+    auto div255 = [](unsigned x) { return static_cast<std::uint8_t>((x + 128 + ((x + 128) >> 8)) >> 8); };
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const Rgba8 c = in[i];
+      out[i] = c.a == 255 ? c : Rgba8{div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a), c.a};
+    }
+    premultiplied_version_ = version_;
+  }
+  return premultiplied_;
+}
+
 bool Texture::known_opaque() const {
   if (opaque_version_ != version_) {
     opaque_ = allocated_;

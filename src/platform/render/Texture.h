@@ -33,6 +33,10 @@ class Texture : public Asset {
   // True when every pixel is known to have alpha 255 (a hint that lets drawing skip blending).
   virtual bool known_opaque() const;
 
+  // The pixels premultiplied by their alpha: what the fast rasterizer samples. The pixels
+  // themselves when known to be opaque; otherwise a copy made again after each change.
+  const Bitmap& premultiplied() const;
+
  protected:
   Texture(int width, int height);
   // Changes the size; the old pixels are dropped (the next `pixels()` makes new ones).
@@ -47,6 +51,8 @@ class Texture : public Asset {
   std::uint64_t version_ = 1;
   mutable std::uint64_t opaque_version_ = 0;
   mutable bool opaque_ = false;
+  mutable Bitmap premultiplied_;
+  mutable std::uint64_t premultiplied_version_ = 0;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -29,8 +29,8 @@ void Image::draw(UiDrawContext& ctx) {
   q.tint = color;
   if (sprite) {
     const Texture& tex = *sprite->texture();
-    q.image = &tex.pixels();
-    q.image_opaque = tex.known_opaque();
+    q.image = &tex.premultiplied();
+    q.image_premultiplied = true;
     q.uv = sprite->uv();
     q.filter = tex.filter_mode;
     q.wrap = tex.wrap_mode;

@@ -12,17 +12,18 @@ void RawImage::draw(UiDrawContext& ctx) {
   if (!(r.width > 0) || !(r.height > 0)) return;
   const auto m = ctx.local_to_target(transform(), r);
   if (!m) return;
+  const Texture& tex = *texture;  // const: reading must not count as a change
   // A texture drawn into the picture it is read from would read its own new pixels.
-  if (&texture->pixels() == &ctx.target()) return;
+  if (&tex.pixels() == &ctx.target()) return;
   QuadDraw q;
   q.rect = r;
   q.to_target = *m;
   q.tint = color;
-  q.image = &texture->pixels();
-  q.image_opaque = texture->known_opaque();
+  q.image = &tex.premultiplied();
+  q.image_premultiplied = true;
   q.uv = uv_rect;
-  q.filter = texture->filter_mode;
-  q.wrap = texture->wrap_mode;
+  q.filter = tex.filter_mode;
+  q.wrap = tex.wrap_mode;
   ctx.draw(q, material.get());
 }
 

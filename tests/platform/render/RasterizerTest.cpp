@@ -6,6 +6,7 @@
 #include "platform/render/Rasterizer.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Material.h"
+#include "platform/render/Texture2D.h"
 
 namespace gr {
 namespace {
@@ -211,6 +212,9 @@ TEST(Rasterizer, FastPathMatchesTheReferenceOnRandomQuads) {
   std::uniform_real_distribution<float> unit(0, 1);
   const Bitmap opaque_tex = random_bitmap(rng, 7, 5, true);
   const Bitmap alpha_tex = random_bitmap(rng, 6, 9, false);
+  auto alpha_texture = Texture2D::create(6, 9);
+  alpha_texture->pixels() = alpha_tex;
+  const Bitmap& alpha_premultiplied = alpha_texture->premultiplied();
   AlphaBitmap mask(5, 4);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 5; ++x) mask.at(x, y) = static_cast<std::uint8_t>(unit(rng) * 255);
@@ -223,7 +227,14 @@ TEST(Rasterizer, FastPathMatchesTheReferenceOnRandomQuads) {
     q.to_target = Affine2::translation(8 + unit(rng) * 16, 8 + unit(rng) * 16) * Affine2{c * sx, s * sx, -s * sy, c * sy, 0, 0};
     if (i % 5 == 1) q.to_target = Affine2::translation(static_cast<float>(i % 9), static_cast<float>(i % 7));  // 1:1
     switch (i % 3) {
-      case 0: q.image = (i % 2) ? &opaque_tex : &alpha_tex; q.image_opaque = (i % 2) != 0; break;
+      case 0:
+        q.image = (i % 2) ? &opaque_tex : &alpha_tex;
+        q.image_opaque = (i % 2) != 0;
+        if (i % 4 == 0) {  // a premultiplied source, as textures hand them out
+          q.image = &alpha_premultiplied;
+          q.image_premultiplied = true;
+        }
+        break;
       case 1: q.coverage = &mask; break;
       default: break;
     }
