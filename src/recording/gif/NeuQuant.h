@@ -9,7 +9,8 @@
 // the index `Map` gives for every pixel, ties included).
 //
 // Dangers: the constants below fix the output byte for byte; changing any of them changes every GIF
-// the system writes. The picture must stay alive and unchanged until `Process` returns. All
+// the system writes. The picture must stay alive and unchanged until `Process` returns; a frame's
+// `Data` must hold exactly Width × Height colours (the encoder checks this before). All
 // arithmetic is 32-bit integer as published (division truncates towards zero, right shifts of
 // negative numbers are arithmetic), which C++20 guarantees.
 #include <array>
