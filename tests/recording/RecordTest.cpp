@@ -134,21 +134,36 @@ TEST_F(RecordTest, TheFirstCallProposesAGlyphreelNameAndLaterRecordingsKeepTheFi
 
 TEST_F(RecordTest, AGifRecordingIsHalfSizeAtTwelveHundredthsLoopingForeverInTheWorkFolder) {
   load();
-  const std::string path = record_once(true, "ok");
-  EXPECT_TRUE(std::regex_match(path, std::regex(".*/Glyphreel/GifCapture-[0-9]{12}\\.gif"))) << path;
-  const auto bytes = read_file(path);
-  ASSERT_GT(bytes.size(), 40u);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
-  EXPECT_EQ(bytes[6] | bytes[7] << 8, 640);
-  EXPECT_EQ(bytes[8] | bytes[9] << 8, 360);
-  const std::string text(bytes.begin(), bytes.end());
-  const auto netscape = text.find("NETSCAPE2.0");
-  ASSERT_NE(netscape, std::string::npos);
-  EXPECT_EQ(bytes[netscape + 13] | bytes[netscape + 14] << 8, 0);  // loop count 0: forever
-  const auto gce = text.find("\x21\xF9\x04");
-  ASSERT_NE(gce, std::string::npos);
-  EXPECT_EQ(bytes[gce + 4] | bytes[gce + 5] << 8, 12);
-  EXPECT_FALSE(record->m_IsSaving);
+  for (const auto& [square, width, height] : {std::tuple{false, 640, 360}, std::tuple{true, 360, 360}}) {
+    set_square(square);
+    find_view()->init();  // the capture target follows "square" when the view (re)initialises
+    const std::string path = record_once(true, "ok");
+    EXPECT_TRUE(std::regex_match(path, std::regex(".*/Glyphreel/GifCapture-[0-9]{12}\\.gif"))) << path;
+    const auto bytes = read_file(path);
+    ASSERT_GT(bytes.size(), 40u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+    EXPECT_EQ(bytes[6] | bytes[7] << 8, width);
+    EXPECT_EQ(bytes[8] | bytes[9] << 8, height);
+    const std::string text(bytes.begin(), bytes.end());
+    const auto netscape = text.find("NETSCAPE2.0");
+    ASSERT_NE(netscape, std::string::npos);
+    EXPECT_EQ(bytes[netscape + 13] | bytes[netscape + 14] << 8, 0);  // loop count 0: forever
+    const auto gce = text.find("\x21\xF9\x04");
+    ASSERT_NE(gce, std::string::npos);
+    EXPECT_EQ(bytes[gce + 4] | bytes[gce + 5] << 8, 12);
+    EXPECT_FALSE(record->m_IsSaving);
+  }
+}
+
+TEST_F(RecordTest, StopRecordingWithoutAGifRecorderSendsYToStepStop) {
+  load();
+  engine.destroy(*engine.find_first_of_type<Recorder>());
+  engine.step();
+  record->m_Recorder = nullptr;
+  record->stepStop = Ref<StateGraph>(engine.find_object("Flow")->get_component<StateGraph>());
+  events.clear();
+  record->stopRecording();
+  EXPECT_EQ(events, (std::vector<std::string>{"y"}));
 }
 
 TEST_F(RecordTest, PauseAndResumeCallTheFrameHelperOnlyWhileRecording) {
