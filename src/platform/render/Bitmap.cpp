@@ -17,7 +17,7 @@ void Bitmap::reset(int width, int height, Rgba8 fill) {
 
 void Bitmap::fill(Rgba8 colour) {
   if (colour.r == colour.g && colour.g == colour.b && colour.b == colour.a) {
-    std::memset(pixels_.data(), colour.r, pixels_.size() * 4);
+    std::memset(static_cast<void*>(pixels_.data()), colour.r, pixels_.size() * 4);
     return;
   }
   // Word stores vectorise; stores of the four-byte struct do not.

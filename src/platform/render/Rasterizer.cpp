@@ -439,7 +439,7 @@ void tint_row(std::uint32_t* __restrict row, int n, const Tint& t) {
 void coverage_row(std::uint32_t* __restrict row, int n, std::uint32_t colour) {
   for (int i = 0; i < n; ++i) {
     const std::uint32_t c = row[i];
-    row[i] = c >= 255 ? colour : scale_packed(colour, c + (c >> 7));
+    row[i] = c >= 255 ? colour : (c == 0 ? 0 : scale_packed(colour, c + (c >> 7)));
   }
 }
 
@@ -487,7 +487,11 @@ void draw_fast(Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* 
         tint_row(row, n, tint);
       } else {
         const std::uint8_t* src = q.coverage->row(sy);
-        for (int i = 0; i < n; ++i) row[i] = src[wrap_t<W>(sx + i, sw)];
+        if (W == WrapMode::Clamp && sx >= 0 && sx + n <= sw) {
+          for (int i = 0; i < n; ++i) row[i] = src[sx + i];
+        } else {
+          for (int i = 0; i < n; ++i) row[i] = src[wrap_t<W>(sx + i, sw)];
+        }
         coverage_row(row, n, tint.colour);
       }
       composite(out, row, n, blend, material);
