@@ -373,7 +373,8 @@ class ClassBuilder {
   }
 
   template <class C, class R, class... A, std::size_t... I>
-  static Value invoke(T& self, R (C::*fn)(A...), std::span<const Value> args, std::index_sequence<I...>) {
+  static Value invoke(T& self, R (C::*fn)(A...), [[maybe_unused]] std::span<const Value> args,
+                      std::index_sequence<I...>) {
     auto converted = std::make_tuple(argument<std::remove_cvref_t<A>>(args, I)...);
     if constexpr (std::is_void_v<R>) {
       (self.*fn)(std::get<I>(converted)...);

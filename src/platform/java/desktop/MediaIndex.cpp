@@ -14,21 +14,15 @@
 #include <system_error>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/SqliteFile.h"
 
 namespace gr {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct StatementDeleter {
-  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-struct DatabaseDeleter {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Database = std::unique_ptr<sqlite3, DatabaseDeleter>;
+using sqlite::Database;
+using sqlite::Statement;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS media ("
@@ -39,11 +33,6 @@ constexpr const char* kSchema =
     " scanned INTEGER NOT NULL)";
 constexpr const char* kSelectAll =
     "SELECT path, mime_type, size, modified, scanned FROM media ORDER BY path";
-
-bool is_corruption(int rc) {
-  rc &= 0xff;
-  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
-}
 
 Statement prepare(sqlite3* db, const char* sql, const fs::path& file) {
   sqlite3_stmt* raw = nullptr;
@@ -67,96 +56,6 @@ std::int64_t now_seconds() {
       .count();
 }
 
-// Prepares and runs one statement that takes no parameters and returns no rows.
-int run_once(sqlite3* db, const char* sql) {
-  sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-  Statement statement(raw);
-  if (rc != SQLITE_OK) return rc;
-  rc = sqlite3_step(statement.get());
-  return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-// Why a freshly opened file cannot serve as the index; empty when it can. Errors that are not
-// about the file's content (permissions, a full disk) throw instead: moving such a file aside
-// would not help.
-std::string check_database(sqlite3* db, const fs::path& file) {
-  sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
-  Statement check(raw);
-  if (rc == SQLITE_OK) {
-    rc = sqlite3_step(check.get());
-    if (rc == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-      std::string verdict = text ? text : "";
-      // The check's report spans lines and can be long; the log wants one short line.
-      std::replace(verdict.begin(), verdict.end(), '\n', ' ');
-      if (verdict.size() > 160) verdict = verdict.substr(0, 160) + "...";
-      if (verdict != "ok") return "integrity check failed (" + verdict + ")";
-      rc = SQLITE_OK;
-    }
-  }
-  if (is_corruption(rc)) return sqlite3_errstr(rc);
-  if (rc != SQLITE_OK && rc != SQLITE_DONE)
-    throw std::runtime_error("cannot read media index " + file.string() + ": " + sqlite3_errmsg(db));
-  rc = run_once(db, kSchema);
-  if (is_corruption(rc)) return sqlite3_errstr(rc);
-  if (rc != SQLITE_OK)
-    throw std::runtime_error("cannot set up media index " + file.string() + ": " +
-                             sqlite3_errmsg(db));
-  // A table of that name with other columns is not our index.
-  raw = nullptr;
-  if (sqlite3_prepare_v2(db, kSelectAll, -1, &raw, nullptr) != SQLITE_OK) {
-    std::string why = std::string("unexpected table layout (") + sqlite3_errmsg(db) + ")";
-    sqlite3_finalize(raw);
-    return why;
-  }
-  sqlite3_finalize(raw);
-  return {};
-}
-
-// Renames the file (and SQLite's side files, which belong to it: a hot journal left next to a
-// fresh database would be replayed into it) to "<name>.corrupt-<time>".
-fs::path move_aside(const fs::path& file) {
-  std::string base = file.string() + ".corrupt-" + utc_stamp(now_seconds(), true);
-  fs::path target = base;
-  for (int n = 1; fs::exists(target); ++n) target = base + "-" + std::to_string(n);
-  fs::rename(file, target);
-  for (const char* side : {"-journal", "-wal", "-shm"}) {
-    fs::path from = file.string() + side;
-    std::error_code ec;
-    if (fs::exists(from, ec)) fs::rename(from, target.string() + side, ec);
-  }
-  return target;
-}
-
-// Checks the file's header before SQLite opens it: SQLite would otherwise "repair" things around
-// a file that is not a database (it drops a journal it cannot read), and what is moved aside
-// should be exactly what was there. Empty when the file is absent, empty or starts like SQLite.
-std::string header_problem(const fs::path& file) {
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return {};
-  const auto size = fs::file_size(file, ec);
-  if (ec || size == 0) return {};
-  std::ifstream in(file, std::ios::binary);
-  char header[16] = {};
-  in.read(header, sizeof header);
-  if (in.gcount() != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
-    return "not an SQLite file";
-  return {};
-}
-
-Database open_database(const fs::path& file) {
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  Database db(raw);
-  if (rc != SQLITE_OK)
-    throw std::runtime_error("cannot open media index " + file.string() + ": " +
-                             (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
-  sqlite3_busy_timeout(db.get(), 2000);
-  return db;
-}
-
 }  // namespace
 
 std::unique_ptr<MediaIndex> MediaIndex::open(const fs::path& data_folder) {
@@ -166,21 +65,7 @@ std::unique_ptr<MediaIndex> MediaIndex::open(const fs::path& data_folder) {
     throw std::runtime_error("cannot create data folder " + data_folder.string() + ": " +
                              ec.message());
   const fs::path file = data_folder / kFileName;
-  std::string problem = header_problem(file);
-  Database db;
-  if (problem.empty()) {
-    db = open_database(file);
-    problem = check_database(db.get(), file);
-  }
-  if (!problem.empty()) {
-    db.reset();
-    fs::path aside = move_aside(file);
-    Log::error("media index " + file.string() + " is corrupt (" + problem + "); moved it to " +
-               aside.string() + " and started a new index");
-    db = open_database(file);
-    if (std::string again = check_database(db.get(), file); !again.empty())
-      throw std::runtime_error("cannot start a new media index " + file.string() + ": " + again);
-  }
+  Database db = sqlite::open_store(file, "media index", kSchema, {kSelectAll});
   return std::unique_ptr<MediaIndex>(new MediaIndex(file, db.release()));
 }
 
