@@ -8,6 +8,7 @@ extern "C" {
 #include "RecordingFixture.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/java/JavaBridge.h"
+#include "platform/engine/Reflection.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace gr::testing {
@@ -182,6 +183,19 @@ TEST_F(RecordTest, PauseAndResumeCallTheFrameHelperOnlyWhileRecording) {
   for (const auto& e : journal.calls())
     if (e.java_class == "com.pellam.framewright.FramewrightVideo") calls.push_back(e.member);
   EXPECT_EQ(calls, (std::vector<std::string>{"<init>", "stopRender", "stopRender"}));
+}
+
+TEST_F(RecordTest, RendernowHoldsTheAnimatorOnTheStateUntilTheObjectIsDeactivated) {
+  load();
+  auto* animator = engine.find_first_of_type<Animator>();
+  call_operation(*record, "rendernow", std::vector<Value>{Value("Intro"), Value(true)});
+  engine.run(20);
+  EXPECT_TRUE(record->gifRec);
+  EXPECT_EQ(animator->current_state(), "Intro");
+  EXPECT_LT(animator->state_time(), 2.0 / 30 + 1e-9);  // restarted every other frame
+  record->game_object().set_active(false);
+  engine.step();
+  EXPECT_EQ(engine.running_routines(), 0u);
 }
 
 TEST_F(RecordTest, MissingReferencesEndTheRecordingWithAClearErrorInTheLog) {
