@@ -1,6 +1,7 @@
 #include "platform/media/CameraInput.h"
 
-#include <cstring>
+#include <cstddef>
+#include <cstdint>
 
 #include "platform/engine/Engine.h"
 #include "platform/media/FrameSink.h"
@@ -40,12 +41,11 @@ class CameraInputTap final : public Component {
     }
     const Bitmap& picture = source->pixels();
     const int w = picture.width(), h = picture.height();
-    const std::size_t row_bytes = static_cast<std::size_t>(w) * 4;
-    buffer_.resize(row_bytes * static_cast<std::size_t>(h));
-    // Stored bottom row first; recorders take the top row first.
-    for (int y = 0; y < h; ++y)
-      std::memcpy(buffer_.data() + static_cast<std::size_t>(h - 1 - y) * row_bytes, picture.row(y), row_bytes);
-    const MediaStatus status = sink->commit_frame(buffer_, w, h, clock->seconds());
+    // Stored bottom row first; recorders take the top row first. The rows go over where they lie
+    // (top row last in memory, a negative step), so the sink's own copy is the only one.
+    const auto* top_row = h > 0 ? reinterpret_cast<const std::uint8_t*>(picture.row(h - 1)) : nullptr;
+    const MediaStatus status =
+        sink->commit_rows(top_row, -static_cast<std::ptrdiff_t>(w) * 4, w, h, clock->seconds());
     if (!status) {
       if (!reported_) Log::error("camera input: " + status.error());
       reported_ = true;
@@ -55,7 +55,6 @@ class CameraInputTap final : public Component {
   }
 
  private:
-  std::vector<std::uint8_t> buffer_;
   RenderTexturePtr own_;
   bool rerendering_ = false;
   bool reported_ = false;

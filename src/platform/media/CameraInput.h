@@ -1,10 +1,11 @@
 #pragma once
 // Feeds a recorder with every frame that a list of cameras renders, stamped by a recording
 // clock. It attaches a small hook component to each camera's object; from then on, after each
-// render of that camera, the camera's picture at the recorder's size is flipped to
-// top-row-first RGBA and committed to the sink. When the camera's own target has another size
-// (a screen camera, say), the camera is rendered once more into a texture of the recorder's size
-// for the frame. `dispose()` (or the destructor) detaches the hooks: no more frames.
+// render of that camera, the camera's picture at the recorder's size is committed to the sink
+// top row first, handed over row by row where it lies (`FrameSink::commit_rows`: the recorder's
+// copy into its queue is the only one). When the camera's own target has another size (a screen
+// camera, say), the camera is rendered once more into a texture of the recorder's size for the
+// frame. `dispose()` (or the destructor) detaches the hooks: no more frames.
 //
 // Main thread only. The sink and the clock must outlive the input.
 #include <memory>

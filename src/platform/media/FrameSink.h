@@ -4,12 +4,15 @@
 //
 // Frame layout: RGBA8, 4 bytes a pixel, rows packed without padding (`width * 4` bytes a row),
 // TOP ROW FIRST. A renderer whose read-back gives the bottom row first must flip before handing
-// the frame over. `timestamp` is in seconds on the recording clock (RecordingClock::seconds).
+// the frame over, or hand its rows over as they lie with `commit_rows` and a negative row step.
+// `timestamp` is in seconds on the recording clock (RecordingClock::seconds).
 //
 // The pixels are copied before `commit_frame` returns, so the caller may reuse its buffer at once.
 // `commit_frame` may block for a while to apply back-pressure (see the implementation).
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/media/MediaResult.h"
 
@@ -20,6 +23,18 @@ class FrameSink {
   virtual ~FrameSink() = default;
   virtual MediaStatus commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
                                    double timestamp) = 0;
+
+  // The same frame given row by row where it lies: `top_row` is the first pixel of the picture's
+  // top row, and each row below it starts `row_step` bytes after the one above (negative for a
+  // picture stored bottom row first; at least `width * 4` either way). A sink that copies the
+  // frame anyway (Mp4Recorder) takes the rows straight into its own buffer, which saves the caller
+  // a flip into a buffer of its own; this default packs them and calls `commit_frame`. Dangers:
+  // all `height` rows must be readable.
+  virtual MediaStatus commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width,
+                                  int height, double timestamp);
+
+ private:
+  std::vector<std::uint8_t> packed_;  // the default's buffer, kept between frames
 };
 
 }  // namespace gr

@@ -108,6 +108,9 @@ struct Mp4Recorder::Impl {
 
   MediaStatus reserve_file();
   MediaStatus open();
+  // Producer side of commit_frame / commit_rows: the checks every frame passes, and the hand-over.
+  std::optional<MediaStatus> refuse(int width, int height) const;
+  MediaStatus accept(const std::uint8_t* top_row, std::ptrdiff_t row_step, double timestamp);
   void run();
   std::optional<std::string> convert_and_encode(QueuedFrame& frame);
   std::optional<std::string> drain_packets();
@@ -467,57 +470,86 @@ MediaResult<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(Settings settings)
   return std::unique_ptr<Mp4Recorder>(new Mp4Recorder(std::move(impl)));
 }
 
-MediaStatus Mp4Recorder::commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
-                                      double timestamp) {
-  Impl& d = *impl_;
-  if (d.finish_called)
-    return MediaStatus::failure("Mp4Recorder: frame refused, finish was already called for '" +
-                                d.final_path + "'");
-  if (width != d.settings.width || height != d.settings.height)
-    return MediaStatus::failure("Mp4Recorder: frame of " + std::to_string(width) + "x" +
-                                std::to_string(height) + " refused, the recording is " +
-                                std::to_string(d.settings.width) + "x" +
-                                std::to_string(d.settings.height));
-  const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-  if (rgba.size() < needed)
-    return MediaStatus::failure("Mp4Recorder: frame refused, its pixels hold " +
-                                std::to_string(rgba.size()) + " bytes where " + std::to_string(width) +
-                                "x" + std::to_string(height) + " RGBA needs " + std::to_string(needed));
-  const double slot_value = timestamp * d.fps;
+std::optional<MediaStatus> Mp4Recorder::Impl::refuse(int width, int height) const {
+  if (finish_called)
+    return MediaStatus::failure("Mp4Recorder: frame refused, finish was already called for '" + final_path + "'");
+  if (width != settings.width || height != settings.height)
+    return MediaStatus::failure("Mp4Recorder: frame of " + std::to_string(width) + "x" + std::to_string(height) +
+                                " refused, the recording is " + std::to_string(settings.width) + "x" +
+                                std::to_string(settings.height));
+  return std::nullopt;
+}
+
+// The slot decides first, so a frame that would be dropped costs no copy (a renderer that runs
+// faster than the frame rate hands over many of those).
+MediaStatus Mp4Recorder::Impl::accept(const std::uint8_t* top_row, std::ptrdiff_t row_step, double timestamp) {
+  const double slot_value = timestamp * fps;
   if (!std::isfinite(slot_value) || std::fabs(slot_value) > 1e15)
     return MediaStatus::failure("Mp4Recorder: frame refused, time stamp " + std::to_string(timestamp) +
                                 " is not a usable number of seconds");
   {
-    std::lock_guard lock(d.mutex);
-    if (d.failure) return MediaStatus::failure(*d.failure);
+    std::lock_guard lock(mutex);
+    if (failure) return MediaStatus::failure(*failure);
   }
 
   const std::int64_t slot = std::llround(slot_value);
-  if (!d.first_slot) d.first_slot = slot;
-  const std::int64_t pts = slot - *d.first_slot;
-  if (d.last_pts && pts <= *d.last_pts) {
-    ++d.dropped;
+  if (!first_slot) first_slot = slot;
+  const std::int64_t pts = slot - *first_slot;
+  if (last_pts && pts <= *last_pts) {
+    ++dropped;
     return MediaStatus::success();
   }
 
   std::vector<std::uint8_t> buffer;
   {
-    std::unique_lock lock(d.mutex);
-    d.space_free.wait(lock, [&] { return !d.free_buffers.empty() || d.failure.has_value(); });
-    if (d.failure) return MediaStatus::failure(*d.failure);
-    buffer = std::move(d.free_buffers.back());
-    d.free_buffers.pop_back();
+    std::unique_lock lock(mutex);
+    space_free.wait(lock, [&] { return !free_buffers.empty() || failure.has_value(); });
+    if (failure) return MediaStatus::failure(*failure);
+    buffer = std::move(free_buffers.back());
+    free_buffers.pop_back();
   }
-  std::memcpy(buffer.data(), rgba.data(), needed);
+  // The only copy of the frame on the caller's thread: straight into the queue slot, rows put in
+  // order (top first) on the way when the caller's picture lies bottom row first.
+  const std::size_t row_bytes = static_cast<std::size_t>(settings.width) * 4;
+  if (row_step == static_cast<std::ptrdiff_t>(row_bytes)) {
+    std::memcpy(buffer.data(), top_row, row_bytes * static_cast<std::size_t>(settings.height));
+  } else {
+    for (int y = 0; y < settings.height; ++y)
+      std::memcpy(buffer.data() + static_cast<std::size_t>(y) * row_bytes, top_row + y * row_step, row_bytes);
+  }
   {
-    std::lock_guard lock(d.mutex);
-    d.queued.push_back(QueuedFrame{std::move(buffer), pts});
+    std::lock_guard lock(mutex);
+    queued.push_back(QueuedFrame{std::move(buffer), pts});
   }
-  d.work_ready.notify_one();
-  if (d.last_pts && pts > *d.last_pts + 1) d.skipped += pts - *d.last_pts - 1;
-  d.last_pts = pts;
-  ++d.accepted;
+  work_ready.notify_one();
+  if (last_pts && pts > *last_pts + 1) skipped += pts - *last_pts - 1;
+  last_pts = pts;
+  ++accepted;
   return MediaStatus::success();
+}
+
+MediaStatus Mp4Recorder::commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
+                                      double timestamp) {
+  Impl& d = *impl_;
+  if (auto refused = d.refuse(width, height)) return *refused;
+  const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  if (rgba.size() < needed)
+    return MediaStatus::failure("Mp4Recorder: frame refused, its pixels hold " +
+                                std::to_string(rgba.size()) + " bytes where " + std::to_string(width) +
+                                "x" + std::to_string(height) + " RGBA needs " + std::to_string(needed));
+  return d.accept(rgba.data(), static_cast<std::ptrdiff_t>(width) * 4, timestamp);
+}
+
+MediaStatus Mp4Recorder::commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
+                                     double timestamp) {
+  Impl& d = *impl_;
+  if (auto refused = d.refuse(width, height)) return *refused;
+  const std::ptrdiff_t row_bytes = static_cast<std::ptrdiff_t>(width) * 4;
+  if (!top_row || (row_step < row_bytes && row_step > -row_bytes))
+    return MediaStatus::failure("Mp4Recorder: frame refused, rows of " + std::to_string(width) +
+                                " pixels need a row step of at least " + std::to_string(row_bytes) +
+                                " bytes, got " + std::to_string(row_step) + (top_row ? "" : " and no pixels"));
+  return d.accept(top_row, row_step, timestamp);
 }
 
 MediaStatus Mp4Recorder::finish(FinishCallback on_finished) {

@@ -91,6 +91,10 @@ class Mp4Recorder final : public FrameSink {
   // A dropped frame is a success.
   MediaStatus commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
                            double timestamp) override;
+  // The same, from rows where they lie (see FrameSink): copied once, straight into the queue, put
+  // top row first on the way. A frame that would be dropped is not copied at all.
+  MediaStatus commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
+                          double timestamp) override;
 
   // Ends the recording: no frame is accepted afterwards. `on_finished` runs through `post` with
   // the full path of the file, or with an error (encoding failed, no frame was recorded, the file

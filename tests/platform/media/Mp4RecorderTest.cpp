@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "MediaTestSupport.h"
+#include "platform/media/VideoReader.h"
 
 namespace gr {
 namespace {
@@ -226,6 +228,83 @@ TEST_F(Mp4RecorderTest, BlockedProducerLosesNoFrameWithAOneFrameQueue) {
   auto finished = finish(*recorder);
   ASSERT_TRUE(finished.ok()) << finished.error();
   EXPECT_EQ(test::probe(finished.value()).packets, kFrames);
+}
+
+// Every decoded frame of a file, RGBA top row first.
+std::vector<std::vector<std::uint8_t>> decoded_frames(const std::string& path) {
+  std::vector<std::vector<std::uint8_t>> frames;
+  auto opened = VideoReader::open(path);
+  if (!opened) {
+    ADD_FAILURE() << opened.error();
+    return frames;
+  }
+  VideoFrame frame;
+  for (;;) {
+    auto more = opened.value()->read_frame(frame);
+    if (!more) {
+      ADD_FAILURE() << more.error();
+      break;
+    }
+    if (!more.value()) break;
+    frames.push_back(frame.pixels);
+  }
+  return frames;
+}
+
+// The rows of a top-row-first frame laid out as a renderer stores them: bottom row first, each
+// row followed by `padding` spare bytes.
+std::vector<std::uint8_t> bottom_first(const std::vector<std::uint8_t>& top_first, int width, int height,
+                                       std::size_t padding) {
+  const std::size_t row = static_cast<std::size_t>(width) * 4, stride = row + padding;
+  std::vector<std::uint8_t> out(stride * static_cast<std::size_t>(height), 0xEE);
+  for (int y = 0; y < height; ++y)
+    std::copy_n(top_first.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                out.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * stride));
+  return out;
+}
+
+TEST_F(Mp4RecorderTest, RowsHandedOverBottomFirstMakeTheSameVideoAsPackedFrames) {
+  constexpr int kWidth = 96, kHeight = 64, kFrames = 8;
+  constexpr std::size_t kPadding = 12;
+  constexpr std::ptrdiff_t kStride = kWidth * 4 + kPadding;
+  auto packed = make(settings(kWidth, kHeight));
+  auto rows = make(settings(kWidth, kHeight));
+  ASSERT_TRUE(packed && rows);
+  for (int i = 0; i < kFrames; ++i) {
+    const auto top_first = test::pattern_frame(kWidth, kHeight, i);
+    ASSERT_TRUE(packed->commit_frame(top_first, kWidth, kHeight, i / 30.0).ok());
+    const auto stored = bottom_first(top_first, kWidth, kHeight, kPadding);
+    const std::uint8_t* top_row = stored.data() + (kHeight - 1) * kStride;
+    ASSERT_TRUE(rows->commit_rows(top_row, -kStride, kWidth, kHeight, i / 30.0).ok());
+  }
+  // A second frame for the last slot is dropped as with commit_frame.
+  const auto extra = test::flat_frame(kWidth, kHeight, 9, 9, 9);
+  ASSERT_TRUE(rows->commit_rows(extra.data(), kWidth * 4, kWidth, kHeight, (kFrames - 1) / 30.0).ok());
+  EXPECT_EQ(rows->stats().frames_accepted, kFrames);
+  EXPECT_EQ(rows->stats().frames_dropped, 1);
+
+  auto packed_file = finish(*packed);
+  auto rows_file = finish(*rows);
+  ASSERT_TRUE(packed_file.ok() && rows_file.ok()) << packed_file.error() << rows_file.error();
+  const auto expected = decoded_frames(packed_file.value());
+  const auto got = decoded_frames(rows_file.value());
+  ASSERT_EQ(expected.size(), static_cast<std::size_t>(kFrames));
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(got[i] == expected[i]) << "frame " << i << " differs";
+}
+
+TEST_F(Mp4RecorderTest, RefusesRowsThatDoNotFit) {
+  auto recorder = make(settings(64, 64));
+  ASSERT_TRUE(recorder);
+  const auto pixels = test::flat_frame(64, 64, 1, 2, 3);
+  auto wrong_size = recorder->commit_rows(pixels.data(), 64 * 4, 64, 32, 0.0);
+  EXPECT_NE(wrong_size.error().find("frame of 64x32 refused"), std::string::npos) << wrong_size.error();
+  auto short_step = recorder->commit_rows(pixels.data() + 63 * 256, -255, 64, 64, 0.0);
+  EXPECT_NE(short_step.error().find("row step of at least 256 bytes, got -255"), std::string::npos)
+      << short_step.error();
+  auto no_pixels = recorder->commit_rows(nullptr, 256, 64, 64, 0.0);
+  EXPECT_NE(no_pixels.error().find("no pixels"), std::string::npos) << no_pixels.error();
+  EXPECT_EQ(recorder->stats().frames_accepted, 0);
 }
 
 struct BadSettings {
