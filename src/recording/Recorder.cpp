@@ -1,5 +1,6 @@
 #include "recording/Recorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -131,6 +132,11 @@ float Recorder::EstimatedMemoryUse() const {
          (static_cast<float>(m_Width) * static_cast<float>(m_Height) * 4.0f) / 1048576.0f;
 }
 
+int Recorder::AutomaticWorkerThreads(std::size_t frames) {
+  const std::size_t cores = std::max(1u, WorkerThread::hardware_threads());
+  return static_cast<int>(std::clamp<std::size_t>(frames / kFramesPerHelper, 1, cores));
+}
+
 std::size_t Recorder::RunningWorkers() const {
   std::size_t n = 0;
   for (const auto& w : workers_)
@@ -209,11 +215,12 @@ Routine Recorder::PreProcess(std::string filename) {
   encoder.SetDelay(static_cast<int>(RoundHalfEven(static_cast<double>(m_TimePerFrame * 1000.0f))));
   auto worker = std::make_unique<Worker>(WorkerPriority);
   worker->SetEncoder(std::move(encoder));
+  const int threads = WorkerThreads != 0 ? WorkerThreads : AutomaticWorkerThreads(frames.size());
   worker->SetFrames(std::move(frames));
   worker->SetFilePath(path);
   worker->SetOnFileSaved(OnFileSaved);
   worker->SetOnFileSaveProgress(OnFileSaveProgress);
-  worker->SetThreadCount(WorkerThreads);
+  worker->SetThreadCount(threads);
   worker->Start();
   // Forget workers that are done; keep the running ones so the component can wait for them.
   std::erase_if(workers_, [](const std::unique_ptr<Worker>& w) { return w->IsDone(); });

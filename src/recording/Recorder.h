@@ -12,6 +12,7 @@
 //
 // Memory: at most `m_MaxFrameCount` frame textures of the capture target's size; once the ring is
 // full each new frame reuses the oldest texture.
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -51,8 +52,15 @@ class Recorder : public Component {
   RecorderState State() const { return m_State; }
   std::string SaveFolder;
   ThreadPriority WorkerPriority = ThreadPriority::BelowNormal;
-  // Threads each worker encodes with (1: the worker's own; 0: one per core). Same bytes either way.
+  // Threads each worker encodes with (1: the worker's own; 0: automatic, see AutomaticWorkerThreads).
+  // Same bytes either way.
   int WorkerThreads = 0;
+  // Frames a helper thread must have to itself before the automatic count adds it.
+  static constexpr std::size_t kFramesPerHelper = 16;
+  // One thread per core, but at most one per kFramesPerHelper frames: each encoding thread holds
+  // working memory of about two thirds of a 640x360 frame, and more threads than that did not
+  // finish sooner (docs/PERFORMANCE.md, record benchmarks).
+  static int AutomaticWorkerThreads(std::size_t frames);
 
   PreProcessingDoneHandler OnPreProcessingDone;
   FileSaveProgressHandler OnFileSaveProgress;

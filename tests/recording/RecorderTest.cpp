@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 
 #include "RecordingFixture.h"
@@ -115,6 +116,16 @@ TEST_F(RecorderTest, NotGifCapturesNothing) {
   recorder->Record();
   engine.run(30);
   EXPECT_EQ(recorder->QueuedFrames(), 0u);
+}
+
+TEST(RecorderThreadsTest, AutomaticCountGivesEachHelperItsShareOfFrames) {
+  const int cores = static_cast<int>(std::max(1u, WorkerThread::hardware_threads()));
+  const struct {
+    std::size_t frames;
+    int threads;  // before the cap of one thread per core
+  } cases[] = {{0, 1}, {1, 1}, {31, 1}, {32, 2}, {80, 5}, {2048, 128}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Recorder::AutomaticWorkerThreads(c.frames), std::min(c.threads, cores)) << c.frames << " frames";
 }
 
 }  // namespace
