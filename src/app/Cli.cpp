@@ -23,6 +23,8 @@ const std::vector<Command>& commands() {
        "record a scene's animation to an MP4 (or a GIF) and print the file's path", record_command},
       {"run", "run SCENE [--frames N] [--snapshot PNG] [--storage DIR] [--realtime] [--verbose]",
        "load a scene and run it headless", run_scene_command},
+      {"window", "window [SCENE] [--storage DIR] [--frames N] [--verbose]",
+       "show a scene in a desktop window (wall clock; the mouse is the touch screen)", window_command},
       {"encode-gif",
        "encode-gif --size WxH [--fps F] [--repeat R] [--quality Q] [--threads N] INPUT OUTPUT",
        "raw RGBA frames (- reads stdin) into an animated GIF", encode_gif_command},

@@ -14,6 +14,7 @@ struct UsageError : std::runtime_error {
 };
 
 int record_command(const std::vector<std::string>& args, CommandIo io);
+int window_command(const std::vector<std::string>& args, CommandIo io);
 int run_scene_command(const std::vector<std::string>& args, CommandIo io);
 int encode_gif_command(const std::vector<std::string>& args, CommandIo io);
 

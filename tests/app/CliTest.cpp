@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -66,6 +67,14 @@ TEST(Cli, RunWritesASnapshot) {
   char magic[4] = {};
   in.read(magic, 4);
   EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+TEST(Cli, WindowShowsTheSceneForTheFramesAsked) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);  // no display in tests
+  gr::testing::TempFolder dir;
+  const CliRun r = cli({"window", "demo-composition.json", "--frames", "3", "--storage", dir.str() + "/storage"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(r.err.find("showed 3 frame(s)"), std::string::npos) << r.err;
 }
 
 TEST(Cli, RecordFailsClearlyWhenTheSceneNeverFinishesOrLacksWhatRecordNeeds) {

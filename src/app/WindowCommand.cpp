@@ -1,0 +1,49 @@
+#include <charconv>
+#include <ostream>
+
+#include "app/Commands.h"
+#include "app/Session.h"
+#include "platform/engine/Engine.h"
+#include "platform/window/DesktopWindow.h"
+
+namespace gr::app {
+
+int window_command(const std::vector<std::string>& args, CommandIo io) {
+  SessionOptions options;
+  options.realtime = true;  // a window runs on the wall clock
+  std::string scene = "demo.json";
+  bool scene_given = false;
+  std::int64_t frames = -1;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--frames") {
+      if (i + 1 >= args.size()) throw UsageError("--frames needs a number of frames");
+      const std::string& v = args[++i];
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
+      if (ec != std::errc() || p != v.data() + v.size() || frames < 0)
+        throw UsageError("--frames wants a whole number of frames (0 or more), got '" + v + "'");
+    } else if (parse_session_option(args, i, options)) {
+      continue;
+    } else if (!a.empty() && a[0] == '-') {
+      throw UsageError("unknown option '" + a + "'");
+    } else if (!scene_given) {
+      scene = a;
+      scene_given = true;
+    } else {
+      throw UsageError("only one scene can be shown, got '" + scene + "' and '" + a + "'");
+    }
+  }
+  options.realtime = true;
+  Session session(options);
+  session.load_scene(scene);
+  auto window = DesktopWindow::open(session.engine(), {});
+  Engine& engine = session.engine();
+  if (frames >= 0)
+    engine.run(frames);
+  else
+    while (!engine.quit_requested()) engine.step();
+  io.err << "showed " << window->frames_presented() << " frame(s) of " << scene << "\n";
+  return kExitOk;
+}
+
+}  // namespace gr::app

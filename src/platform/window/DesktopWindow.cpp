@@ -1,0 +1,159 @@
+#include "platform/window/DesktopWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/engine/Engine.h"
+#include "platform/render/RenderServices.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/PointerInput.h"
+#include "platform/ui/UiServices.h"
+
+namespace gr {
+namespace {
+
+std::runtime_error sdl_error(const std::string& doing) {
+  return std::runtime_error("cannot " + doing + ": " + SDL_GetError() +
+                            " (on a machine without a display, set SDL_VIDEODRIVER=dummy)");
+}
+
+}  // namespace
+
+struct DesktopWindow::Impl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int texture_w = 0, texture_h = 0;
+  std::chrono::steady_clock::duration frame_time{};
+  std::chrono::steady_clock::time_point next_frame = std::chrono::steady_clock::now();
+  bool pressed = false;
+
+  ~Impl() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const Options& options) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw sdl_error("start the video system");
+  auto impl = std::make_unique<Impl>();
+  const Screen& screen = RenderServices::screen(engine);
+  const double scale = std::min({1.0, static_cast<double>(options.max_width) / screen.width(),
+                                 static_cast<double>(options.max_height) / screen.height()});
+  const int w = std::max(1, static_cast<int>(screen.width() * scale));
+  const int h = std::max(1, static_cast<int>(screen.height() * scale));
+  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  SDL_WINDOW_RESIZABLE);
+  if (!impl->window) throw sdl_error("open a window");
+  impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
+  if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!impl->renderer) throw sdl_error("draw into the window");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  impl->frame_time = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(1.0 / std::max(1, options.frames_per_second)));
+  UiServices::install(engine);
+  auto window = std::unique_ptr<DesktopWindow>(new DesktopWindow(engine, std::move(impl)));
+  DesktopWindow* self = window.get();
+  window->input_system_ = engine.add_system(SystemPhase::Input, "window input", [self] { self->pump_events(); });
+  window->present_system_ = engine.add_system(SystemPhase::Present, "window", [self] { self->present(); });
+  return window;
+}
+
+DesktopWindow::DesktopWindow(Engine& engine, std::unique_ptr<Impl> impl) : engine_(engine), impl_(std::move(impl)) {}
+
+DesktopWindow::~DesktopWindow() {
+  engine_.remove_system(input_system_);
+  engine_.remove_system(present_system_);
+}
+
+int DesktopWindow::width() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(impl_->window, &w, &h);
+  return w;
+}
+
+int DesktopWindow::height() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(impl_->window, &w, &h);
+  return h;
+}
+
+void DesktopWindow::pump_events() {
+  const Screen& screen = RenderServices::screen(engine_);
+  PointerInput& input = UiServices::pointer_input(engine_);
+  // Window pixels -> screen pixels (y up), through the letterboxed picture.
+  auto to_screen = [&](int x, int y) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(impl_->window, &ww, &wh);
+    const double scale = std::min(static_cast<double>(ww) / screen.width(), static_cast<double>(wh) / screen.height());
+    const double ox = (ww - screen.width() * scale) / 2, oy = (wh - screen.height() * scale) / 2;
+    const double sx = (x - ox) / scale, sy = (y - oy) / scale;
+    return Vec2{static_cast<float>(sx), static_cast<float>(screen.height() - sy)};
+  };
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: engine_.request_quit(); break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          input.press(to_screen(e.button.x, e.button.y));
+          impl_->pressed = true;
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (impl_->pressed) input.move(to_screen(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && impl_->pressed) {
+          input.release(to_screen(e.button.x, e.button.y));
+          impl_->pressed = false;
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.set_application_paused(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.set_application_paused(false);
+        break;
+      default: break;
+    }
+  }
+}
+
+void DesktopWindow::present() {
+  const RenderTexture& frame = *RenderServices::screen(engine_).framebuffer();
+  const Bitmap& pixels = frame.pixels();
+  if (!impl_->texture || impl_->texture_w != pixels.width() || impl_->texture_h != pixels.height()) {
+    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                       pixels.width(), pixels.height());
+    if (!impl_->texture) throw sdl_error("make the window's picture");
+    impl_->texture_w = pixels.width();
+    impl_->texture_h = pixels.height();
+  }
+  SDL_UpdateTexture(impl_->texture, nullptr, pixels.row(0), pixels.width() * 4);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(impl_->window, &ww, &wh);
+  const double scale = std::min(static_cast<double>(ww) / pixels.width(), static_cast<double>(wh) / pixels.height());
+  SDL_Rect dst{static_cast<int>((ww - pixels.width() * scale) / 2), static_cast<int>((wh - pixels.height() * scale) / 2),
+               static_cast<int>(pixels.width() * scale), static_cast<int>(pixels.height() * scale)};
+  SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(impl_->renderer);
+  // The framebuffer's row 0 is the bottom of the picture.
+  SDL_RenderCopyEx(impl_->renderer, impl_->texture, nullptr, &dst, 0, nullptr, SDL_FLIP_VERTICAL);
+  SDL_RenderPresent(impl_->renderer);
+  ++presented_;
+  // Pace to the frame rate: the wall clock then sees frames of the right length.
+  impl_->next_frame += impl_->frame_time;
+  const auto now = std::chrono::steady_clock::now();
+  if (impl_->next_frame > now)
+    std::this_thread::sleep_until(impl_->next_frame);
+  else
+    impl_->next_frame = now;  // behind: do not try to catch up with a burst of short frames
+}
+
+}  // namespace gr
