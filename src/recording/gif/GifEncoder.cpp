@@ -38,6 +38,23 @@ std::string Reason() {
   return error != 0 ? std::generic_category().message(error) : std::string("unknown error");
 }
 
+// The number of pixels of a frame that can be encoded; refuses a size outside 1..65535 and a frame
+// whose colours do not fill its size.
+std::size_t CheckedPixelCount(const GifFrame& frame) {
+  if (frame.Width < 1 || frame.Width > kMaxSide || frame.Height < 1 || frame.Height > kMaxSide)
+    throw std::invalid_argument("Can't add a frame of " + std::to_string(frame.Width) + " x " +
+                                std::to_string(frame.Height) +
+                                " pixels; width and height must be 1 to 65535.");
+  const std::size_t width = static_cast<std::size_t>(frame.Width);
+  const std::size_t height = static_cast<std::size_t>(frame.Height);
+  const std::size_t count = width * height;
+  if (frame.Data.size() != count)
+    throw std::invalid_argument("The frame says " + std::to_string(frame.Width) + " x " +
+                                std::to_string(frame.Height) + " pixels but holds " +
+                                std::to_string(frame.Data.size()) + " colours.");
+  return count;
+}
+
 }  // namespace
 
 GifEncoder::GifEncoder() = default;
@@ -119,24 +136,23 @@ EncodedFrame GifEncoder::EncodeImage(const GifFrame& frame, int sampleInterval, 
 
 EncodedFrame GifEncoder::EncodeImage(const GifFrame& frame, int sampleInterval, Path path,
                                      EncodeBuffers& buffers) {
-  if (frame.Width < 1 || frame.Width > kMaxSide || frame.Height < 1 || frame.Height > kMaxSide)
-    throw std::invalid_argument("Can't add a frame of " + std::to_string(frame.Width) + " x " +
-                                std::to_string(frame.Height) +
-                                " pixels; width and height must be 1 to 65535.");
-  const std::size_t width = static_cast<std::size_t>(frame.Width);
-  const std::size_t height = static_cast<std::size_t>(frame.Height);
-  const std::size_t count = width * height;
-  if (frame.Data.size() != count)
-    throw std::invalid_argument("The frame says " + std::to_string(frame.Width) + " x " +
-                                std::to_string(frame.Height) + " pixels but holds " +
-                                std::to_string(frame.Data.size()) + " colours.");
-
-  EncodedFrame encoded;
-  encoded.Width = frame.Width;
-  encoded.Height = frame.Height;
-  const int sample = std::clamp(sampleInterval, 1, 100);
+  const std::size_t count = CheckedPixelCount(frame);
   std::vector<std::uint8_t>& indexed = buffers.indexed;
   indexed.resize(count);
+  EncodedFrame encoded;
+  encoded.ColorTab = Quantise(frame, sampleInterval, path, buffers, indexed.data());
+  encoded.Width = frame.Width;
+  encoded.Height = frame.Height;
+  encoded.ImageData = Compress(indexed.data(), count, path, buffers);
+  return encoded;
+}
+
+NeuQuant::ColourMap GifEncoder::Quantise(const GifFrame& frame, int sampleInterval, Path path,
+                                         EncodeBuffers& buffers, std::uint8_t* indexed) {
+  const std::size_t count = CheckedPixelCount(frame);
+  const std::size_t width = static_cast<std::size_t>(frame.Width);
+  const std::size_t height = static_cast<std::size_t>(frame.Height);
+  const int sample = std::clamp(sampleInterval, 1, 100);
 
   if (path == Path::Reference) {
     // As the steps are written: RGB bytes top row first (the frame's rows are stored bottom-up,
@@ -153,17 +169,21 @@ EncodedFrame GifEncoder::EncodeImage(const GifFrame& frame, int sampleInterval, 
       }
     }
     NeuQuant quantiser(pixels.data(), pixels.size(), sample, NeuQuant::Contest::Plain);
-    encoded.ColorTab = quantiser.Process();
+    const NeuQuant::ColourMap palette = quantiser.Process();
     for (std::size_t i = 0; i < count; ++i)
       indexed[i] = static_cast<std::uint8_t>(
           quantiser.Map(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]));
-  } else {
-    // The same picture read in place, eight neurons at a time, each colour searched once.
-    NeuQuant quantiser(frame, sample, NeuQuant::Contest::Vector);
-    encoded.ColorTab = quantiser.Process();
-    quantiser.MapFrame(frame, indexed.data(), buffers.memo);
+    return palette;
   }
+  // The same picture read in place, eight neurons at a time, each colour searched once.
+  NeuQuant quantiser(frame, sample, NeuQuant::Contest::Vector);
+  const NeuQuant::ColourMap palette = quantiser.Process();
+  quantiser.MapFrame(frame, indexed, buffers.memo);
+  return palette;
+}
 
+std::vector<std::uint8_t> GifEncoder::Compress(const std::uint8_t* indexed, std::size_t count,
+                                               Path path, EncodeBuffers& buffers) {
   // The compressor writes into room for the worst case; the frame keeps only what was written.
   const std::size_t room = LzwEncoder::MaxEncodedSize(count);
   if (buffers.compressed_size < room) {
@@ -171,11 +191,10 @@ EncodedFrame GifEncoder::EncodeImage(const GifFrame& frame, int sampleInterval, 
     buffers.compressed_size = room;
   }
   const std::size_t size =
-      LzwEncoder(indexed.data(), count, 8,
+      LzwEncoder(indexed, count, 8,
                  path == Path::Reference ? LzwEncoder::Mode::Plain : LzwEncoder::Mode::Runs)
           .Encode(buffers.compressed.get());
-  encoded.ImageData.assign(buffers.compressed.get(), buffers.compressed.get() + size);
-  return encoded;
+  return {buffers.compressed.get(), buffers.compressed.get() + size};
 }
 
 void GifEncoder::WriteFrame(const EncodedFrame& frame) {

@@ -76,6 +76,14 @@ class GifEncoder {
                                   EncodeBuffers& buffers);
   static EncodedFrame EncodeImage(const GifFrame& frame, int sampleInterval,
                                   Path path = Path::Fast);
+  // The two halves of `EncodeImage`, for callers that run them on different threads. `Quantise`
+  // checks the frame, learns its palette and writes Width × Height palette indices (top row first)
+  // to `indices`; `Compress` turns `count` such indices into the frame's LZW image data. Both are
+  // pure: the same arguments give the same bytes on any thread.
+  static NeuQuant::ColourMap Quantise(const GifFrame& frame, int sampleInterval, Path path,
+                                      EncodeBuffers& buffers, std::uint8_t* indices);
+  static std::vector<std::uint8_t> Compress(const std::uint8_t* indices, std::size_t count, Path path,
+                                            EncodeBuffers& buffers);
   // Writes an encoded frame (with the screen descriptor, global table and looping block first
   // when it is the first frame).
   void WriteFrame(const EncodedFrame& frame);

@@ -187,53 +187,124 @@ void Worker::EncodeInOrder() {
   }
 }
 
-// Helpers take frames in order from a shared counter and may run at most `window` frames ahead of
-// the writer, which bounds the encoded frames held in memory. A helper's error is kept with its
-// frame and raised when the writer reaches that frame, so the frames before it are written exactly
-// as on one thread.
+// Each frame is two tasks: quantising (learning its palette and mapping its pixels, one after the
+// other while the frame is still in this core's caches) and compressing its indices. Quantising
+// goes first whenever an index buffer is free, so by the end of the file every frame has been
+// quantised and the threads share out the remaining compressions, which are shorter: with whole
+// frames as the unit the last round keeps most threads waiting (80 frames on 15 threads leave 10
+// threads idle for a whole frame). Index buffers are capped at twice the thread count and frames
+// may not be quantised more than `window` ahead of the writer, which bounds the memory held.
+//
+// The worker's own thread is one of the encoding threads: between tasks it writes the frames that
+// are ready, in display order, and reports progress after each, so the notifications still come
+// from it alone. A task's error is kept with its frame and raised when the writer reaches that
+// frame, so the frames before it are written exactly as on one thread.
 void Worker::EncodeInParallel(int threads) {
   const std::size_t n = m_Frames.size();
-  const std::size_t helpers = std::min<std::size_t>(static_cast<std::size_t>(threads), n);
-  const std::size_t window = 2 * helpers;
+  const std::size_t encoders = std::min<std::size_t>(static_cast<std::size_t>(threads), n);
+  const std::size_t buffer_limit = 2 * encoders;
+  const std::size_t window = 4 * encoders;
   const int sample_interval = m_Encoder.SampleInterval();
   const GifEncoder::Path path = m_Encoder.GetPath();
 
   struct Slot {
     std::optional<EncodedFrame> frame;
     std::exception_ptr error;
+    std::vector<std::uint8_t> indices;  // between quantising and compressing
     bool ready = false;
   };
+  struct Task {
+    enum Kind { None, Quantise, Compress } kind = None;
+    std::size_t frame = 0;
+    std::vector<std::uint8_t> indices;
+  };
   std::mutex mutex;
-  std::condition_variable ready_changed;
-  std::condition_variable written_changed;
+  std::condition_variable changed;
   std::vector<Slot> slots(n);
+  std::vector<std::size_t> quantised;  // frames waiting to be compressed
+  quantised.reserve(n);
+  std::vector<std::vector<std::uint8_t>> spare;  // index buffers not in use
+  spare.reserve(buffer_limit);
+  std::size_t buffers_made = 0;
   std::size_t next = 0;
   std::size_t written = 0;
   bool stop = false;
 
+  // Called with the mutex held.
+  auto take_task = [&]() -> Task {
+    Task task;
+    if (stop) return task;
+    if (next < n && next < written + window && (!spare.empty() || buffers_made < buffer_limit)) {
+      task.kind = Task::Quantise;
+      task.frame = next++;
+      if (!spare.empty()) {
+        task.indices = std::move(spare.back());
+        spare.pop_back();
+      } else {
+        ++buffers_made;
+      }
+    } else if (!quantised.empty()) {
+      // The earliest frame first: it is the one the writer waits for.
+      const auto earliest = std::min_element(quantised.begin(), quantised.end());
+      task.kind = Task::Compress;
+      task.frame = *earliest;
+      quantised.erase(earliest);
+      task.indices = std::move(slots[task.frame].indices);
+    }
+    return task;
+  };
+  // Runs the task without the mutex, then publishes its result with it.
+  auto run_task = [&](Task& task, EncodeBuffers& buffers, std::unique_lock<std::mutex>& lock) {
+    const GifFrame& frame = m_Frames[task.frame];
+    std::optional<EncodedFrame> result;
+    std::exception_ptr error;
+    lock.unlock();
+    try {
+      if (task.kind == Task::Quantise) {
+        result.emplace();
+        result->Width = frame.Width;
+        result->Height = frame.Height;
+        // Quantise refuses a frame whose colours do not fill its size before writing an index.
+        task.indices.resize(frame.Data.size());
+        result->ColorTab =
+            GifEncoder::Quantise(frame, sample_interval, path, buffers, task.indices.data());
+      } else {
+        result.emplace();
+        result->ImageData =
+            GifEncoder::Compress(task.indices.data(), task.indices.size(), path, buffers);
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    Slot& slot = slots[task.frame];
+    if (error) {
+      slot.error = error;
+      slot.ready = true;
+      spare.push_back(std::move(task.indices));
+    } else if (task.kind == Task::Quantise) {
+      slot.frame = std::move(result);
+      slot.indices = std::move(task.indices);
+      quantised.push_back(task.frame);
+    } else {
+      slot.frame->ImageData = std::move(result->ImageData);
+      slot.ready = true;
+      spare.push_back(std::move(task.indices));
+    }
+    changed.notify_all();
+  };
+
   auto helper = [&] {
     EncodeBuffers buffers;
+    std::unique_lock lock(mutex);
     for (;;) {
-      std::size_t i;
-      {
-        std::unique_lock lock(mutex);
-        written_changed.wait(lock, [&] { return stop || next >= n || next < written + window; });
-        if (stop || next >= n) return;
-        i = next++;
+      Task task = take_task();
+      if (task.kind != Task::None) {
+        run_task(task, buffers, lock);
+        continue;
       }
-      Slot result;
-      try {
-        result.frame = GifEncoder::EncodeImage(m_Frames[i], sample_interval, path, buffers);
-      } catch (...) {
-        result.error = std::current_exception();
-      }
-      {
-        std::lock_guard lock(mutex);
-        slots[i].frame = std::move(result.frame);
-        slots[i].error = result.error;
-        slots[i].ready = true;
-      }
-      ready_changed.notify_all();
+      if (stop || written == n) return;
+      changed.wait(lock);
     }
   };
 
@@ -253,28 +324,33 @@ void Worker::EncodeInParallel(int threads) {
       cv.notify_all();
       pool.clear();
     }
-  } stop_helpers{mutex, stop, written_changed, pool};
+  } stop_helpers{mutex, stop, changed, pool};
 
-  for (std::size_t k = 0; k < helpers; ++k)
+  for (std::size_t k = 1; k < encoders; ++k)
     pool.push_back(std::make_unique<WorkerThread>(
-        "gif-" + std::to_string(m_Id) + "-" + std::to_string(k + 1), m_Priority, helper));
+        "gif-" + std::to_string(m_Id) + "-" + std::to_string(k), m_Priority, helper));
 
-  for (std::size_t i = 0; i < n; ++i) {
-    std::optional<EncodedFrame> frame;
-    {
-      std::unique_lock lock(mutex);
-      ready_changed.wait(lock, [&] { return slots[i].ready; });
+  EncodeBuffers buffers;
+  std::unique_lock lock(mutex);
+  for (std::size_t i = 0; i < n;) {
+    if (slots[i].ready) {
       if (slots[i].error) std::rethrow_exception(slots[i].error);
-      frame = std::move(slots[i].frame);
+      std::optional<EncodedFrame> frame = std::move(slots[i].frame);
       slots[i].frame.reset();
+      lock.unlock();
+      m_Encoder.WriteFrame(*frame);
+      frame.reset();
+      ReportProgress(i);
+      lock.lock();
+      written = ++i;
+      changed.notify_all();
+      continue;
     }
-    m_Encoder.WriteFrame(*frame);
-    {
-      std::lock_guard lock(mutex);
-      written = i + 1;
-    }
-    written_changed.notify_all();
-    ReportProgress(i);
+    Task task = take_task();
+    if (task.kind != Task::None)
+      run_task(task, buffers, lock);
+    else
+      changed.wait(lock);
   }
 }
 
