@@ -58,8 +58,8 @@ class Recorder : public Component {
   // Frames a helper thread must have to itself before the automatic count adds it.
   static constexpr std::size_t kFramesPerHelper = 16;
   // One thread per core, but at most one per kFramesPerHelper frames: each encoding thread holds
-  // working memory of about two thirds of a 640x360 frame, and more threads than that did not
-  // finish sooner (docs/PERFORMANCE.md, record benchmarks).
+  // working memory of most of a 640x360 frame, and on a short GIF more threads save only a few
+  // hundredths of a second (docs/PERFORMANCE.md, record benchmarks).
   static int AutomaticWorkerThreads(std::size_t frames);
 
   PreProcessingDoneHandler OnPreProcessingDone;
