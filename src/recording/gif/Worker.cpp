@@ -195,9 +195,10 @@ void Worker::EncodeInOrder() {
 // threads idle for a whole frame). Index buffers are capped at twice the thread count and frames
 // may not be quantised more than `window` ahead of the writer, which bounds the memory held.
 //
-// The worker's own thread is one of the encoding threads: between tasks it writes the frames that
-// are ready, in display order, and reports progress after each, so the notifications still come
-// from it alone. A task's error is kept with its frame and raised when the writer reaches that
+// The worker's own thread only writes: the frames in display order as they become ready, with the
+// progress notification after each. (Letting it take tasks too, so that N threads in all encode,
+// was measured slower at 4 threads: a frame that is ready waits while the writer is busy.) A task's
+// error is kept with its frame and raised when the writer reaches that
 // frame, so the frames before it are written exactly as on one thread.
 void Worker::EncodeInParallel(int threads) {
   const std::size_t n = m_Frames.size();
@@ -326,11 +327,10 @@ void Worker::EncodeInParallel(int threads) {
     }
   } stop_helpers{mutex, stop, changed, pool};
 
-  for (std::size_t k = 1; k < encoders; ++k)
+  for (std::size_t k = 0; k < encoders; ++k)
     pool.push_back(std::make_unique<WorkerThread>(
-        "gif-" + std::to_string(m_Id) + "-" + std::to_string(k), m_Priority, helper));
+        "gif-" + std::to_string(m_Id) + "-" + std::to_string(k + 1), m_Priority, helper));
 
-  EncodeBuffers buffers;
   std::unique_lock lock(mutex);
   for (std::size_t i = 0; i < n;) {
     if (slots[i].ready) {
@@ -346,11 +346,7 @@ void Worker::EncodeInParallel(int threads) {
       changed.notify_all();
       continue;
     }
-    Task task = take_task();
-    if (task.kind != Task::None)
-      run_task(task, buffers, lock);
-    else
-      changed.wait(lock);
+    changed.wait(lock);
   }
 }
 

@@ -11,8 +11,9 @@
 //
 // Threads: with a thread count above 1 the frames are quantised and compressed on that many helper
 // threads (same priority) while this worker's thread writes them in display order; the bytes are the
-// same as with one thread. Both notifications run on the worker's thread, in order; a receiver that
-// touches engine objects or the state board must hand that work to the main thread.
+// same as with one thread. Up to twice that many frames' palette indices (one byte a pixel) are held
+// between quantising and compressing. Both notifications run on the worker's thread, in order; a
+// receiver that touches engine objects or the state board must hand that work to the main thread.
 //
 // Dangers: after `Start` the worker owns its frames, encoder and file; the caller must not touch
 // them (the setters refuse). The destructor waits for the job to end. The frames' memory is given
