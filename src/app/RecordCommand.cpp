@@ -10,6 +10,7 @@
 #include "app/Commands.h"
 #include "app/Session.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FramePacer.h"
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/services/SafeFileCopy.h"
@@ -142,6 +143,9 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   const double limit = o.max_seconds;
   const std::int64_t max_frames = static_cast<std::int64_t>(limit * 1000);  // engine time bounds it first
   bool finished = false;
+  // On the wall clock, frames come at the recording's 30 a second, as on a display; headless
+  // fixed-step runs go as fast as the CPU allows.
+  FramePacer pacer(30);
   for (std::int64_t frame = 0; frame < max_frames; ++frame) {
     if (!finished_event.empty()) {
       finished = true;
@@ -149,6 +153,7 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
     }
     if (engine.time().time >= limit) break;
     engine.step();
+    if (o.session.realtime) pacer.wait();
     if (const auto lines = errors.texts(LogLevel::Error); !lines.empty()) {
       progress.done();
       throw std::runtime_error("the recording stopped: " + lines.front());

@@ -23,6 +23,8 @@ Component* resolve_component(ComponentId id) {
   return c;
 }
 
+ComponentId component_id(const Component& component) { return component.id(); }
+
 GameObject* resolve_object(ObjectId id) {
   Engine* e = g_current;
   return e ? e->find(id) : nullptr;

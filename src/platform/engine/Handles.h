@@ -22,6 +22,7 @@ struct MissingReference : std::runtime_error {
 
 namespace detail {
 Component* resolve_component(ComponentId id);
+ComponentId component_id(const Component& component);
 GameObject* resolve_object(ObjectId id);
 std::string demangle(const std::type_info& type);
 }  // namespace detail
@@ -31,8 +32,8 @@ class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  Ref(T* target) : id_(target ? static_cast<const Component*>(target)->id() : 0) {}
-  Ref(T& target) : id_(static_cast<const Component&>(target).id()) {}
+  Ref(T* target) : id_(target ? detail::component_id(*target) : 0) {}
+  Ref(T& target) : id_(detail::component_id(target)) {}
   explicit Ref(ComponentRef ref) : id_(ref.id) {}
 
   T* get() const {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/FramePacer.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/PointerInput.h"
@@ -28,8 +29,7 @@ struct DesktopWindow::Impl {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int texture_w = 0, texture_h = 0;
-  std::chrono::steady_clock::duration frame_time{};
-  std::chrono::steady_clock::time_point next_frame = std::chrono::steady_clock::now();
+  FramePacer pacer;
   bool pressed = false;
 
   ~Impl() {
@@ -55,8 +55,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const Options
   if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
   if (!impl->renderer) throw sdl_error("draw into the window");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  impl->frame_time = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(1.0 / std::max(1, options.frames_per_second)));
+  impl->pacer = FramePacer(std::max(1, options.frames_per_second));
   UiServices::install(engine);
   auto window = std::unique_ptr<DesktopWindow>(new DesktopWindow(engine, std::move(impl)));
   DesktopWindow* self = window.get();
@@ -148,12 +147,7 @@ void DesktopWindow::present() {
   SDL_RenderPresent(impl_->renderer);
   ++presented_;
   // Pace to the frame rate: the wall clock then sees frames of the right length.
-  impl_->next_frame += impl_->frame_time;
-  const auto now = std::chrono::steady_clock::now();
-  if (impl_->next_frame > now)
-    std::this_thread::sleep_until(impl_->next_frame);
-  else
-    impl_->next_frame = now;  // behind: do not try to catch up with a burst of short frames
+  impl_->pacer.wait();
 }
 
 }  // namespace gr
