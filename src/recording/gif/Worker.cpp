@@ -1,5 +1,7 @@
 #include "recording/gif/Worker.h"
 
+#include "platform/engine/FileSync.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -143,18 +145,25 @@ void Worker::RunJob() {
       EncodeInParallel(threads);
 
     if (!m_Encoder.Finish()) throw GifIoError(m_Encoder.LastError());
+    bool on_disk = false;
     if (auto* file = dynamic_cast<std::ofstream*>(stream.get())) {
       errno = 0;
       file->close();
       if (!*file) throw GifIoError("Could not close " + temp.string());
+      on_disk = true;
     }
     stream.reset();
+    // The bytes reach the disk before the name does: after a power loss the GIF's name never
+    // points at an empty file.
+    if (on_disk)
+      if (const std::string why = sync_file_to_disk(temp); !why.empty()) throw GifIoError(why);
 
     std::error_code error;
     std::filesystem::rename(temp, target, error);
     if (error)
       throw GifIoError("Could not move " + temp.string() + " to " + target.string() + ": " +
                        error.message());
+    if (on_disk) sync_folder_to_disk(target.parent_path());  // best effort: the file is whole either way
   } catch (const std::exception& e) {
     m_Encoder.Abandon();
     stream.reset();
