@@ -1,6 +1,9 @@
 #include "platform/scene/SceneLoader.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -50,7 +53,10 @@ const char* json_type(const json& j) { return j.type_name(); }
 
 float number(const json& j, SceneContext& ctx, const std::string& p) {
   if (!j.is_number()) ctx.fail(p, std::string("expected a number, got ") + json_type(j));
-  return j.get<float>();
+  // A double beyond the float range has no float value (converting it is undefined).
+  const double d = j.get<double>();
+  if (!(std::abs(d) <= std::numeric_limits<float>::max())) ctx.fail(p, "number " + j.dump() + " is out of range");
+  return static_cast<float>(d);
 }
 
 std::vector<float> numbers(const json& j, std::size_t min, std::size_t max, SceneContext& ctx,
@@ -104,15 +110,23 @@ Color color(const json& j, SceneContext& ctx, const std::string& p) {
 
 // Parses an int that JSON may have written as 3 or 3.0; refuses 3.5.
 int integer(const json& j, SceneContext& ctx, const std::string& p) {
+  if (j.is_number_unsigned()) {
+    // Read as unsigned: 18446744073709551615 read as a signed number would wrap to -1.
+    const auto v = j.get<std::uint64_t>();
+    if (v > INT32_MAX) ctx.fail(p, "integer " + j.dump() + " is out of range");
+    return static_cast<int>(v);
+  }
   if (j.is_number_integer()) {
-    const auto v = j.get<long long>();
+    const auto v = j.get<std::int64_t>();
     if (v < INT32_MIN || v > INT32_MAX) ctx.fail(p, "integer " + j.dump() + " is out of range");
     return static_cast<int>(v);
   }
   if (j.is_number_float()) {
     const double d = j.get<double>();
-    if (d == static_cast<double>(static_cast<long long>(d)) && d >= INT32_MIN && d <= INT32_MAX) return static_cast<int>(d);
-    ctx.fail(p, "expected an integer, got " + j.dump());
+    if (d != std::trunc(d)) ctx.fail(p, "expected an integer, got " + j.dump());
+    // The range first: converting a double beyond it to an integer is undefined.
+    if (!(d >= INT32_MIN && d <= INT32_MAX)) ctx.fail(p, "integer " + j.dump() + " is out of range");
+    return static_cast<int>(d);
   }
   ctx.fail(p, std::string("expected an integer, got ") + json_type(j));
 }
@@ -280,7 +294,7 @@ Value SceneContext::to_value(const json& j, ValueKind kind, ValueKind element_ki
     case ValueKind::None: {  // a variant: take the JSON's own kind
       if (j.is_boolean()) return j.get<bool>();
       if (j.is_number_integer()) return integer(j, *this, p);
-      if (j.is_number()) return j.get<float>();
+      if (j.is_number()) return number(j, *this, p);
       if (j.is_string()) return j.get<std::string>();
       if (j.is_null()) return {};
       if (j.is_object() && j.contains("ref")) return to_value(j, ValueKind::Object, ValueKind::None, "object", p);
