@@ -391,7 +391,12 @@ void Engine::resume_routines(bool end_of_frame_pass) {
         case WaitKind::Until:
           if (time_.frame_count >= s.resume_frame && s.predicate) {
             bool holds = false;
-            if (!guarded(s.label, [&] { holds = s.predicate(); })) {
+            // Running while the condition runs: one that stops its own routine (or deactivates
+            // its object) only marks it, instead of freeing the condition under its own feet.
+            s.running = true;
+            const bool checked = guarded(s.label, [&] { holds = s.predicate(); });
+            s.running = false;
+            if (!checked || s.stopped) {
               routines_.erase(id);  // a failing condition ends the routine
               continue;
             }

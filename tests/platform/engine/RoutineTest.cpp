@@ -234,6 +234,21 @@ TEST_F(RoutineErrors, ARoutineThatStopsItselfOrDeactivatesItsObjectEndsCleanly) 
   engine.run(5);
   EXPECT_EQ(steps, 2);
   EXPECT_EQ(engine.running_routines(), 0u);
+
+  // The same from inside an until() condition, while the engine is checking it.
+  object.set_active(true);
+  bool resumed = false;
+  host.start_routine([](Fixture& f, bool& r) -> Routine {
+    auto hide = [&f] {
+      f.object.set_active(false);  // stops the routine whose condition this is
+      return true;
+    };
+    co_await until(hide);
+    r = true;
+  }(*this, resumed));
+  engine.run(3);
+  EXPECT_FALSE(resumed);
+  EXPECT_EQ(engine.running_routines(), 0u);
 }
 
 }  // namespace
