@@ -268,9 +268,11 @@ void StateGraph::enter(std::size_t state) {
 void StateGraph::exit_current() {
   for (const auto& a : states_[current_]->actions_) {
     if (!a->entered_) continue;
+    // Unmarked first: an on_exit that disables the graph exits the state again from on_disable,
+    // which must not exit this action a second time.
+    a->entered_ = false;
     engine().guarded(a->describe(), [&] { a->on_exit(); });
     engine().stop_routines_of(a->id());
-    a->entered_ = false;
   }
   ++entry_;  // nothing fired by the state just left applies any more
 }

@@ -202,6 +202,30 @@ TEST_F(StateGraphRun, DeactivatingTheObjectStopsTheGraphAndReactivatingStartsItA
   EXPECT_EQ(sg.variables().find("n")->as_int(), 7);  // variables keep their values
 }
 
+// An action that hides its graph's object as its state is left.
+struct HideOnExit : Action {
+  int exits = 0;
+  void on_exit() override {
+    ++exits;
+    owner().set_active(false);
+  }
+};
+
+TEST_F(StateGraphRun, AnActionThatDisablesItsGraphOnExitIsExitedOnce) {
+  ActionRegistry::instance().add<HideOnExit>("HideOnExit");
+  load_and_start(one_graph(R"({"events": ["go"], "states": [
+      {"name": "A", "actions": [{"type": "HideOnExit"}, {"type": "ProbeAction", "tag": "a"}],
+       "transitions": {"go": "B"}},
+      {"name": "B", "actions": [{"type": "ProbeAction", "tag": "b"}]}]})"));
+  StateGraph& sg = graph("G");
+  auto& hide = static_cast<HideOnExit&>(*sg.state(0).actions().front());
+  journal().clear();
+  sg.send_event("go");
+  EXPECT_EQ(hide.exits, 1);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a:exit"}));  // B is not entered: the graph stopped
+  EXPECT_FALSE(sg.running());
+}
+
 TEST_F(StateGraphRun, AnEventBeforeTheFirstFrameStartsTheGraphFirst) {
   load(one_graph(kTwoStates));
   graph("G").send_event("go");
