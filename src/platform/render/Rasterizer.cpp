@@ -112,6 +112,20 @@ bool prepare(const Bitmap& target, const QuadDraw& q, Setup& s) {
   return true;
 }
 
+// A texel coordinate brought into a range where int and 16.16 fixed-point arithmetic are exact,
+// naming the same texels: repeat keeps the position within the tile (and its fraction), clamp
+// keeps it just outside the edge it passed. Scales near zero and far-off uv rectangles give
+// coordinates of 1e12 texels and more; NaN gives texel 0.
+inline double texel_in_range(double t, int n, WrapMode wrap) {
+  if (!(t == t)) return 0;
+  if (wrap == WrapMode::Repeat) {
+    if (std::abs(t) < 1e9) return t;  // the callers' own wrapping handles these exactly
+    const double r = t - std::floor(t / n) * n;
+    return r >= 0 && r < n ? r : 0;
+  }
+  return std::clamp(t, -1.0, static_cast<double>(n));
+}
+
 inline int wrap_index(int i, int n, WrapMode wrap) {
   if (wrap == WrapMode::Repeat) {
     i %= n;
@@ -455,6 +469,13 @@ void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, const AlphaB
   for (int i = 0; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_coverage<W>(mask, fx, fy, sw, sh);
 }
 
+// True when a span's texel coordinates, from `t` stepping `step` a pixel for `n` pixels (and the
+// step past the last one), stay where 16.16 fixed point and the int texel index are exact.
+inline bool fixed_point_holds(double t, double step, int n) {
+  constexpr double kLimit = 1 << 29;
+  return std::abs(t) <= kLimit && std::abs(step) <= kLimit && std::abs(t + step * n) <= kLimit;
+}
+
 template <WrapMode W>
 void draw_fast(Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* image, const Tint& tint,
                BlendMode blend, const Material* material) {
@@ -497,24 +518,36 @@ void draw_fast(Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* 
       composite(out, row, n, blend, material);
       continue;
     }
-    const double cy = py + 0.5, cx = lo + 0.5;
-    const std::int64_t fx = std::llround((s.tx_a * cx + s.tx_c * cy + s.tx_e) * 65536.0);
-    const std::int64_t fy = std::llround((s.ty_b * cx + s.ty_d * cy + s.ty_f) * 65536.0);
-    if (q.filter == FilterMode::Point) {
-      for (int i = 0; i < n; ++i) {
-        const int ix = wrap_t<W>(static_cast<int>((fx + dfx * i + 32768) >> 16), sw);
-        const int iy = wrap_t<W>(static_cast<int>((fy + dfy * i + 32768) >> 16), sh);
-        row[i] = image ? load32(image->row(iy) + ix) : q.coverage->at(ix, iy);
+    // n pixels from 16.16 texel coordinates (fx, fy), stepping (dfx, dfy) a pixel.
+    auto sample = [&](std::uint32_t* dst, int count, std::int64_t fx, std::int64_t fy, std::int64_t sx, std::int64_t sy) {
+      if (q.filter == FilterMode::Point) {
+        for (int i = 0; i < count; ++i) {
+          const int ix = wrap_t<W>(static_cast<int>((fx + sx * i + 32768) >> 16), sw);
+          const int iy = wrap_t<W>(static_cast<int>((fy + sy * i + 32768) >> 16), sh);
+          dst[i] = image ? load32(image->row(iy) + ix) : q.coverage->at(ix, iy);
+        }
+      } else if (image) {
+        sample_bilinear<W>(dst, count, image->row(0), sw, sh, fx, fy, sx, sy);
+      } else {
+        sample_bilinear_coverage<W>(dst, count, *q.coverage, fx, fy, sx, sy, sw, sh);
       }
-      if (image) tint_row(row, n, tint);
-      else coverage_row(row, n, tint.colour);
-    } else if (image) {
-      sample_bilinear<W>(row, n, image->row(0), sw, sh, fx, fy, dfx, dfy);
-      tint_row(row, n, tint);
+    };
+    const double cy = py + 0.5, cx = lo + 0.5;
+    const double tx = s.tx_a * cx + s.tx_c * cy + s.tx_e, ty = s.ty_b * cx + s.ty_d * cy + s.ty_f;
+    if (fixed_point_holds(tx, s.tx_a, n) && fixed_point_holds(ty, s.ty_b, n)) {
+      sample(row, n, std::llround(tx * 65536.0), std::llround(ty * 65536.0), dfx, dfy);
     } else {
-      sample_bilinear_coverage<W>(row, n, *q.coverage, fx, fy, dfx, dfy, sw, sh);
-      coverage_row(row, n, tint.colour);
+      // Texel coordinates beyond the fixed-point range: each pixel on its own, brought into range
+      // the way the reference path does it.
+      for (int i = 0; i < n; ++i) {
+        const double px = lo + i + 0.5;
+        const double ux = texel_in_range(s.tx_a * px + s.tx_c * cy + s.tx_e, sw, W);
+        const double uy = texel_in_range(s.ty_b * px + s.ty_d * cy + s.ty_f, sh, W);
+        sample(row + i, 1, std::llround(ux * 65536.0), std::llround(uy * 65536.0), 0, 0);
+      }
     }
+    if (image) tint_row(row, n, tint);
+    else coverage_row(row, n, tint.colour);
     composite(out, row, n, blend, material);
   }
 }
@@ -558,6 +591,8 @@ PremD texel_d(const QuadDraw& q, int x, int y) {
 
 PremD sample_d(const QuadDraw& q, const Setup& s, double tx, double ty) {
   if (!q.image && !q.coverage) return {1, 1, 1, 1};
+  tx = texel_in_range(tx, s.sw, q.wrap);
+  ty = texel_in_range(ty, s.sh, q.wrap);
   if (q.filter == FilterMode::Point) {
     return texel_d(q, wrap_index(static_cast<int>(std::floor(tx + 0.5)), s.sw, q.wrap),
                    wrap_index(static_cast<int>(std::floor(ty + 0.5)), s.sh, q.wrap));

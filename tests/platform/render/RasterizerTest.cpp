@@ -263,5 +263,54 @@ TEST(Rasterizer, FastPathMatchesTheReferenceOnRandomQuads) {
   }
 }
 
+// Scales near zero (an animation passing through 0) and far-off uv rectangles (scene data) put
+// texel coordinates beyond what the samplers' fixed-point and int arithmetic hold. The pixels the
+// coverage rule picks are still drawn, from the texels the exact arithmetic names (repeat keeps
+// the tiling, clamp the edge), and both paths agree.
+TEST(Rasterizer, TexelCoordinatesFarOutOfRangeSampleLikeExactArithmetic) {
+  Bitmap image(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      image.at(x, y) = {static_cast<std::uint8_t>(60 * x), static_cast<std::uint8_t>(60 * y), 128, 255};
+  struct Case {
+    const char* what;
+    Affine2 map;
+    RectF rect, uv;
+    WrapMode wrap;
+    RectF expected_uv;  // what the quad must look like; zero width: compare the two paths only
+  };
+  const Case cases[] = {
+      {"x scale 1e-14 on a pixel centre", {1e-14f, 0, 0, 1, 2.5f, 0}, {0, 0, 1, 4}, {0, 0, 1, 1}, WrapMode::Clamp, {}},
+      {"y scale 1e-14 on a pixel centre", {1, 0, 0, 1e-14f, 0, 2.5f}, {0, 0, 4, 1}, {0, 0, 1, 1}, WrapMode::Repeat, {}},
+      {"uv a trillion tiles to the right", {}, {0, 0, 4, 4}, {1e12f, 0, 1, 1}, WrapMode::Repeat, {0, 0, 1, 1}},
+      {"uv a trillion tiles wide", {}, {0, 0, 4, 4}, {0, 0, 1e12f, 1}, WrapMode::Repeat, {}},
+      {"uv far below, clamped", {}, {0, 0, 4, 4}, {0, -1e12f, 1, 1}, WrapMode::Clamp, {0, 0, 1, 0.001f}},
+  };
+  for (const Case& c : cases) {
+    for (FilterMode filter : {FilterMode::Point, FilterMode::Bilinear}) {
+      QuadDraw q;
+      q.rect = c.rect;
+      q.to_target = c.map;
+      q.image = &image;
+      q.image_opaque = true;
+      q.uv = c.uv;
+      q.wrap = c.wrap;
+      q.filter = filter;
+      Bitmap fast(4, 4, kBlack), reference(4, 4, kBlack);
+      Rasterizer::draw(fast, q);
+      Rasterizer::draw_reference(reference, q);
+      EXPECT_LE(premultiplied_difference(fast, reference), Rasterizer::kTolerance) << c.what;
+      EXPECT_EQ(picture(fast, kBlack), picture(reference, kBlack)) << c.what;
+      if (c.expected_uv.width > 0) {
+        QuadDraw plain = q;
+        plain.uv = c.expected_uv;
+        Bitmap expected(4, 4, kBlack);
+        Rasterizer::draw_reference(expected, plain);
+        EXPECT_LE(premultiplied_difference(fast, expected), Rasterizer::kTolerance) << c.what;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gr
