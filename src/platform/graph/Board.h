@@ -49,6 +49,8 @@ class Board {
 
 // True when `v` answers a lookup of `kind` (and, for arrays, `element_kind`; variant: any).
 bool variable_matches(const Variable& v, VariableKind kind, VariableKind element_kind);
+// What a lookup of `kind` asked for, for messages ("string", "array of int"; "array": any array).
+std::string lookup_label(VariableKind kind, VariableKind element_kind);
 // A fresh unattached variable after logging `missing` (what was looked up and where).
 VariablePtr fresh_variable(std::string_view name, VariableKind kind, VariableKind element_kind,
                            const std::string& missing);

@@ -40,12 +40,6 @@ void check_keys(const json& obj, const std::set<std::string>& allowed, SceneCont
       ctx.fail(at(p, it.key()), "unknown key '" + it.key() + "' in " + std::string(what) + " (known: " + join(allowed) + ")");
 }
 
-std::string kind_label(VariableKind kind, VariableKind element) {
-  std::string out(variable_kind_name(kind));
-  if (kind == VariableKind::Array) out += " of " + std::string(variable_kind_name(element));
-  return out;
-}
-
 // The label the asset resolver is asked for.
 std::string_view asset_label(VariableKind kind) { return kind == VariableKind::Texture ? "Texture" : "asset"; }
 
@@ -173,7 +167,7 @@ struct GraphBuild {
   void bind_value(ParamBase& param, const ParamInfo* info, const json& j, const std::string& p, ConstantKind constant) {
     if (VariablePtr v = binding(j, p)) {
       if (!bindable(param, *v))
-        ctx.fail(p, "the " + v->describe() + " cannot be bound to a " + kind_label(param.kind(), param.element_kind()) +
+        ctx.fail(p, "the " + v->describe() + " cannot be bound to a " + variable_kind_label(param.kind(), param.element_kind()) +
                         " parameter");
       param.bind(std::move(v));
       return;

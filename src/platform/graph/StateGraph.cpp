@@ -82,23 +82,22 @@ void StateGraph::add_global_transition(std::string_view event, std::size_t to) {
 // ---- variables ---------------------------------------------------------------------------------
 
 VariablePtr StateGraph::variable(std::string_view name, VariableKind kind, VariableKind element_kind) const {
-  const std::string wanted = kind == VariableKind::Array && element_kind != VariableKind::Variant
-                                 ? "array of " + std::string(variable_kind_name(element_kind))
-                                 : std::string(variable_kind_name(kind));
   if (VariablePtr own = variables_.find(name)) {
     if (variable_matches(*own, kind, element_kind)) return own;
     return fresh_variable(name, kind, element_kind,
-                          describe_graph() + ": its " + own->describe() + " is not a " + wanted);
+                          describe_graph() + ": its " + own->describe() + " is not a " +
+                              lookup_label(kind, element_kind));
   }
   const Board& board = Board::of(engine());
   if (VariablePtr global = board.find(name)) {
     if (variable_matches(*global, kind, element_kind)) return global;
     return fresh_variable(name, kind, element_kind,
-                          describe_graph() + ": the board's " + global->describe() + " is not a " + wanted);
+                          describe_graph() + ": the board's " + global->describe() + " is not a " +
+                              lookup_label(kind, element_kind));
   }
   return fresh_variable(name, kind, element_kind,
-                        describe_graph() + " has no variable \"" + std::string(name) + "\" (" + wanted +
-                            ") and neither has the board");
+                        describe_graph() + " has no variable \"" + std::string(name) + "\" (" +
+                            lookup_label(kind, element_kind) + ") and neither has the board");
 }
 
 // ---- running -----------------------------------------------------------------------------------

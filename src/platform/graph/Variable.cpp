@@ -5,12 +5,6 @@
 namespace gr {
 namespace {
 
-std::string kind_label(VariableKind kind, VariableKind element) {
-  std::string out(variable_kind_name(kind));
-  if (kind == VariableKind::Array) out += " of " + std::string(variable_kind_name(element));
-  return out;
-}
-
 Value convert_scalar(VariableKind kind, const Value& v) {
   switch (kind) {
     case VariableKind::Bool: return v.as_bool();
@@ -111,6 +105,6 @@ void Variable::set_at(std::size_t index, const Value& value) {
   }
 }
 
-std::string Variable::describe() const { return kind_label(kind_, element_kind_) + " variable \"" + name_ + "\""; }
+std::string Variable::describe() const { return variable_kind_label(kind_, element_kind_) + " variable \"" + name_ + "\""; }
 
 }  // namespace gr

@@ -35,6 +35,12 @@ std::optional<VariableKind> parse_variable_kind(std::string_view name) {
   return std::nullopt;
 }
 
+std::string variable_kind_label(VariableKind kind, VariableKind element_kind) {
+  std::string out(variable_kind_name(kind));
+  if (kind == VariableKind::Array) out += " of " + std::string(variable_kind_name(element_kind));
+  return out;
+}
+
 std::string_view variable_kind_names() {
   return "bool, int, float, string, vector2, vector3, color, texture, object, gameObject, array, "
          "variant";

@@ -10,6 +10,7 @@
 //
 // The names are the ones scene files write ("kind": "vector2").
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/engine/Value.h"
@@ -32,6 +33,8 @@ enum class VariableKind {
 };
 
 std::string_view variable_kind_name(VariableKind kind);
+// The name for messages: "string"; an array with its element kind, "array of string".
+std::string variable_kind_label(VariableKind kind, VariableKind element_kind);
 // The kind named `name`, or nothing when no kind has that name.
 std::optional<VariableKind> parse_variable_kind(std::string_view name);
 // Every kind name, comma-separated, for messages.
