@@ -7,8 +7,9 @@
 // the components on the camera's object get on_post_render(camera) and
 // on_render_image(source, destination). When those hooks run, the target ALREADY holds this
 // frame's picture: `destination` is the target itself (the screen's framebuffer for a screen
-// camera) and `source` a temporary copy of it, so a hook that writes nothing leaves the rendered
-// picture in place, and a hook that copies the target elsewhere copies this frame.
+// camera), so a hook that writes nothing leaves the rendered picture in place, and a hook that
+// copies the target elsewhere copies this frame. `source` is a temporary copy of the target when a
+// component on the object reads it (ReadsRenderImage.h), else the target itself.
 //
 // View space: the camera looks along its local +z, local +y is up. Orthographic cameras see
 // 2 × `orthographicSize` world units from bottom to top (the default, 360, shows a 720-unit

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/ReadsRenderImage.h"
 #include "platform/render/RenderLayer.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/RenderTexturePool.h"
@@ -54,12 +55,21 @@ void RenderPipeline::render_camera(Camera& camera, const ShaderPtr& replacement)
   for (Component* c : others) refs.push_back(c->ref());
   for (const ComponentRef& r : refs)
     if (Component* c = Ref<Component>(r).get()) engine_.guarded(c->describe(), [&] { c->on_post_render(camera); });
+  // A copy of the picture only for components that read it (ReadsRenderImage.h); the others get
+  // the target itself as the source.
+  const bool copy_wanted = std::any_of(refs.begin(), refs.end(), [](const ComponentRef& r) {
+    return dynamic_cast<const ReadsRenderImage*>(Ref<Component>(r).get()) != nullptr;
+  });
   RenderTexturePool& pool = RenderServices::pool(engine_);
-  RenderTexturePtr source = pool.get_temporary(target->width(), target->height(), target->depth());
-  Graphics::copy_texture(*target, *source);
+  RenderTexturePtr copy;
+  if (copy_wanted) {
+    copy = pool.get_temporary(target->width(), target->height(), target->depth());
+    Graphics::copy_texture(*target, *copy);
+  }
+  RenderTexture& source = copy ? *copy : *target;
   for (const ComponentRef& r : refs)
-    if (Component* c = Ref<Component>(r).get()) engine_.guarded(c->describe(), [&] { c->on_render_image(*source, *target); });
-  pool.release_temporary(source);
+    if (Component* c = Ref<Component>(r).get()) engine_.guarded(c->describe(), [&] { c->on_render_image(source, *target); });
+  if (copy) pool.release_temporary(copy);
 }
 
 }  // namespace gr

@@ -4,6 +4,7 @@
 #include "platform/engine/Reflection.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/ReadsRenderImage.h"
 #include "platform/render/RenderLayer.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/ShaderRegistry.h"
@@ -27,8 +28,8 @@ class MarkerLayer : public RenderLayer {
   int overlays = 0;
 };
 
-// Records what the after-render hooks see.
-class HookProbe : public Component {
+// Records what the after-render hooks see; reads `source`, so it gets a copy of the target.
+class HookProbe : public Component, public ReadsRenderImage {
  public:
   void on_post_render(Camera& c) override { post_render_camera = &c; }
   void on_render_image(RenderTexture& source, RenderTexture& destination) override {
@@ -71,6 +72,38 @@ TEST_F(CameraFixture, HooksRunAfterTheTargetHoldsThisFramesPicture) {
   EXPECT_EQ(cam.targetTexture->pixels().at(0, 0), (Rgba8{1, 1, 1, 255}));
   // The temporary source went back to the pool.
   EXPECT_EQ(RenderServices::pool(engine).loaned_count(), 0u);
+}
+
+// A hook that does not declare it reads the source (the GIF recorder, the video camera input) gets
+// the target itself: no copy, no pooled texture.
+class PlainHook : public Component {
+ public:
+  void on_render_image(RenderTexture& source, RenderTexture& destination) override {
+    source_ptr = &source;
+    destination_ptr = &destination;
+    loaned = RenderServices::pool(engine()).loaned_count();
+  }
+  RenderTexture* source_ptr = nullptr;
+  RenderTexture* destination_ptr = nullptr;
+  std::size_t loaned = 99;
+};
+
+TEST_F(CameraFixture, HooksThatDoNotReadTheSourceGetTheTargetItselfAndNoCopy) {
+  auto& obj = engine.create_object("Cam");
+  auto& cam = obj.add_component<Camera>();
+  cam.targetTexture = RenderTexture::create(4, 4);
+  auto& hook = obj.add_component<PlainHook>();
+  engine.step();
+  EXPECT_EQ(hook.destination_ptr, cam.targetTexture.get());
+  EXPECT_EQ(hook.source_ptr, cam.targetTexture.get());
+  EXPECT_EQ(hook.loaned, 0u);
+  EXPECT_EQ(RenderServices::pool(engine).free_count(), 0u);
+  // One component on the object that reads it gives every hook there the copy.
+  auto& probe = obj.add_component<HookProbe>();
+  engine.step();
+  EXPECT_NE(hook.source_ptr, cam.targetTexture.get());
+  EXPECT_EQ(hook.loaned, 1u);
+  EXPECT_EQ(probe.source_pixel, layer.mark);
 }
 
 TEST_F(CameraFixture, ScreenCamerasHookDestinationIsTheScreenAndOverlaysComeLast) {
