@@ -15,29 +15,11 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string at(const std::string& pointer, std::string_view key) {
-  std::string out = pointer + "/";
-  for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
-std::string at(const std::string& pointer, std::size_t index) { return pointer + "/" + std::to_string(index); }
-
 template <class Names>
 std::string join(const Names& names) {
   std::string out;
   for (const auto& n : names) out += (out.empty() ? "" : ", ") + std::string(n);
   return out.empty() ? std::string("none") : out;
-}
-
-void check_keys(const json& obj, const std::set<std::string>& allowed, SceneContext& ctx, const std::string& p,
-                std::string_view what) {
-  for (auto it = obj.begin(); it != obj.end(); ++it)
-    if (!allowed.count(it.key()))
-      ctx.fail(at(p, it.key()), "unknown key '" + it.key() + "' in " + std::string(what) + " (known: " + join(allowed) + ")");
 }
 
 // The label the asset resolver is asked for.
@@ -51,7 +33,7 @@ Value read_constant(const json& j, VariableKind kind, VariableKind element, Scen
     if (j.is_null()) return Value::Array{};
     if (!j.is_array()) ctx.fail(p, "expected an array of " + std::string(variable_kind_name(element)) + " values");
     Value::Array out;
-    for (std::size_t i = 0; i < j.size(); ++i) out.push_back(read_constant(j[i], element, VariableKind::Variant, ctx, at(p, i), board));
+    for (std::size_t i = 0; i < j.size(); ++i) out.push_back(read_constant(j[i], element, VariableKind::Variant, ctx, pointer_at(p, i), board));
     return out;
   }
   if (board && (kind == VariableKind::SceneObject || (kind == VariableKind::Variant && j.is_object() && j.contains("ref")))) {
@@ -97,14 +79,14 @@ Declaration parse_declaration(const json& j, SceneContext& ctx, const std::strin
   if (j.is_string()) {
     d.kind = parse_kind(j, ctx, p);
   } else if (j.is_object()) {
-    check_keys(j, {"kind", "of", "value"}, ctx, p, "a variable");
+    ctx.check_keys(j, {"kind", "of", "value"}, p, "a variable");
     if (!j.contains("kind")) ctx.fail(p, "a variable needs a \"kind\" (" + std::string(variable_kind_names()) + ")");
-    d.kind = parse_kind(j["kind"], ctx, at(p, "kind"));
+    d.kind = parse_kind(j["kind"], ctx, pointer_at(p, "kind"));
     if (j.contains("of")) {
-      if (d.kind != VariableKind::Array) ctx.fail(at(p, "of"), "\"of\" (the element kind) is for arrays only");
-      d.element = parse_kind(j["of"], ctx, at(p, "of"));
+      if (d.kind != VariableKind::Array) ctx.fail(pointer_at(p, "of"), "\"of\" (the element kind) is for arrays only");
+      d.element = parse_kind(j["of"], ctx, pointer_at(p, "of"));
       if (d.element == VariableKind::Array)
-        ctx.fail(at(p, "of"), "an array cannot hold arrays (use an array of variants)");
+        ctx.fail(pointer_at(p, "of"), "an array cannot hold arrays (use an array of variants)");
     }
     if (j.contains("value")) d.value = &j["value"];
   } else {
@@ -116,11 +98,11 @@ Declaration parse_declaration(const json& j, SceneContext& ctx, const std::strin
 void define_variables(VariableSet& set, const json& vars, SceneContext& ctx, const std::string& p, bool board) {
   if (!vars.is_object()) ctx.fail(p, "expected an object of variables by name");
   for (auto it = vars.begin(); it != vars.end(); ++it) {
-    const std::string vp = at(p, it.key());
+    const std::string vp = pointer_at(p, it.key());
     if (it.key().empty()) ctx.fail(vp, "a variable needs a name");
     const Declaration d = parse_declaration(it.value(), ctx, vp);
     Value initial = Variable::default_of(d.kind);
-    if (d.value) initial = read_constant(*d.value, d.kind, d.element, ctx, at(vp, "value"), board);
+    if (d.value) initial = read_constant(*d.value, d.kind, d.element, ctx, pointer_at(vp, "value"), board);
     try {
       // The board keeps a value it already has: it outlives the scene that declared it first.
       bool created = true;
@@ -144,7 +126,7 @@ struct GraphBuild {
     if (!j.is_object() || j.size() != 1 || !(j.contains("var") || j.contains("board"))) return nullptr;
     const bool board_only = j.contains("board");
     const json& name = board_only ? j["board"] : j["var"];
-    const std::string np = at(p, board_only ? "board" : "var");
+    const std::string np = pointer_at(p, board_only ? "board" : "var");
     if (!name.is_string() || name.get<std::string>().empty()) ctx.fail(np, "expected a variable name");
     const std::string n = name.get<std::string>();
     if (!board_only)
@@ -216,31 +198,31 @@ struct GraphBuild {
     if (!j.is_array()) ctx.fail(p, "expected an array of values or variables");
     list.clear();
     for (std::size_t i = 0; i < j.size(); ++i)
-      bind_value(list.add(), nullptr, j[i], at(p, i), action.constant_kind(info.name, i));
+      bind_value(list.add(), nullptr, j[i], pointer_at(p, i), action.constant_kind(info.name, i));
   }
 
   void build_action(std::size_t state, const json& j, const std::string& p) {
     if (!j.is_object()) ctx.fail(p, "expected an action {\"type\": \"Name\", parameters...}");
-    if (!j.contains("type") || !j["type"].is_string()) ctx.fail(at(p, "type"), "every action needs a string \"type\"");
+    if (!j.contains("type") || !j["type"].is_string()) ctx.fail(pointer_at(p, "type"), "every action needs a string \"type\"");
     const std::string type = j["type"].get<std::string>();
     auto& registry = ActionRegistry::instance();
     const ActionClass* cls = registry.find(type);
-    if (!cls) ctx.fail(at(p, "type"), "unknown action '" + type + "' (registered: " + join(registry.names()) + ")");
+    if (!cls) ctx.fail(pointer_at(p, "type"), "unknown action '" + type + "' (registered: " + join(registry.names()) + ")");
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "type" && !cls->find_param(it.key()) && !cls->info->find_field(it.key()))
-        ctx.fail(at(p, it.key()), type + " has no parameter '" + it.key() + "' (it has: " + cls->member_names() + ")");
+        ctx.fail(pointer_at(p, it.key()), type + " has no parameter '" + it.key() + "' (it has: " + cls->member_names() + ")");
 
     std::unique_ptr<Action> owned;
     try {
       owned = registry.create(type);
     } catch (const std::exception& e) {
-      ctx.fail(at(p, "type"), e.what());
+      ctx.fail(pointer_at(p, "type"), e.what());
     }
     Action& action = graph.add_action(state, std::move(owned));
     // Plain fields first: an action may read them to tell the kinds of its variant constants.
     for (const auto& f : cls->info->fields) {
       if (!j.contains(f.name)) continue;
-      const std::string fp = at(p, f.name);
+      const std::string fp = pointer_at(p, f.name);
       const Value v = ctx.to_value(j[f.name], f.kind, f.element_kind, f.label, fp);
       try {
         f.set(action, v);
@@ -252,7 +234,7 @@ struct GraphBuild {
     for (const auto& info : cls->params) {
       if (!j.contains(info.name)) continue;
       const json& pj = j[info.name];
-      const std::string pp = at(p, info.name);
+      const std::string pp = pointer_at(p, info.name);
       switch (info.shape) {
         case ParamShape::Value: bind_value(*info.value(action), &info, pj, pp, action.constant_kind(info.name, 0)); break;
         case ParamShape::Event: bind_event(*info.event(action), pj, pp); break;
@@ -288,7 +270,7 @@ struct GraphBuild {
   void transitions(const json& j, const std::string& p, std::optional<std::size_t> from) {
     if (!j.is_object()) ctx.fail(p, "expected an object {\"event\": \"Target state\"}");
     for (auto it = j.begin(); it != j.end(); ++it) {
-      const std::string tp = at(p, it.key());
+      const std::string tp = pointer_at(p, it.key());
       event_named(it.key(), tp);
       const std::size_t to = state_named(it.value(), tp);
       if (from)
@@ -300,48 +282,48 @@ struct GraphBuild {
 
   void build(const json& g, const std::string& p) {
     if (!g.is_object()) ctx.fail(p, "expected a graph object with \"states\"");
-    check_keys(g, {"name", "start", "events", "variables", "states", "globalTransitions"}, ctx, p, "a graph");
+    ctx.check_keys(g, {"name", "start", "events", "variables", "states", "globalTransitions"}, p, "a graph");
     if (g.contains("name")) {
-      if (!g["name"].is_string()) ctx.fail(at(p, "name"), "expected a string");
+      if (!g["name"].is_string()) ctx.fail(pointer_at(p, "name"), "expected a string");
       graph.graph_name = g["name"].get<std::string>();
     }
     if (g.contains("events")) {
       const json& ev = g["events"];
-      if (!ev.is_array()) ctx.fail(at(p, "events"), "expected an array of event names");
+      if (!ev.is_array()) ctx.fail(pointer_at(p, "events"), "expected an array of event names");
       for (std::size_t i = 0; i < ev.size(); ++i) {
         if (!ev[i].is_string() || ev[i].get<std::string>().empty())
-          ctx.fail(at(at(p, "events"), i), "expected a non-empty event name");
+          ctx.fail(pointer_at(pointer_at(p, "events"), i), "expected a non-empty event name");
         graph.add_event(ev[i].get<std::string>());
       }
     }
-    if (g.contains("variables")) define_variables(graph.variables(), g["variables"], ctx, at(p, "variables"), false);
+    if (g.contains("variables")) define_variables(graph.variables(), g["variables"], ctx, pointer_at(p, "variables"), false);
     if (!g.contains("states") || !g["states"].is_array() || g["states"].empty())
-      ctx.fail(at(p, "states"), "a graph needs an array of at least one state");
+      ctx.fail(pointer_at(p, "states"), "a graph needs an array of at least one state");
     const json& states = g["states"];
-    const std::string sp = at(p, "states");
+    const std::string sp = pointer_at(p, "states");
     for (std::size_t i = 0; i < states.size(); ++i) {
       const json& s = states[i];
-      const std::string one = at(sp, i);
+      const std::string one = pointer_at(sp, i);
       if (!s.is_object()) ctx.fail(one, "expected a state {\"name\": ..., \"actions\": [...], \"transitions\": {...}}");
-      check_keys(s, {"name", "actions", "transitions"}, ctx, one, "a state");
+      ctx.check_keys(s, {"name", "actions", "transitions"}, one, "a state");
       if (!s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
-        ctx.fail(at(one, "name"), "every state needs a non-empty \"name\"");
+        ctx.fail(pointer_at(one, "name"), "every state needs a non-empty \"name\"");
       const std::string name = s["name"].get<std::string>();
-      if (graph.find_state(name)) ctx.fail(at(one, "name"), "a second state named '" + name + "'");
+      if (graph.find_state(name)) ctx.fail(pointer_at(one, "name"), "a second state named '" + name + "'");
       graph.add_state(name);
     }
-    if (g.contains("start")) graph.set_start_state(state_named(g["start"], at(p, "start")));
+    if (g.contains("start")) graph.set_start_state(state_named(g["start"], pointer_at(p, "start")));
     for (std::size_t i = 0; i < states.size(); ++i) {
       const json& s = states[i];
-      const std::string one = at(sp, i);
+      const std::string one = pointer_at(sp, i);
       if (s.contains("actions")) {
         const json& acts = s["actions"];
-        if (!acts.is_array()) ctx.fail(at(one, "actions"), "expected an array of actions");
-        for (std::size_t k = 0; k < acts.size(); ++k) build_action(i, acts[k], at(at(one, "actions"), k));
+        if (!acts.is_array()) ctx.fail(pointer_at(one, "actions"), "expected an array of actions");
+        for (std::size_t k = 0; k < acts.size(); ++k) build_action(i, acts[k], pointer_at(pointer_at(one, "actions"), k));
       }
-      if (s.contains("transitions")) transitions(s["transitions"], at(one, "transitions"), i);
+      if (s.contains("transitions")) transitions(s["transitions"], pointer_at(one, "transitions"), i);
     }
-    if (g.contains("globalTransitions")) transitions(g["globalTransitions"], at(p, "globalTransitions"), std::nullopt);
+    if (g.contains("globalTransitions")) transitions(g["globalTransitions"], pointer_at(p, "globalTransitions"), std::nullopt);
   }
 };
 
@@ -353,7 +335,7 @@ void GraphLoader::load_board(const json& section, SceneContext& ctx, const std::
 
 void GraphLoader::load_graph(StateGraph& graph, const json& entry, SceneContext& ctx, const std::string& pointer) {
   if (!entry.contains("graph")) return;  // an empty graph: it ignores every event
-  GraphBuild{graph, ctx}.build(entry["graph"], at(pointer, "graph"));
+  GraphBuild{graph, ctx}.build(entry["graph"], pointer_at(pointer, "graph"));
 }
 
 }  // namespace gr

@@ -46,9 +46,6 @@ std::string escape_pointer(std::string_view token) {
   return out;
 }
 
-std::string at(const std::string& pointer, std::string_view key) { return pointer + "/" + escape_pointer(key); }
-std::string at(const std::string& pointer, std::size_t index) { return pointer + "/" + std::to_string(index); }
-
 const char* json_type(const json& j) { return j.type_name(); }
 
 float number(const json& j, SceneContext& ctx, const std::string& p) {
@@ -69,7 +66,7 @@ std::vector<float> numbers(const json& j, std::size_t min, std::size_t max, Scen
     ctx.fail(p, msg.str());
   }
   std::vector<float> out;
-  for (std::size_t i = 0; i < j.size(); ++i) out.push_back(number(j[i], ctx, at(p, i)));
+  for (std::size_t i = 0; i < j.size(); ++i) out.push_back(number(j[i], ctx, pointer_at(p, i)));
   return out;
 }
 
@@ -131,16 +128,6 @@ int integer(const json& j, SceneContext& ctx, const std::string& p) {
   ctx.fail(p, std::string("expected an integer, got ") + json_type(j));
 }
 
-void check_keys(const json& obj, const std::set<std::string>& allowed, SceneContext& ctx, const std::string& p,
-                std::string_view what) {
-  for (auto it = obj.begin(); it != obj.end(); ++it)
-    if (!allowed.count(it.key())) {
-      std::string list;
-      for (const auto& k : allowed) list += (list.empty() ? "" : ", ") + k;
-      ctx.fail(at(p, it.key()), "unknown key '" + it.key() + "' in " + std::string(what) + " (known: " + list + ")");
-    }
-}
-
 struct PendingFields {
   Component* component;
   const json* fields;
@@ -156,15 +143,15 @@ struct Builder {
 
   GameObject& build(const json& j, GameObject* parent, const std::string& p) {
     if (!j.is_object()) ctx.fail(p, std::string("expected an object entry, got ") + json_type(j));
-    check_keys(j, {"name", "active", "position", "rotation", "scale", "rect", "components", "children"}, ctx, p,
-               "an object");
+    ctx.check_keys(j, {"name", "active", "position", "rotation", "scale", "rect", "components", "children"}, p,
+                   "an object");
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
-      ctx.fail(at(p, "name"), "every object needs a non-empty string \"name\"");
+      ctx.fail(pointer_at(p, "name"), "every object needs a non-empty string \"name\"");
     const std::string name = j["name"].get<std::string>();
-    if (name.find('/') != std::string::npos) ctx.fail(at(p, "name"), "an object name cannot contain '/': \"" + name + "\"");
+    if (name.find('/') != std::string::npos) ctx.fail(pointer_at(p, "name"), "an object name cannot contain '/': \"" + name + "\"");
     bool active = true;
     if (j.contains("active")) {
-      if (!j["active"].is_boolean()) ctx.fail(at(p, "active"), "expected true or false");
+      if (!j["active"].is_boolean()) ctx.fail(pointer_at(p, "active"), "expected true or false");
       active = j["active"].get<bool>();
     }
     GameObject& o = ctx.engine.create_object(name, parent, ctx.scene);
@@ -178,43 +165,43 @@ struct Builder {
     Transform& t = o.transform();
     if (j.contains("rect")) {
       const json& r = j["rect"];
-      const std::string rp = at(p, "rect");
+      const std::string rp = pointer_at(p, "rect");
       if (!r.is_object()) ctx.fail(rp, "expected an object with anchorMin, anchorMax, pivot, anchoredPosition, size");
-      check_keys(r, {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "size"}, ctx, rp, "a rect");
+      ctx.check_keys(r, {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "size"}, rp, "a rect");
       RectLayout& l = t.rect();
-      if (r.contains("anchorMin")) l.anchor_min = vec2(r["anchorMin"], ctx, at(rp, "anchorMin"));
-      if (r.contains("anchorMax")) l.anchor_max = vec2(r["anchorMax"], ctx, at(rp, "anchorMax"));
-      if (r.contains("pivot")) l.pivot = vec2(r["pivot"], ctx, at(rp, "pivot"));
-      if (r.contains("anchoredPosition")) l.anchored_position = vec2(r["anchoredPosition"], ctx, at(rp, "anchoredPosition"));
-      if (r.contains("size")) l.size_delta = vec2(r["size"], ctx, at(rp, "size"));
+      if (r.contains("anchorMin")) l.anchor_min = vec2(r["anchorMin"], ctx, pointer_at(rp, "anchorMin"));
+      if (r.contains("anchorMax")) l.anchor_max = vec2(r["anchorMax"], ctx, pointer_at(rp, "anchorMax"));
+      if (r.contains("pivot")) l.pivot = vec2(r["pivot"], ctx, pointer_at(rp, "pivot"));
+      if (r.contains("anchoredPosition")) l.anchored_position = vec2(r["anchoredPosition"], ctx, pointer_at(rp, "anchoredPosition"));
+      if (r.contains("size")) l.size_delta = vec2(r["size"], ctx, pointer_at(rp, "size"));
     }
     if (j.contains("position")) {
-      const Vec3 pos = vec3(j["position"], ctx, at(p, "position"));
+      const Vec3 pos = vec3(j["position"], ctx, pointer_at(p, "position"));
       if (t.is_rect())
         t.set_local_position({t.local_position().x, t.local_position().y, pos.z});
       else
         t.set_local_position(pos);
     }
-    if (j.contains("rotation")) t.set_local_euler(vec3(j["rotation"], ctx, at(p, "rotation")));
-    if (j.contains("scale")) t.set_local_scale(vec3(j["scale"], ctx, at(p, "scale")));
+    if (j.contains("rotation")) t.set_local_euler(vec3(j["rotation"], ctx, pointer_at(p, "rotation")));
+    if (j.contains("scale")) t.set_local_scale(vec3(j["scale"], ctx, pointer_at(p, "scale")));
     if (j.contains("components")) {
       const json& cs = j["components"];
-      const std::string cp = at(p, "components");
+      const std::string cp = pointer_at(p, "components");
       if (!cs.is_array()) ctx.fail(cp, "expected an array of components");
-      for (std::size_t i = 0; i < cs.size(); ++i) add_component(o, cs[i], at(cp, i));
+      for (std::size_t i = 0; i < cs.size(); ++i) add_component(o, cs[i], pointer_at(cp, i));
     }
     if (j.contains("children")) {
       const json& ch = j["children"];
-      const std::string chp = at(p, "children");
+      const std::string chp = pointer_at(p, "children");
       if (!ch.is_array()) ctx.fail(chp, "expected an array of objects");
-      for (std::size_t i = 0; i < ch.size(); ++i) build(ch[i], &o, at(chp, i));
+      for (std::size_t i = 0; i < ch.size(); ++i) build(ch[i], &o, pointer_at(chp, i));
     }
     return o;
   }
 
   void add_component(GameObject& o, const json& c, const std::string& p) {
     if (!c.is_object()) ctx.fail(p, std::string("expected a component entry, got ") + json_type(c));
-    if (!c.contains("type") || !c["type"].is_string()) ctx.fail(at(p, "type"), "every component needs a string \"type\"");
+    if (!c.contains("type") || !c["type"].is_string()) ctx.fail(pointer_at(p, "type"), "every component needs a string \"type\"");
     const std::string type = c["type"].get<std::string>();
     const ComponentClass* cls = ComponentRegistry::instance().find(type);
     if (!cls) {
@@ -222,25 +209,25 @@ struct Builder {
       std::sort(names.begin(), names.end());
       std::string list;
       for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
-      ctx.fail(at(p, "type"), "unknown component type '" + type + "' (registered: " + list + ")");
+      ctx.fail(pointer_at(p, "type"), "unknown component type '" + type + "' (registered: " + list + ")");
     }
-    if (!cls->create) ctx.fail(at(p, "type"), "component type '" + type + "' cannot be created from scene data");
+    if (!cls->create) ctx.fail(pointer_at(p, "type"), "component type '" + type + "' cannot be created from scene data");
     std::set<std::string> allowed = {"type", "enabled", "fields"};
     auto& ext = Registry::get().extensions;
     auto e = ext.find(type);
     if (e != ext.end()) allowed.insert(e->second.keys.begin(), e->second.keys.end());
-    check_keys(c, allowed, ctx, p, "a " + type + " component");
+    ctx.check_keys(c, allowed, p, "a " + type + " component");
     Component& comp = o.add_component(type);
     if (c.contains("enabled")) {
-      if (!c["enabled"].is_boolean()) ctx.fail(at(p, "enabled"), "expected true or false");
+      if (!c["enabled"].is_boolean()) ctx.fail(pointer_at(p, "enabled"), "expected true or false");
       comp.set_enabled(c["enabled"].get<bool>());
     }
     const json* fields = nullptr;
     if (c.contains("fields")) {
-      if (!c["fields"].is_object()) ctx.fail(at(p, "fields"), "expected an object of field values");
+      if (!c["fields"].is_object()) ctx.fail(pointer_at(p, "fields"), "expected an object of field values");
       fields = &c["fields"];
     }
-    pending.push_back({&comp, fields, at(p, "fields"), &c, p});
+    pending.push_back({&comp, fields, pointer_at(p, "fields"), &c, p});
   }
 
   void apply_fields() {
@@ -248,7 +235,7 @@ struct Builder {
       if (pf.fields) {
         const ComponentClass& cls = ComponentRegistry::instance().require_of(*pf.component);
         for (auto it = pf.fields->begin(); it != pf.fields->end(); ++it) {
-          const std::string fp = at(pf.pointer, it.key());
+          const std::string fp = pointer_at(pf.pointer, it.key());
           const auto* f = cls.find_field(it.key());
           if (!f) {
             std::string list;
@@ -271,6 +258,19 @@ struct Builder {
 };
 
 }  // namespace
+
+std::string pointer_at(const std::string& pointer, std::string_view key) { return pointer + "/" + escape_pointer(key); }
+std::string pointer_at(const std::string& pointer, std::size_t index) { return pointer + "/" + std::to_string(index); }
+
+void SceneContext::check_keys(const json& obj, const std::set<std::string>& allowed, const std::string& p,
+                              std::string_view what) const {
+  for (auto it = obj.begin(); it != obj.end(); ++it)
+    if (!allowed.count(it.key())) {
+      std::string list;
+      for (const auto& k : allowed) list += (list.empty() ? "" : ", ") + k;
+      fail(pointer_at(p, it.key()), "unknown key '" + it.key() + "' in " + std::string(what) + " (known: " + list + ")");
+    }
+}
 
 void SceneContext::fail(std::string_view pointer, std::string_view message) const {
   throw SceneError(file + ": " + std::string(pointer.empty() ? "/" : pointer) + ": " + std::string(message));
@@ -300,7 +300,7 @@ Value SceneContext::to_value(const json& j, ValueKind kind, ValueKind element_ki
       if (j.is_object() && j.contains("ref")) return to_value(j, ValueKind::Object, ValueKind::None, "object", p);
       if (j.is_array()) {
         Value::Array arr;
-        for (std::size_t i = 0; i < j.size(); ++i) arr.push_back(to_value(j[i], ValueKind::None, ValueKind::None, "", at(p, i)));
+        for (std::size_t i = 0; i < j.size(); ++i) arr.push_back(to_value(j[i], ValueKind::None, ValueKind::None, "", pointer_at(p, i)));
         return arr;
       }
       fail(p, "cannot read a value from " + j.dump());
@@ -335,7 +335,7 @@ Value SceneContext::to_value(const json& j, ValueKind kind, ValueKind element_ki
       if (!o) fail(p, "no object at \"" + path + "\" in this scene");
       std::string type = std::string(wanted);
       if (j.contains("component")) {
-        if (!j["component"].is_string()) fail(at(p, "component"), "expected a type name");
+        if (!j["component"].is_string()) fail(pointer_at(p, "component"), "expected a type name");
         type = j["component"].get<std::string>();
       }
       Component* c = o->get_component(type);
@@ -357,7 +357,7 @@ Value SceneContext::to_value(const json& j, ValueKind kind, ValueKind element_ki
     case ValueKind::Array: {
       if (!j.is_array()) fail(p, std::string("expected an array, got ") + json_type(j));
       Value::Array arr;
-      for (std::size_t i = 0; i < j.size(); ++i) arr.push_back(to_value(j[i], element_kind, ValueKind::None, "", at(p, i)));
+      for (std::size_t i = 0; i < j.size(); ++i) arr.push_back(to_value(j[i], element_kind, ValueKind::None, "", pointer_at(p, i)));
       return arr;
     }
   }
@@ -409,7 +409,7 @@ int SceneLoader::load_text(Engine& engine, std::string_view text, std::string na
     auto& reg = Registry::get();
     std::set<std::string> allowed = {"format", "name", "objects"};
     for (const auto& [n, s] : reg.sections) allowed.insert(n);
-    check_keys(doc, allowed, ctx, "", "the scene");
+    ctx.check_keys(doc, allowed, "", "the scene");
     if (doc.contains("format") && doc["format"] != 1)
       ctx.fail("/format", "this build reads scene format 1, the file says " + doc["format"].dump());
     for (const auto& [n, s] : reg.sections)
@@ -418,7 +418,7 @@ int SceneLoader::load_text(Engine& engine, std::string_view text, std::string na
     if (doc.contains("objects")) {
       const json& objs = doc["objects"];
       if (!objs.is_array()) ctx.fail("/objects", "expected an array of objects");
-      for (std::size_t i = 0; i < objs.size(); ++i) b.build(objs[i], nullptr, at(std::string("/objects"), i));
+      for (std::size_t i = 0; i < objs.size(); ++i) b.build(objs[i], nullptr, pointer_at(std::string("/objects"), i));
     }
     b.apply_fields();
     for (const auto& [n, s] : reg.sections)

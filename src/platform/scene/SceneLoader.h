@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,6 +50,10 @@ class SceneContext {
 
   // Throws SceneError "<file>: <pointer>: <message>".
   [[noreturn]] void fail(std::string_view pointer, std::string_view message) const;
+  // Refuses (fail) the first key of the JSON object `obj` that is not in `allowed`, naming the
+  // known ones; `what` names the entry ("a state").
+  void check_keys(const nlohmann::json& obj, const std::set<std::string>& allowed, const std::string& pointer,
+                  std::string_view what) const;
   // An object of this scene by its slash path from a root ("Canvas/Panel/Title").
   GameObject* object_at(std::string_view path) const;
   // JSON -> value of the given kind; `pointer` names the place for errors. Object and component
@@ -58,6 +63,10 @@ class SceneContext {
 
   std::vector<GameObject*> created;  // every object the file made, in creation order
 };
+
+// The JSON pointer of a member (its key escaped as "~0", "~1") or an item under `pointer`.
+std::string pointer_at(const std::string& pointer, std::string_view key);
+std::string pointer_at(const std::string& pointer, std::size_t index);
 
 class SceneLoader {
  public:
