@@ -19,6 +19,10 @@
 namespace gr::app {
 namespace {
 
+// A day of engine time: far beyond any clip, and small enough that the frame bound below stays a
+// number (a huge limit used to overflow it and end the run at once).
+constexpr double kMaxSeconds = 86400;
+
 struct RecordOptions {
   std::string scene = "demo.json";
   bool gif = false;
@@ -45,8 +49,9 @@ RecordOptions parse(const std::vector<std::string>& args) {
       const std::string& v = args[++i];
       double s = 0;
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
-      if (ec != std::errc() || p != v.data() + v.size() || !(s > 0) || !std::isfinite(s))
-        throw UsageError("--max-seconds wants a positive number of seconds, got '" + v + "'");
+      if (ec != std::errc() || p != v.data() + v.size() || !(s > 0) || !(s <= kMaxSeconds))
+        throw UsageError("--max-seconds wants a positive number of seconds, at most " +
+                         std::to_string(static_cast<int>(kMaxSeconds)) + ", got '" + v + "'");
       o.max_seconds = s;
     } else if (parse_session_option(args, i, o.session)) {
       continue;
@@ -169,10 +174,13 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
     }
   }
   progress.done();
-  if (!finished)
-    throw std::runtime_error("the scene did not finish a recording within " + std::to_string(static_cast<int>(limit)) +
+  if (!finished) {
+    std::ostringstream seconds;
+    seconds << limit;
+    throw std::runtime_error("the scene did not finish a recording within " + seconds.str() +
                              " s of engine time (no \"t\" or \"ok\" reached its graph); see the log above, or raise "
                              "--max-seconds");
+  }
   const std::string path = board.get_string("pp")->as_string();
   if (path.empty() || !std::filesystem::exists(path))
     throw std::runtime_error("the recording finished but \"pp\" names no file: '" + path + "'");

@@ -42,6 +42,7 @@ TEST(Cli, HelpVersionAndBadUsageHaveTheirExitStatus) {
   EXPECT_EQ(cli({"--version"}).out.rfind("glyphreel ", 0), 0u);
   const std::vector<std::vector<std::string>> usage = {
       {}, {"fly"}, {"run"}, {"run", "a.json", "--frames", "x"}, {"record", "--max-seconds", "0"},
+      {"record", "--max-seconds", "1e300"}, {"record", "--max-seconds", "nan"},
       {"record", "--wobble"}, {"run", "a.json", "b.json"}};
   for (const auto& args : usage) EXPECT_EQ(cli(args).status, kExitUsage) << (args.empty() ? "" : args[0]);
 }
@@ -75,6 +76,19 @@ TEST(Cli, WindowShowsTheSceneForTheFramesAsked) {
   const CliRun r = cli({"window", "demo-composition.json", "--frames", "3", "--storage", dir.str() + "/storage"});
   ASSERT_EQ(r.status, kExitOk) << r.err;
   EXPECT_NE(r.err.find("showed 3 frame(s)"), std::string::npos) << r.err;
+}
+
+// A limit too large for the frame bound used to end the run at once, reporting a negative limit.
+TEST(Cli, RecordKeepsToATimeLimitAsGiven) {
+  LogCapture quiet;
+  gr::testing::TempFolder dir;
+  const auto idle = write_scene(dir, "idle.json", R"({"objects": [{"name": "Nothing"}]})");
+  const CliRun r = cli({"record", idle, "--max-seconds", "0.5", "--storage", dir.str() + "/storage"});
+  EXPECT_EQ(r.status, kExitFailure);
+  EXPECT_NE(r.err.find("did not finish a recording within 0.5 s of engine time"), std::string::npos) << r.err;
+  const CliRun huge = cli({"record", idle, "--max-seconds", "1e300"});
+  EXPECT_EQ(huge.status, kExitUsage);
+  EXPECT_NE(huge.err.find("at most 86400, got '1e300'"), std::string::npos) << huge.err;
 }
 
 TEST(Cli, RecordFailsClearlyWhenTheSceneNeverFinishesOrLacksWhatRecordNeeds) {
