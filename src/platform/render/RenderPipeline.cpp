@@ -28,7 +28,7 @@ void RenderPipeline::render_frame() {
   const bool screen_cleared = std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) {
     return !c->targetTexture && c->clearFlags == CameraClearFlags::SolidColor;
   });
-  if (!screen_cleared) screen.framebuffer()->clear({0, 0, 0, 1});
+  if (!screen_cleared) clear_screen(screen);
   for (Camera* c : cameras) {
     const Ref<Camera> ref(c);
     engine_.guarded(c->describe(), [&] {
@@ -37,6 +37,18 @@ void RenderPipeline::render_frame() {
   }
   for (RenderLayer* layer : std::vector<RenderLayer*>(layers_))
     engine_.guarded("render overlay", [&] { layer->draw_overlay(*screen.framebuffer()); });
+}
+
+void RenderPipeline::clear_screen(Screen& screen) {
+  // Nothing has written to the screen since this cleared it (no screen camera, no overlay: a
+  // headless recording): it is still black, and clearing 1080 × 1920 pixels again costs 8 MB of
+  // stores a frame. Every writer goes through the non-const pixels(), which bumps the version.
+  const RenderTexturePtr& framebuffer = screen.framebuffer();
+  if (framebuffer->has_storage() && cleared_screen_.lock() == framebuffer && framebuffer->version() == cleared_version_)
+    return;
+  framebuffer->clear({0, 0, 0, 1});
+  cleared_screen_ = framebuffer;
+  cleared_version_ = framebuffer->version();
 }
 
 void RenderPipeline::render_camera(Camera& camera, const ShaderPtr& replacement) {

@@ -4,8 +4,10 @@
 // hooks see. After every camera the layers draw the screen overlay.
 //
 // The screen is cleared to opaque black at the start of a frame unless a camera that clears with
-// a colour draws to it. Main thread only.
+// a colour draws to it (or it is still black from the last such clear: nothing wrote to it since).
+// Main thread only.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/render/Shader.h"
@@ -15,6 +17,8 @@ namespace gr {
 class Camera;
 class Engine;
 class RenderLayer;
+class RenderTexture;
+class Screen;
 
 class RenderPipeline {
  public:
@@ -32,8 +36,13 @@ class RenderPipeline {
   std::int64_t camera_renders() const { return camera_renders_; }
 
  private:
+  void clear_screen(Screen& screen);
+
   Engine& engine_;
   std::vector<RenderLayer*> layers_;
+  // The framebuffer this last cleared to black and its version right after.
+  std::weak_ptr<RenderTexture> cleared_screen_;
+  std::uint64_t cleared_version_ = 0;
   std::int64_t camera_renders_ = 0;
 };
 

@@ -54,6 +54,7 @@ void CanvasRenderer::draw_camera(Camera& camera, RenderTexture& target, const Sh
 
 void CanvasRenderer::draw_overlay(RenderTexture& screen) {
   std::vector<Canvas*> overlay = canvases(static_cast<int>(RenderMode::ScreenSpaceOverlay), nullptr);
+  if (overlay.empty()) return;  // leave the screen untouched (its version tells the pipeline it is still clear)
   std::stable_sort(overlay.begin(), overlay.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   UiDrawContext ctx(screen.pixels(), nullptr, nullptr);
   for (Canvas* c : overlay) {

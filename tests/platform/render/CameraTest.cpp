@@ -133,6 +133,28 @@ TEST_F(CameraFixture, CamerasRenderInDepthOrderAndOnlyWhenActive) {
   EXPECT_EQ(RenderServices::screen(engine).framebuffer()->pixels().at(5, 3), (Rgba8{0, 0, 0, 255}));
 }
 
+// Without a camera or overlay on it (a headless recording) the screen is not cleared again while
+// nothing has written to it; whatever writes to it is cleared away in the next frame as before.
+TEST(ScreenClear, AScreenNothingDrawsOnStaysBlackWithoutBeingWrittenEveryFrame) {
+  Engine engine;
+  RenderServices::install(engine, {8, 4, 160});
+  const RenderTexture& screen = *RenderServices::screen(engine).framebuffer();
+  RenderTexture& writable = *RenderServices::screen(engine).framebuffer();
+  const Rgba8 black{0, 0, 0, 255};
+  engine.step();
+  const std::uint64_t version = screen.version();
+  engine.step();
+  engine.step();
+  EXPECT_EQ(screen.version(), version);
+  EXPECT_EQ(screen.pixels().at(3, 2), black);
+  writable.pixels().at(3, 2) = {7, 7, 7, 255};
+  engine.step();
+  EXPECT_EQ(screen.pixels().at(3, 2), black);
+  writable.release();  // comes back transparent: must be cleared to opaque black
+  engine.step();
+  EXPECT_EQ(screen.pixels().at(0, 0), black);
+}
+
 TEST_F(CameraFixture, RenderWithShaderRendersOnceWithTheReplacement) {
   auto& cam = engine.create_object("Cam").add_component<Camera>();
   auto grey = ShaderRegistry::instance().require(ShaderRegistry::kGrayScale);
