@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -126,6 +127,32 @@ int integer(const json& j, SceneContext& ctx, const std::string& p) {
     return static_cast<int>(d);
   }
   ctx.fail(p, std::string("expected an integer, got ") + json_type(j));
+}
+
+// Far deeper than any scene needs. Reading a file recurses once or twice per level (children,
+// arrays of values), so a file nested without limit would overflow the stack instead of failing.
+constexpr std::size_t kMaxNesting = 256;
+
+// The JSON pointer of the first value nested deeper than kMaxNesting levels, if any.
+std::optional<std::string> too_deep(const json& doc) {
+  struct Place {
+    const json* value;
+    std::size_t depth;
+    std::string pointer;
+  };
+  std::vector<Place> stack{{&doc, 0, ""}};
+  while (!stack.empty()) {
+    Place at = std::move(stack.back());
+    stack.pop_back();
+    if (at.depth > kMaxNesting) return at.pointer;
+    if (at.value->is_object())
+      for (auto it = at.value->begin(); it != at.value->end(); ++it)
+        stack.push_back({&it.value(), at.depth + 1, pointer_at(at.pointer, it.key())});
+    else if (at.value->is_array())
+      for (std::size_t i = 0; i < at.value->size(); ++i)
+        stack.push_back({&(*at.value)[i], at.depth + 1, pointer_at(at.pointer, i)});
+  }
+  return std::nullopt;
 }
 
 struct PendingFields {
@@ -406,6 +433,8 @@ int SceneLoader::load_text(Engine& engine, std::string_view text, std::string na
   SceneContext ctx(engine, scene, name, std::move(base));
   try {
     if (!doc.is_object()) ctx.fail("", "a scene file is a JSON object with \"objects\"");
+    if (const auto deep = too_deep(doc))
+      ctx.fail(*deep, "nested more than " + std::to_string(kMaxNesting) + " levels deep (no scene needs that many)");
     auto& reg = Registry::get();
     std::set<std::string> allowed = {"format", "name", "objects"};
     for (const auto& [n, s] : reg.sections) allowed.insert(n);

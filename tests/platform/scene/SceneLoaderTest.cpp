@@ -73,6 +73,11 @@ TEST_F(SceneLoaderTest, ABadFileIsRefusedWithTheFileThePlaceAndWhatIsWrong) {
     const char* text;
     const char* message;
   };
+  // Objects nested deeper than any scene needs (reading it would recurse once per level).
+  std::string deep = R"({"objects": [)";
+  for (int i = 0; i < 5000; ++i) deep += R"({"name": "A", "children": [)";
+  for (int i = 0; i < 5000; ++i) deep += "]}";
+  deep += "]}";
   const std::vector<Case> cases = {
       {R"({"objects": [{"name": "A",}]})", "bad.json: line 1, column 27: syntax error"},
       {R"([1])", "bad.json: /: a scene file is a JSON object"},
@@ -90,6 +95,7 @@ TEST_F(SceneLoaderTest, ABadFileIsRefusedWithTheFileThePlaceAndWhatIsWrong) {
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"other": {"ref": "Z"}}}]}]})", "/fields/other: no object at \"Z\" in this scene"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"names": ["a", 1]}}]}]})", "/fields/names/1: expected a string, got number"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"peer": {"ref": "A", "component": "Camera"}}}]}]})", "object \"A\" has no Camera component"},
+      {deep.c_str(), "/children/0/name: nested more than 256 levels deep"},
   };
   for (const auto& c : cases) {
     try {
