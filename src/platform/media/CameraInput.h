@@ -28,7 +28,7 @@ class CameraInput {
   CameraInput& operator=(const CameraInput&) = delete;
 
   void dispose();
-  // Frames handed to the sink so far, and commits the sink refused (logged once each).
+  // Frames the sink took so far. A commit the sink refuses is not counted; the first is logged.
   long frames() const { return *frames_; }
 
  private:

@@ -293,7 +293,7 @@ void Mp4Recorder::Impl::run() {
   }
 }
 
-// The queue slot is given back before encoding, so the producer can fill it while x264 works.
+// Converts the queue slot's pixels and feeds x264; the caller gives the slot back afterwards.
 std::optional<std::string> Mp4Recorder::Impl::convert_and_encode(QueuedFrame& frame) {
   int result = av_frame_make_writable(picture.get());
   if (result < 0) return ffmpeg_failure("preparing a picture", result);
