@@ -10,7 +10,6 @@ namespace gr::app {
 
 int window_command(const std::vector<std::string>& args, CommandIo io) {
   SessionOptions options;
-  options.realtime = true;  // a window runs on the wall clock
   std::string scene = "demo.json";
   bool scene_given = false;
   std::int64_t frames = -1;
@@ -33,7 +32,7 @@ int window_command(const std::vector<std::string>& args, CommandIo io) {
       throw UsageError("only one scene can be shown, got '" + scene + "' and '" + a + "'");
     }
   }
-  options.realtime = true;
+  options.realtime = true;  // a window runs on the wall clock, whatever the options said
   Session session(options);
   session.load_scene(scene);
   auto window = DesktopWindow::open(session.engine(), {});
