@@ -83,8 +83,12 @@ LaidOutText build_once(const TextSettings& s, std::string_view text) {
   const float glyph_box = m.ascender - m.descender;
   if (s.vertical == VerticalWrapMode::Truncate && lines.size() > 1) {
     std::size_t fit = 1;
-    if (s.rect.height > glyph_box && line_box > 0)
-      fit = static_cast<std::size_t>(std::floor((s.rect.height - glyph_box) / line_box + 1e-4f)) + 1;
+    if (s.rect.height > glyph_box && line_box > 0) {
+      // In double and compared before the conversion: a spacing near zero or a huge rectangle
+      // gives more lines than a size_t holds.
+      const double more = std::floor((static_cast<double>(s.rect.height) - glyph_box) / line_box + 1e-4);
+      fit = more >= static_cast<double>(lines.size()) ? lines.size() : static_cast<std::size_t>(more) + 1;
+    }
     if (lines.size() > fit) lines.resize(fit);
   }
   const int n = static_cast<int>(lines.size());

@@ -53,6 +53,27 @@ TEST_F(Layout, TruncateDropsLinesThatDoNotFitButKeepsTheFirst) {
   EXPECT_EQ(TextLayout::build(s, "a\nb\nc\nd").lines, 4);
 }
 
+// Line spacings near zero (an animation passing through 0) and huge rectangles give a line count
+// that fits far beyond any size_t; every line then fits.
+TEST_F(Layout, TruncateKeepsEveryLineWhenTheRoomIsFarMoreThanTheText) {
+  const LineMetrics m = font->metrics(20);
+  const float glyph_box = m.ascender - m.descender;
+  struct Case {
+    const char* what;
+    float line_spacing, height;
+  };
+  const Case cases[] = {
+      {"line spacing 1e-30", 1e-30f, glyph_box + 1},
+      {"height 1e30", 1, 1e30f},
+      {"infinite height", 1, INFINITY},
+  };
+  for (const Case& c : cases) {
+    auto s = settings({0, 0, 500, c.height});
+    s.line_spacing = c.line_spacing;
+    EXPECT_EQ(TextLayout::build(s, "a\nb\nc\nd").lines, 4) << c.what;
+  }
+}
+
 TEST_F(Layout, AlignmentsMoveTheWholeBlockByTheSpaceLeftOver) {
   const RectF rect{-100, -50, 200, 100};
   const LaidOutText base = TextLayout::build(settings(rect), "Hi there");
