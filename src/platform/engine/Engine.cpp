@@ -485,10 +485,14 @@ void Engine::destroy_component_now(Component& c) {
 }
 
 void Engine::destroy_now(GameObject& object) {
-  // Children first, so a parent's on_destroy still sees a consistent (if shrinking) tree.
-  while (!object.children_.empty()) destroy_now(*object.children_.back());
-  stop_routines_on_object(object.id());
-  while (!object.components_.empty()) destroy_component_now(*object.components_.back());
+  // Children first, so a parent's on_destroy still sees a consistent (if shrinking) tree. Until
+  // nothing is left: an on_destroy may add a child or a component to this very object, and the
+  // tree must not keep a child whose parent is freed.
+  while (!object.children_.empty() || !object.components_.empty()) {
+    while (!object.children_.empty()) destroy_now(*object.children_.back());
+    stop_routines_on_object(object.id());
+    while (!object.components_.empty()) destroy_component_now(*object.components_.back());
+  }
   if (object.parent_)
     std::erase(object.parent_->children_, &object);
   else

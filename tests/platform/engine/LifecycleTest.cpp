@@ -114,6 +114,27 @@ TEST(Lifecycle, FindByNameAndTypeAndDestroyedReferencesResolveToNothing) {
   EXPECT_THROW(ref->tag, MissingReference);
 }
 
+// Leaves something behind on its own object as it goes.
+struct Spawner : Component {
+  ObjectId* child = nullptr;
+  void on_destroy() override {
+    *child = engine().create_object("Late", &game_object()).id();
+    game_object().add_component<Journal>();
+  }
+};
+
+TEST(Lifecycle, WhatAnOnDestroyAddsToItsDyingObjectGoesWithIt) {
+  Engine engine;
+  ObjectId child = 0;
+  auto& object = engine.create_object("Dying");
+  object.add_component<Spawner>().child = &child;
+  engine.destroy(object);
+  engine.step();
+  ASSERT_NE(child, 0u);
+  EXPECT_EQ(engine.find(child), nullptr);  // not left behind with a freed parent
+  EXPECT_EQ(engine.find_first_of_type<Journal>(true), nullptr);
+}
+
 TEST(Lifecycle, MainThreadQueueRunsPostedWorkOncePerFrame) {
   Engine engine;
   int ran = 0;
