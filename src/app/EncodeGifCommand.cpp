@@ -134,6 +134,13 @@ std::vector<GifFrame> ReadFrames(std::istream& in, const Options& o, const std::
 
 int encode_gif_command(const std::vector<std::string>& args, CommandIo io) {
   const Options o = Parse(args);
+  // Checked before any reading or encoding: a folder on either side would only fail at the end
+  // (reading one gives no reason; the GIF would be encoded whole and then not moved into place).
+  std::error_code folder_check;
+  if (o.input != "-" && std::filesystem::is_directory(o.input, folder_check))
+    throw std::runtime_error(o.input + " is a folder; give a file of raw RGBA frames, or - for stdin");
+  if (std::filesystem::is_directory(o.output, folder_check))
+    throw std::runtime_error(o.output + " is a folder; give the GIF's file name");
 
   std::vector<GifFrame> frames;
   if (o.input == "-") {

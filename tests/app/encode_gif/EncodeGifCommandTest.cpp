@@ -130,6 +130,8 @@ TEST(EncodeGifCommand, RefusesBadInputWithClearErrors) {
        "No such file or directory"},
       {{"--size", "10x10", in, (folder.path() / "file" / "x.gif").string()}, false,
        "Not a directory"},
+      {{"--size", "10x10", folder.path().string(), o}, false, "is a folder; give a file of raw RGBA"},
+      {{"--size", "10x10", in, folder.path().string()}, false, "is a folder; give the GIF's file name"},
   };
   LogCapture quiet;
   Log::set_console_enabled(false);
