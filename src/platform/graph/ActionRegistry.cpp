@@ -11,9 +11,7 @@ std::string ParamInfo::label() const {
     case ParamShape::List: return "list of variants";
     case ParamShape::Value: break;
   }
-  std::string out(variable_kind_name(kind));
-  if (kind == VariableKind::Array) out += " of " + std::string(variable_kind_name(element_kind));
-  return out;
+  return variable_kind_label(kind, element_kind);
 }
 
 std::string ActionClass::member_names() const {
