@@ -65,11 +65,12 @@ void Texture2D::reinitialize(int width, int height, TextureFormat format) {
 void Texture2D::read_pixels(const RenderTexture& source, RectI area, int dest_x, int dest_y) {
   const std::string where = "read_pixels of " + std::to_string(area.width) + " × " + std::to_string(area.height) +
                             " at (" + std::to_string(area.x) + ", " + std::to_string(area.y) + ")";
-  if (area.width < 0 || area.height < 0 || area.x < 0 || area.y < 0 || area.x + area.width > source.width() ||
-      area.y + area.height > source.height())
+  // Compared as differences: a sum of two large ints would overflow.
+  if (area.width < 0 || area.height < 0 || area.x < 0 || area.y < 0 || area.width > source.width() - area.x ||
+      area.height > source.height() - area.y)
     throw RenderError(where + ": the rectangle is not inside the " + std::to_string(source.width()) + " × " +
                       std::to_string(source.height()) + " render texture");
-  if (dest_x < 0 || dest_y < 0 || dest_x + area.width > width() || dest_y + area.height > height())
+  if (dest_x < 0 || dest_y < 0 || area.width > width() - dest_x || area.height > height() - dest_y)
     throw RenderError(where + ": it does not fit into the " + std::to_string(width()) + " × " +
                       std::to_string(height()) + " texture at (" + std::to_string(dest_x) + ", " +
                       std::to_string(dest_y) + ")");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Graphics.h"
@@ -57,6 +59,11 @@ TEST(Texture, ReadPixelsRefusesRectanglesOutsideEitherTexture) {
   auto t = Texture2D::create(2, 2);
   EXPECT_THROW(t->read_pixels(*rt, {0, 0, 2, 3}, 0, 0), RenderError);  // does not fit
   EXPECT_THROW(t->read_pixels(*rt, {1, 0, 2, 2}, 0, 0), RenderError);  // outside the source
+  // Sums that overflow an int are refused too, not wrapped round into range.
+  constexpr int kMax = std::numeric_limits<int>::max();
+  EXPECT_THROW(t->read_pixels(*rt, {1, 0, kMax, 1}, 0, 0), RenderError);
+  EXPECT_THROW(t->read_pixels(*rt, {0, 0, 1, 1}, kMax, 0), RenderError);
+  EXPECT_THROW(t->read_pixels(*rt, {0, 0, 1, 1}, 0, kMax), RenderError);
   RenderTexture::set_active(nullptr);
   EXPECT_THROW(t->read_pixels({0, 0, 1, 1}, 0, 0), RenderError);      // nothing active
   t->read_pixels(*rt, {0, 1, 2, 2}, 0, 0);
