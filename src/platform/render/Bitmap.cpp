@@ -37,7 +37,9 @@ void Bitmap::fill(Rgba8 colour) {
 
 void Bitmap::fill_rect(RectI area, Rgba8 colour) {
   const int x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
-  const int x1 = std::min(area.x + area.width, width_), y1 = std::min(area.y + area.height, height_);
+  // The ends in 64 bits: x + width of a rectangle "to the edge" (INT_MAX wide) overflows an int.
+  const int x1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{area.x} + area.width, width_));
+  const int y1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{area.y} + area.height, height_));
   for (int y = y0; y < y1; ++y) std::fill(row(y) + x0, row(y) + std::max(x0, x1), colour);
 }
 

@@ -81,8 +81,8 @@ bool prepare(const Bitmap& target, const QuadDraw& q, Setup& s) {
   if (q.clip) {
     cx0 = std::max(cx0, q.clip->x);
     cy0 = std::max(cy0, q.clip->y);
-    cx1 = std::min(cx1, q.clip->x + q.clip->width);
-    cy1 = std::min(cy1, q.clip->y + q.clip->height);
+    cx1 = static_cast<int>(std::min<std::int64_t>(cx1, std::int64_t{q.clip->x} + q.clip->width));  // no int overflow
+    cy1 = static_cast<int>(std::min<std::int64_t>(cy1, std::int64_t{q.clip->y} + q.clip->height));
   }
   s.x0 = clamp_to_int(std::floor(min_x), cx0, cx1);
   s.x1 = clamp_to_int(std::ceil(max_x), cx0, cx1);

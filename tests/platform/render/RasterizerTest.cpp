@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "platform/render/Rasterizer.h"
@@ -170,6 +171,22 @@ TEST(Rasterizer, MaterialProgramRunsOnEachDrawnColour) {
     draw(b, q);
     EXPECT_EQ(b.at(0, 0), (Rgba8{0, 255, 255, 255}));
   }
+}
+
+// Rectangles "to the edge" written as INT_MAX wide or tall: their ends overflow an int.
+TEST(Rasterizer, ClipAndFillRectanglesReachingPastIntRangeStopAtTheEdge) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  Bitmap b(4, 2, kBlack);
+  b.fill_rect({2, 1, kMax, kMax}, kRed);
+  EXPECT_EQ(picture(b, kRed), "..##\n....\n");
+  Bitmap c(4, 2, kBlack);
+  QuadDraw q = solid({0, 0, 4, 2}, {}, {1, 0, 0, 1});
+  q.clip = RectI{1, 0, kMax, kMax};
+  Rasterizer::draw(c, q);
+  EXPECT_EQ(picture(c, kRed), ".###\n.###\n");
+  Bitmap r(4, 2, kBlack);
+  Rasterizer::draw_reference(r, q);
+  EXPECT_EQ(r, c);
 }
 
 TEST(Rasterizer, SingularOrEmptyQuadsDrawNothing) {
