@@ -126,12 +126,18 @@ inline double texel_in_range(double t, int n, WrapMode wrap) {
   return std::clamp(t, -1.0, static_cast<double>(n));
 }
 
-inline int wrap_index(int i, int n, WrapMode wrap) {
-  if (wrap == WrapMode::Repeat) {
+template <WrapMode W>
+inline int wrap_t(int i, int n) {
+  if constexpr (W == WrapMode::Repeat) {
     i %= n;
     return i < 0 ? i + n : i;
+  } else {
+    return i < 0 ? 0 : (i >= n ? n - 1 : i);
   }
-  return i < 0 ? 0 : (i >= n ? n - 1 : i);
+}
+
+inline int wrap_index(int i, int n, WrapMode wrap) {
+  return wrap == WrapMode::Repeat ? wrap_t<WrapMode::Repeat>(i, n) : wrap_t<WrapMode::Clamp>(i, n);
 }
 
 // ---- fast path ---------------------------------------------------------------------------------
@@ -277,16 +283,6 @@ Bitmap premultiplied_copy(const Bitmap& b) {
   auto o = out.pixels();
   for (std::size_t i = 0; i < in.size(); ++i) store32(&o[i], premultiply(in[i]));
   return out;
-}
-
-template <WrapMode W>
-inline int wrap_t(int i, int n) {
-  if constexpr (W == WrapMode::Repeat) {
-    i %= n;
-    return i < 0 ? i + n : i;
-  } else {
-    return i < 0 ? 0 : (i >= n ? n - 1 : i);
-  }
 }
 
 #if defined(__SSE2__)
