@@ -127,11 +127,13 @@ void Engine::destroy(GameObject& object) {
   if (object.destroy_pending_) return;
   std::vector<GameObject*> subtree;
   collect_subtree(object, subtree);
+  // Every object of the tree is listed, not only its top: one moved out of the tree before the end
+  // of the frame still goes (the rest are gone with their parent by the time they come up).
   for (GameObject* o : subtree) {
     o->destroy_pending_ = true;
     for (auto& c : o->components_) c->destroy_pending_ = true;
+    destroy_objects_.push_back(o->id());
   }
-  destroy_objects_.push_back(object.id());
 }
 
 void Engine::destroy(Component& component) {

@@ -135,6 +135,18 @@ TEST(Lifecycle, WhatAnOnDestroyAddsToItsDyingObjectGoesWithIt) {
   EXPECT_EQ(engine.find_first_of_type<Journal>(true), nullptr);
 }
 
+TEST(Lifecycle, AnObjectMovedOutOfADestroyedTreeStillGoesAtTheEndOfTheFrame) {
+  Engine engine;
+  auto& parent = engine.create_object("Parent");
+  auto& child = engine.create_object("Child", &parent);
+  const ObjectId id = child.id();
+  engine.destroy(parent);
+  child.set_parent(nullptr);
+  engine.step();
+  EXPECT_EQ(engine.find(id), nullptr);
+  EXPECT_TRUE(engine.roots().empty());
+}
+
 TEST(Lifecycle, MainThreadQueueRunsPostedWorkOncePerFrame) {
   Engine engine;
   int ran = 0;
