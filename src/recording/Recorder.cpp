@@ -184,24 +184,46 @@ Routine Recorder::PreProcess(std::string filename) {
   CaptureTarget* view = mView.get();
   const int w = view && view->rt ? view->rt->width() : (m_Frames.empty() ? 0 : m_Frames.front()->width());
   const int h = view && view->rt ? view->rt->height() : (m_Frames.empty() ? 0 : m_Frames.front()->height());
-  auto readable = Texture2D::create(w, h, TextureFormat::RGB24, false);
-  while (!m_Frames.empty()) {
-    RenderTexturePtr frame = std::move(m_Frames.front());
-    m_Frames.pop_front();
-    RenderTexture::set_active(frame);
-    readable->read_pixels({0, 0, frame->width(), frame->height()}, 0, 0);
-    readable->apply();
-    RenderTexture::set_active(nullptr);
-    frame.reset();  // the frame texture goes as soon as it has been read
-    if (RenderServices::installed(engine())) RenderServices::pool(engine()).release_unused();
-    GifFrame gif;
-    gif.Width = readable->width();
-    gif.Height = readable->height();
-    const auto pixels = readable->get_pixels32();
-    gif.Data.resize(pixels.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i) gif.Data[i] = {pixels[i].r, pixels[i].g, pixels[i].b, pixels[i].a};
-    frames.push_back(std::move(gif));
+  std::shared_ptr<Texture2D> readable;
+  // A read-back that fails (a frame larger than the capture target has become, say) ends the save
+  // with the error in the log; without this the recorder would stay in PreProcessing and refuse
+  // every later call.
+  std::string failure;
+  try {
+    readable = Texture2D::create(w, h, TextureFormat::RGB24, false);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  while (failure.empty() && !m_Frames.empty()) {
+    try {
+      RenderTexturePtr frame = std::move(m_Frames.front());
+      m_Frames.pop_front();
+      RenderTexture::set_active(frame);
+      readable->read_pixels({0, 0, frame->width(), frame->height()}, 0, 0);
+      readable->apply();
+      RenderTexture::set_active(nullptr);
+      frame.reset();  // the frame texture goes as soon as it has been read
+      if (RenderServices::installed(engine())) RenderServices::pool(engine()).release_unused();
+      GifFrame gif;
+      gif.Width = readable->width();
+      gif.Height = readable->height();
+      const auto pixels = readable->get_pixels32();
+      gif.Data.resize(pixels.size());
+      for (std::size_t i = 0; i < pixels.size(); ++i)
+        gif.Data[i] = {pixels[i].r, pixels[i].g, pixels[i].b, pixels[i].a};
+      frames.push_back(std::move(gif));
+    } catch (const std::exception& e) {
+      RenderTexture::set_active(nullptr);
+      failure = e.what();
+      break;
+    }
     co_await next_frame();
+  }
+  if (!failure.empty()) {
+    m_Frames.clear();
+    m_State = RecorderState::Paused;
+    Log::error("Could not read the recorded frames back for the gif " + path + ": " + failure);
+    co_return;
   }
   try {
     readable.reset();

@@ -110,6 +110,31 @@ TEST_F(RecorderTest, CallsDuringPreProcessingAreRefusedAndTheGifIsSavedInTheWork
   EXPECT_TRUE(std::filesystem::exists(saved));
 }
 
+// The capture target shrank after the frames were taken: they cannot be read back at its size.
+TEST_F(RecorderTest, AFailedReadBackEndsTheSaveWithAnErrorAndTheRecorderPaused) {
+  recorder->Setup(false, 640, 360, 8, 1, 0, 20);
+  recorder->Record();
+  engine.run(30);
+  ASSERT_GT(recorder->QueuedFrames(), 0u);
+  view->rt = RenderTexture::create(view->rt->width() / 2, view->rt->height() / 2);
+  bool saved = false;
+  recorder->OnFileSaved = [&](int, const std::string&) { saved = true; };
+  LogCapture log;
+  recorder->Save();
+  ASSERT_TRUE(engine.run_until([&] { return recorder->State() == RecorderState::Paused; }, 100))
+      << "the recorder stayed in PreProcessing";
+  const auto errors = log.texts(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Could not read the recorded frames back for the gif"), std::string::npos) << errors[0];
+  EXPECT_EQ(recorder->QueuedFrames(), 0u);
+  EXPECT_EQ(recorder->RunningWorkers(), 0u);
+  EXPECT_EQ(RenderTexture::active(), nullptr);
+  recorder->WaitForWorkers();
+  EXPECT_FALSE(saved);
+  recorder->Record();  // usable again
+  EXPECT_EQ(recorder->State(), RecorderState::Recording);
+}
+
 TEST_F(RecorderTest, NotGifCapturesNothing) {
   recorder->notGif = true;
   recorder->Setup(false, 640, 360, 8, 1, 0, 20);
