@@ -67,7 +67,14 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_position) {
   parent_ = parent;
   if (parent_) {
     parent_->children_.push_back(this);
-    scene_ = parent_->scene_;
+    // The whole tree joins the parent's scene: a descendant made a root later stays there.
+    std::vector<GameObject*> tree{this};
+    while (!tree.empty()) {
+      GameObject* o = tree.back();
+      tree.pop_back();
+      o->scene_ = parent_->scene_;
+      tree.insert(tree.end(), o->children_.begin(), o->children_.end());
+    }
   } else {
     engine_.scene_roots_.push_back(this);
   }

@@ -63,5 +63,20 @@ TEST(Transform, SiblingOrderAndReparenting) {
   EXPECT_EQ(engine.find_object("B"), &b);
 }
 
+TEST(Transform, AReparentedTreeMovesIntoTheSceneOfItsNewParent) {
+  Engine engine;
+  auto& a = engine.create_object("A");
+  auto& child = engine.create_object("Child", &a);
+  auto& grandchild = engine.create_object("Grandchild", &child);
+  const int other = engine.create_scene("other");
+  auto& b = engine.create_object("B", nullptr, other);
+  child.set_parent(&b);
+  grandchild.set_parent(nullptr);  // a root of the scene it is in
+  EXPECT_EQ(grandchild.scene(), other);
+  engine.unload_scene(other);
+  engine.step();
+  EXPECT_EQ(engine.roots(), (std::vector<GameObject*>{&a}));
+}
+
 }  // namespace
 }  // namespace gr
