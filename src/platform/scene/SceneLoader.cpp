@@ -454,7 +454,7 @@ int SceneLoader::load_text(Engine& engine, std::string_view text, std::string na
       if (s.phase == SectionPhase::AfterObjects && doc.contains(n)) s.handler(doc[n], ctx, "/" + escape_pointer(n));
     for (auto& [root, active] : b.activation) root->set_active(active);
   } catch (...) {
-    for (GameObject* r : engine.roots(scene)) engine.destroy(*r);
+    engine.unload_scene(scene);  // what the file made goes again
     throw;
   }
   return scene;
