@@ -28,6 +28,8 @@ bool parse_session_option(const std::vector<std::string>& args, std::size_t& i, 
   }
   if (a == "--storage") {
     if (i + 1 >= args.size()) throw UsageError("--storage needs a folder");
+    // An empty name would otherwise read as "no option" and quietly pick the default storage.
+    if (args[i + 1].empty()) throw UsageError("--storage needs a folder, got an empty name");
     options.storage = args[++i];
     return true;
   }
