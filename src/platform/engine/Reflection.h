@@ -426,11 +426,9 @@ class ClassRegistry {
     auto it = by_type_.find(std::type_index(type));
     return it == by_type_.end() ? nullptr : find(it->second);
   }
-  // The class of an instance: its exact type, or the nearest registered base that it derives from.
-  const ClassInfo<Base>* class_of(const Base& object) const {
-    if (auto* exact = find(typeid(object))) return exact;
-    return nullptr;
-  }
+  // The class of an instance's exact type; nullptr when that type is not registered (a registered
+  // base does not stand in for it).
+  const ClassInfo<Base>* class_of(const Base& object) const { return find(typeid(object)); }
   const ClassInfo<Base>& require(std::string_view name) const {
     if (auto* c = find(name)) return *c;
     throw ReflectionError("unknown type '" + std::string(name) + "': it is not registered");
