@@ -46,7 +46,7 @@ Value interpolate(const Value& a, const Value& b, float w) {
 
 Value AnimationTrack::sample(double time) const {
   if (keys.empty()) return {};
-  if (time <= keys.front().time) return keys.front().value;
+  if (!(time > keys.front().time)) return keys.front().value;  // also NaN, which finds no key
   if (time >= keys.back().time) return keys.back().value;
   // First key after `time`.
   auto it = std::upper_bound(keys.begin(), keys.end(), time,

@@ -1,6 +1,7 @@
 #include "platform/anim/Animator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
@@ -117,12 +118,13 @@ void Animator::advance(double dt) {
   const double before = time_;
   const bool first = fresh_;
   fresh_ = false;
-  if (!first) time_ += dt * speed * s.speed;
+  // A NaN speed (written by a graph or a scene) stands still rather than poisoning the clip time.
+  if (const double step = dt * speed * s.speed; !first && !std::isnan(step)) time_ += step;
   double after = time_;
   const double length = s.clip ? s.clip->length : 0;
   if (s.clip && s.clip->loop && length > 0 && after > length) {
     fire_events(before, length, first);
-    time_ = std::fmod(after, length);
+    time_ = std::isfinite(after) ? std::fmod(after, length) : 0;  // an infinite step starts over
     fire_events(0, time_, true);
   } else {
     if (s.clip && !s.clip->loop && after > length) time_ = after = length;

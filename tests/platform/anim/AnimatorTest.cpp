@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/anim/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
@@ -107,6 +109,33 @@ TEST_F(AnimatorTest, BadClipsAreRefusedWithThePlace) {
     } catch (const SceneError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
+  }
+}
+
+// A speed that overflows to infinity (1e39 in a scene file, a graph writing the field) or is NaN
+// must leave the clip time usable: NaN stands still, infinity reaches the end or, looping, starts
+// the clip over.
+TEST_F(AnimatorTest, NonFiniteSpeedsLeaveTheClipTimeUsable) {
+  load();
+  struct Case {
+    const char* what;
+    float speed;
+    bool loop;
+    double time;  // the state's time afterwards
+  };
+  const Case cases[] = {
+      {"NaN", NAN, false, 0},
+      {"NaN, looping", NAN, true, 0},
+      {"infinity", INFINITY, false, 2},
+      {"infinity, looping", INFINITY, true, 0},
+  };
+  for (const Case& c : cases) {
+    animator->states[0].clip->loop = c.loop;
+    animator->speed = c.speed;
+    animator->play("Intro");
+    engine.run(3);
+    EXPECT_EQ(animator->state_time(), c.time) << c.what;
+    EXPECT_TRUE(std::isfinite(title->transform().local_position().x)) << c.what;
   }
 }
 
