@@ -14,7 +14,7 @@ namespace gr {
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Unscaled seconds since the previous call (the first call: since construction or reset).
+  // Unscaled seconds since the previous call (the first call: since construction).
   virtual double next_delta() = 0;
   virtual bool is_realtime() const = 0;
 };
