@@ -59,12 +59,12 @@ void RenderPipeline::render_camera(Camera& camera, const ShaderPtr& replacement)
   for (RenderLayer* layer : std::vector<RenderLayer*>(layers_)) layer->draw_camera(camera, *target, replacement);
 
   GameObject& object = camera.game_object();
-  std::vector<Component*> others;
-  for (const auto& c : object.components())
-    if (c.get() != &camera && !object.destroy_pending() && c->is_active_and_enabled()) others.push_back(c.get());
-  if (others.empty()) return;
+  if (object.destroy_pending()) return;
+  // Handles, not pointers: a hook may destroy or add components.
   std::vector<ComponentRef> refs;
-  for (Component* c : others) refs.push_back(c->ref());
+  for (const auto& c : object.components())
+    if (c.get() != &camera && c->is_active_and_enabled()) refs.push_back(c->ref());
+  if (refs.empty()) return;
   for (const ComponentRef& r : refs)
     if (Component* c = Ref<Component>(r).get()) engine_.guarded(c->describe(), [&] { c->on_post_render(camera); });
   // A copy of the picture only for components that read it (ReadsRenderImage.h); the others get
