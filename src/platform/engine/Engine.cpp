@@ -53,7 +53,7 @@ Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
   if (g_current) throw std::logic_error("an engine is already running: only one engine may live at a time");
   if (!clock_) clock_ = std::make_unique<FixedStepClock>();
   g_current = this;
-  scenes_.push_back({"main", true});
+  scene_names_.push_back("main");
 }
 
 Engine::~Engine() {
@@ -91,20 +91,19 @@ void Engine::log_failure(std::string_view context, std::string_view message) {
 // ---- scenes and objects ----------------------------------------------------------------------
 
 int Engine::create_scene(std::string name) {
-  scenes_.push_back({std::move(name), true});
-  active_scene_ = static_cast<int>(scenes_.size()) - 1;
+  scene_names_.push_back(std::move(name));
+  active_scene_ = static_cast<int>(scene_names_.size()) - 1;
   return active_scene_;
 }
 
 const std::string& Engine::scene_name(int scene) const {
   static const std::string kNone;
-  if (scene < 0 || scene >= static_cast<int>(scenes_.size())) return kNone;
-  return scenes_[static_cast<std::size_t>(scene)].name;
+  if (scene < 0 || scene >= static_cast<int>(scene_names_.size())) return kNone;
+  return scene_names_[static_cast<std::size_t>(scene)];
 }
 
 void Engine::unload_scene(int scene) {
   for (GameObject* root : roots(scene)) destroy(*root);
-  if (scene >= 0 && scene < static_cast<int>(scenes_.size())) scenes_[static_cast<std::size_t>(scene)].loaded = false;
 }
 
 GameObject& Engine::create_object(std::string name, GameObject* parent, int scene) {

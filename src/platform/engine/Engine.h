@@ -203,11 +203,7 @@ class Engine {
   bool in_end_of_frame_ = false;
   float scale_at_advance_ = 1;
 
-  struct SceneInfo {
-    std::string name;
-    bool loaded = true;
-  };
-  std::vector<SceneInfo> scenes_;
+  std::vector<std::string> scene_names_;  // by scene index
   int active_scene_ = 0;
 
   std::unordered_map<ObjectId, std::unique_ptr<GameObject>> objects_;
