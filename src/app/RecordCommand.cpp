@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
@@ -105,7 +106,10 @@ void copy_out(const std::string& file, std::filesystem::path out) {
   if (!std::filesystem::is_directory(folder, ec))
     throw std::runtime_error("cannot copy the recording to " + out.string() + ": the folder " + folder.string() +
                              " does not exist");
-  const auto temporary = folder / ("." + out.filename().string() + ".part-glyphreel");
+  // Unique to this run, so two runs copying to the same place never share a temporary file.
+  const auto temporary =
+      folder / ("." + out.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::filesystem::remove(temporary, ec);
   const SafeCopyResult copied = copy_file_safely(file, temporary.string());
   if (!copied.ok()) throw std::runtime_error("cannot copy the recording to " + out.string() + ": " + copied.error);
