@@ -96,6 +96,12 @@ int Engine::create_scene(std::string name) {
   return active_scene_;
 }
 
+void Engine::set_active_scene(int scene) {
+  if (scene < 0 || scene >= static_cast<int>(scene_names_.size()))
+    throw std::out_of_range("no scene " + std::to_string(scene) + " to make active");
+  active_scene_ = scene;
+}
+
 const std::string& Engine::scene_name(int scene) const {
   static const std::string kNone;
   if (scene < 0 || scene >= static_cast<int>(scene_names_.size())) return kNone;

@@ -70,6 +70,8 @@ class Engine {
   // Destroys every object of the scene (deferred, like any destroy).
   void unload_scene(int scene);
   int active_scene() const { return active_scene_; }
+  // Objects created without a scene land in the active one (the last created by default).
+  void set_active_scene(int scene);
 
   // A new, active object; under `parent` when given, else a root of `scene` (-1: active scene).
   GameObject& create_object(std::string name, GameObject* parent = nullptr, int scene = -1);

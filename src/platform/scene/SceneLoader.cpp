@@ -429,6 +429,7 @@ int SceneLoader::load_text(Engine& engine, std::string_view text, std::string na
     if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
     throw SceneError(name + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what);
   }
+  const int previous_scene = engine.active_scene();
   const int scene = engine.create_scene(name);
   SceneContext ctx(engine, scene, name, std::move(base));
   try {
@@ -455,6 +456,7 @@ int SceneLoader::load_text(Engine& engine, std::string_view text, std::string na
     for (auto& [root, active] : b.activation) root->set_active(active);
   } catch (...) {
     engine.unload_scene(scene);  // what the file made goes again
+    engine.set_active_scene(previous_scene);  // and the scene that was active stays so
     throw;
   }
   return scene;

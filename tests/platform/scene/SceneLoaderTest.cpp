@@ -107,6 +107,7 @@ TEST_F(SceneLoaderTest, ABadFileIsRefusedWithTheFileThePlaceAndWhatIsWrong) {
   }
   engine.step();
   EXPECT_TRUE(engine.roots().empty());  // nothing of a refused file stays
+  EXPECT_EQ(engine.active_scene(), 0);  // nor does its scene become the active one
 }
 
 TEST_F(SceneLoaderTest, AMissingFileSaysSo) {
