@@ -16,13 +16,16 @@ void CaptureTarget::on_enable() {
   started_once_ = true;
 }
 
+void log_screen_value(Board& board) {
+  std::ostringstream line;
+  line << board.get_float("screen")->as_float();
+  Log::info(line.str());
+}
+
 void CaptureTarget::init() {
   Board& board = Board::of(engine());
   const bool square = board.get_bool("square")->as_bool();
-  const float screen = board.get_float("screen")->as_float();
-  std::ostringstream line;
-  line << screen;
-  Log::info(line.str());
+  log_screen_value(board);
   rt = RenderServices::pool(engine()).get_temporary(square ? 720 : 1280, 720, 24);
   height = 1080;
   width = square ? 1080 : 1920;

@@ -12,7 +12,12 @@
 
 namespace gr {
 
+class Board;
 class Camera;
+
+// Writes the board's float "screen" to the log (the value only), as the view and the recording
+// controller both do when they start.
+void log_screen_value(Board& board);
 
 class CaptureTarget : public Component {
  public:

@@ -27,16 +27,6 @@
 #include "recording/Recorder.h"
 
 namespace gr {
-namespace {
-
-std::string format_float(float v) {
-  std::ostringstream out;
-  out << v;
-  return out.str();
-}
-
-}  // namespace
-
 // What the MP4 recorder's completion hands back to the finish step.
 struct Record::Finish {
   bool done = false;
@@ -124,7 +114,7 @@ Routine Record::videoFrame(std::string namenim) {
   playCanvas->worldCamera = cam;
   playCanvas->transform().set_position({5000, 0, 10});
   playCanvas->transform().set_local_scale({1, 1, 1});
-  Log::info(format_float(board.get_float("screen")->as_float()));
+  log_screen_value(board);
   // A GIF recording destroys the capture target when it ends; a later recording makes a new one
   // instead of reading the size of a texture that is gone.
   if (!bloblo->rt) bloblo->init();
@@ -182,7 +172,6 @@ Routine Record::playUntilStop(std::string namenim) {
 
 Routine Record::stopRecok() {
   auto finish = std::make_shared<Finish>();
-  finishing_ = finish;
   if (cameraInput) cameraInput->dispose();
   const MediaStatus asked = videoRecorder->finish([finish](MediaResult<std::string> result) {
     finish->done = true;
@@ -212,9 +201,7 @@ Routine Record::stopRecok() {
   m_LastFile = path;
   Board::of(engine()).get_string("pp")->set(path);
   cam->set_target_texture(nullptr);
-  if (inputTarget) {
-    // Nothing of ours hangs off the raw image: the clean-up has nothing to remove.
-  }
+  // `inputTarget`'s clean-up: nothing of ours hangs off that raw image, so there is nothing to remove.
   if (behavior) behavior->send_event("t");
 }
 

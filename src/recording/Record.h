@@ -107,7 +107,6 @@ class Record : public Component {
   void set_status(const std::string& text);
   // Finishing state of an MP4 recording, shared with the recorder's completion callback.
   struct Finish;
-  std::shared_ptr<Finish> finishing_;
 };
 
 void register_recording_types();

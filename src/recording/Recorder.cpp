@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "board/WorkFolder.h"
@@ -208,9 +209,10 @@ Routine Recorder::PreProcess(std::string filename) {
       gif.Width = readable->width();
       gif.Height = readable->height();
       const auto pixels = readable->get_pixels32();
+      // Both are four bytes R, G, B, A in memory: the read-back goes over as it is.
+      static_assert(sizeof(Rgba8) == sizeof(Color32));
       gif.Data.resize(pixels.size());
-      for (std::size_t i = 0; i < pixels.size(); ++i)
-        gif.Data[i] = {pixels[i].r, pixels[i].g, pixels[i].b, pixels[i].a};
+      std::memcpy(static_cast<void*>(gif.Data.data()), pixels.data(), pixels.size() * sizeof(Color32));
       frames.push_back(std::move(gif));
     } catch (const std::exception& e) {
       RenderTexture::set_active(nullptr);
