@@ -1,12 +1,9 @@
-#include <charconv>
 #include <filesystem>
 #include <ostream>
 
 #include "app/Commands.h"
-#include "app/Registration.h"
 #include "app/Session.h"
 #include "platform/engine/Engine.h"
-#include "platform/scene/SceneLoader.h"
 
 namespace gr::app {
 
@@ -22,10 +19,7 @@ int run_scene_command(const std::vector<std::string>& args, CommandIo io) {
       return args[++i];
     };
     if (a == "--frames") {
-      const std::string& v = value("a number of frames");
-      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
-      if (ec != std::errc() || p != v.data() + v.size() || frames < 0)
-        throw UsageError("--frames wants a whole number of frames (0 or more), got '" + v + "'");
+      frames = parse_frame_count(args, i);
     } else if (a == "--snapshot") {
       snapshot = value("a PNG path");
     } else if (parse_session_option(args, i, options)) {

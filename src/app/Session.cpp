@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -34,6 +35,16 @@ bool parse_session_option(const std::vector<std::string>& args, std::size_t& i, 
     return true;
   }
   return false;
+}
+
+std::int64_t parse_frame_count(const std::vector<std::string>& args, std::size_t& i) {
+  if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a number of frames");
+  const std::string& v = args[++i];
+  std::int64_t frames = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
+  if (ec != std::errc() || p != v.data() + v.size() || frames < 0)
+    throw UsageError("--frames wants a whole number of frames (0 or more), got '" + v + "'");
+  return frames;
 }
 
 std::filesystem::path data_root() {

@@ -1,4 +1,3 @@
-#include <charconv>
 #include <ostream>
 
 #include "app/Commands.h"
@@ -16,11 +15,7 @@ int window_command(const std::vector<std::string>& args, CommandIo io) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--frames") {
-      if (i + 1 >= args.size()) throw UsageError("--frames needs a number of frames");
-      const std::string& v = args[++i];
-      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
-      if (ec != std::errc() || p != v.data() + v.size() || frames < 0)
-        throw UsageError("--frames wants a whole number of frames (0 or more), got '" + v + "'");
+      frames = parse_frame_count(args, i);
     } else if (parse_session_option(args, i, options)) {
       continue;
     } else if (!a.empty() && a[0] == '-') {
