@@ -106,7 +106,7 @@ int encode(const std::string& frames_path, const std::string& folder, const std:
     ++index;
   }
   int status = 1;
-  auto asked = recorder.finish([&](gr::MediaResult<std::string> result) {
+  auto asked = recorder.finish([&](gr::Result<std::string> result) {
     if (result) {
       std::cout << result.value() << "\n";
       status = 0;

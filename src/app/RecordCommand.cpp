@@ -111,8 +111,8 @@ void copy_out(const std::string& file, std::filesystem::path out) {
       folder / ("." + out.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::filesystem::remove(temporary, ec);
-  const SafeCopyResult copied = copy_file_safely(file, temporary.string());
-  if (!copied.ok()) throw std::runtime_error("cannot copy the recording to " + out.string() + ": " + copied.error);
+  const Result<void> copied = copy_file_safely(file, temporary.string());
+  if (!copied.ok()) throw std::runtime_error("cannot copy the recording to " + out.string() + ": " + copied.error());
   std::filesystem::rename(temporary, out, ec);
   if (ec) {
     const std::string why = ec.message();

@@ -46,14 +46,14 @@ Routine getlistFile::copyOldfileFrom(std::string data) {
   }
   for (const std::string& file : list_files(slash)) {
     const std::string destination = migration_destination(data, file);
-    const SafeCopyResult copied = copy_file_safely(file, destination);
-    if (copied.status == SafeCopyStatus::DestinationExists) {
+    const Result<void> copied = copy_file_safely(file, destination);
+    if (copied.error_kind() == ErrorKind::Exists) {
       Log::warning("getlistFile: " + destination + " already exists; the migration stops at " + file +
                    " (nothing is overwritten)");
       co_return;
     }
     if (!copied.ok()) {
-      Log::error("getlistFile: the migration stops at " + file + ": " + copied.error);
+      Log::error("getlistFile: the migration stops at " + file + ": " + copied.error());
       co_return;
     }
     // Named before the co_await: GCC 12 destroys a lambda written inside one twice.

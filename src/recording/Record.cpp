@@ -173,7 +173,7 @@ Routine Record::playUntilStop(std::string namenim) {
 Routine Record::stopRecok() {
   auto finish = std::make_shared<Finish>();
   if (cameraInput) cameraInput->dispose();
-  const MediaStatus asked = videoRecorder->finish([finish](MediaResult<std::string> result) {
+  const Result<void> asked = videoRecorder->finish([finish](Result<std::string> result) {
     finish->done = true;
     if (result)
       finish->path = result.value();

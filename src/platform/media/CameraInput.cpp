@@ -44,7 +44,7 @@ class CameraInputTap final : public Component {
     // Stored bottom row first; recorders take the top row first. The rows go over where they lie
     // (top row last in memory, a negative step), so the sink's own copy is the only one.
     const auto* top_row = h > 0 ? reinterpret_cast<const std::uint8_t*>(picture.row(h - 1)) : nullptr;
-    const MediaStatus status =
+    const Result<void> status =
         sink->commit_rows(top_row, -static_cast<std::ptrdiff_t>(w) * 4, w, h, clock->seconds());
     if (!status) {
       if (!reported_) Log::error("camera input: " + status.error());

@@ -6,14 +6,14 @@
 
 namespace gr {
 
-MediaStatus FrameSink::commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width,
+Result<void> FrameSink::commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width,
                                    int height, double timestamp) {
   if (width <= 0 || height <= 0)
-    return MediaStatus::failure("frame sink: a frame of " + std::to_string(width) + "x" + std::to_string(height) +
+    return Result<void>::failure("frame sink: a frame of " + std::to_string(width) + "x" + std::to_string(height) +
                                 " has no pixels");
   const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
   if (!top_row || static_cast<std::size_t>(std::abs(row_step)) < row_bytes)
-    return MediaStatus::failure("frame sink: rows of " + std::to_string(width) + " pixels need a row step of at least " +
+    return Result<void>::failure("frame sink: rows of " + std::to_string(width) + " pixels need a row step of at least " +
                                 std::to_string(row_bytes) + " bytes, got " + std::to_string(row_step));
   packed_.resize(row_bytes * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y)

@@ -14,14 +14,14 @@
 #include <span>
 #include <vector>
 
-#include "platform/media/MediaResult.h"
+#include "platform/engine/Result.h"
 
 namespace gr {
 
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
-  virtual MediaStatus commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
+  virtual Result<void> commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
                                    double timestamp) = 0;
 
   // The same frame given row by row where it lies: `top_row` is the first pixel of the picture's
@@ -30,7 +30,7 @@ class FrameSink {
   // frame anyway (Mp4Recorder) takes the rows straight into its own buffer, which saves the caller
   // a flip into a buffer of its own; this default packs them and calls `commit_frame`. Dangers:
   // all `height` rows must be readable.
-  virtual MediaStatus commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width,
+  virtual Result<void> commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width,
                                   int height, double timestamp);
 
  private:

@@ -106,16 +106,16 @@ struct Mp4Recorder::Impl {
 
   ~Impl() { stop(); }
 
-  MediaStatus reserve_file();
-  MediaStatus open();
+  Result<void> reserve_file();
+  Result<void> open();
   // Producer side of commit_frame / commit_rows: the checks every frame passes, and the hand-over.
-  std::optional<MediaStatus> refuse(int width, int height) const;
-  MediaStatus accept(const std::uint8_t* top_row, std::ptrdiff_t row_step, double timestamp);
+  std::optional<Result<void>> refuse(int width, int height) const;
+  Result<void> accept(const std::uint8_t* top_row, std::ptrdiff_t row_step, double timestamp);
   void run();
   std::optional<std::string> convert_and_encode(QueuedFrame& frame);
   std::optional<std::string> drain_packets();
-  MediaResult<std::string> complete_file();
-  MediaResult<std::string> move_into_place();
+  Result<std::string> complete_file();
+  Result<std::string> move_into_place();
   void discard_file();
   void stop();
 
@@ -126,10 +126,10 @@ struct Mp4Recorder::Impl {
 
 // Picks the first free "recording_<stamp>[_N].mp4" and claims its ".part" name with O_EXCL, so two
 // recorders made in the same millisecond never write into one file.
-MediaStatus Mp4Recorder::Impl::reserve_file() {
+Result<void> Mp4Recorder::Impl::reserve_file() {
   std::error_code error;
   const auto folder = std::filesystem::absolute(settings.output_folder, error);
-  if (error) return MediaStatus::failure("Mp4Recorder: output folder '" +
+  if (error) return Result<void>::failure("Mp4Recorder: output folder '" +
                                          settings.output_folder.string() + "': " + error.message());
   stem = (folder / ("recording_" + creation_stamp())).string();
   for (int number = 0; number < 1000; ++number) {
@@ -139,23 +139,23 @@ MediaStatus Mp4Recorder::Impl::reserve_file() {
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return MediaStatus::failure("Mp4Recorder: cannot create '" + part + "': " + errno_text(errno) +
+      return Result<void>::failure("Mp4Recorder: cannot create '" + part + "': " + errno_text(errno) +
                                   "; check that the output folder is writable");
     }
     ::close(fd);
     final_path = candidate;
     temp_path = part;
     file_reserved = true;
-    return MediaStatus::success();
+    return Result<void>::success();
   }
-  return MediaStatus::failure("Mp4Recorder: every name from '" + numbered(stem, 0) +
+  return Result<void>::failure("Mp4Recorder: every name from '" + numbered(stem, 0) +
                               "' to '_999' is taken in the output folder");
 }
 
-MediaStatus Mp4Recorder::Impl::open() {
+Result<void> Mp4Recorder::Impl::open() {
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (!codec)
-    return MediaStatus::failure(
+    return Result<void>::failure(
         "Mp4Recorder: this FFmpeg has no libx264 encoder; install an FFmpeg built with libx264 "
         "(scripts/setup installs one)");
 
@@ -163,11 +163,11 @@ MediaStatus Mp4Recorder::Impl::open() {
   const std::string url = "file:" + temp_path;
   AVFormatContext* raw_muxer = nullptr;
   int result = avformat_alloc_output_context2(&raw_muxer, nullptr, "mp4", url.c_str());
-  if (result < 0 || !raw_muxer) return MediaStatus::failure(ffmpeg_failure("setting up MP4 output", result));
+  if (result < 0 || !raw_muxer) return Result<void>::failure(ffmpeg_failure("setting up MP4 output", result));
   muxer.reset(raw_muxer);
 
   AVCodecContext* raw_encoder = avcodec_alloc_context3(codec);
-  if (!raw_encoder) return MediaStatus::failure("Mp4Recorder: out of memory for the encoder");
+  if (!raw_encoder) return Result<void>::failure("Mp4Recorder: out of memory for the encoder");
   encoder.reset(raw_encoder);
   encoder->width = settings.width;
   encoder->height = settings.height;
@@ -190,32 +190,32 @@ MediaStatus Mp4Recorder::Impl::open() {
   if (muxer->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   result = av_opt_set(encoder->priv_data, "preset", settings.preset.c_str(), 0);
   if (result < 0)
-    return MediaStatus::failure("Mp4Recorder: x264 preset '" + settings.preset +
+    return Result<void>::failure("Mp4Recorder: x264 preset '" + settings.preset +
                                 "' is not accepted: " + ffmpeg::error_text(result));
   result = avcodec_open2(encoder.get(), codec, nullptr);
-  if (result < 0) return MediaStatus::failure(ffmpeg_failure("opening the libx264 encoder", result));
+  if (result < 0) return Result<void>::failure(ffmpeg_failure("opening the libx264 encoder", result));
 
   stream = avformat_new_stream(muxer.get(), nullptr);
-  if (!stream) return MediaStatus::failure("Mp4Recorder: out of memory for the video stream");
+  if (!stream) return Result<void>::failure("Mp4Recorder: out of memory for the video stream");
   stream->time_base = encoder->time_base;
   stream->avg_frame_rate = rate;
   result = avcodec_parameters_from_context(stream->codecpar, encoder.get());
-  if (result < 0) return MediaStatus::failure(ffmpeg_failure("describing the video stream", result));
+  if (result < 0) return Result<void>::failure(ffmpeg_failure("describing the video stream", result));
 
   result = avio_open(&muxer->pb, url.c_str(), AVIO_FLAG_WRITE);
-  if (result < 0) return MediaStatus::failure(ffmpeg_failure("opening the file", result));
+  if (result < 0) return Result<void>::failure(ffmpeg_failure("opening the file", result));
   AVDictionary* options = nullptr;
   av_dict_set(&options, "movflags", "+faststart", 0);
   result = avformat_write_header(muxer.get(), &options);
   av_dict_free(&options);
-  if (result < 0) return MediaStatus::failure(ffmpeg_failure("writing the MP4 header", result));
+  if (result < 0) return Result<void>::failure(ffmpeg_failure("writing the MP4 header", result));
 
   // Same-size conversion, so the filter only shapes the chroma subsampling. BT.709 coefficients,
   // limited range, matching the tags set on the encoder above. The conversion is split into
   // slices over several threads: on one thread it would take a large share of each frame's time
   // on the encoding thread, which x264's own threads wait for.
   scaler.reset(sws_alloc_context());
-  if (!scaler) return MediaStatus::failure("Mp4Recorder: out of memory for the colour conversion");
+  if (!scaler) return Result<void>::failure("Mp4Recorder: out of memory for the colour conversion");
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   SwsContext* s = scaler.get();
   av_opt_set_int(s, "srcw", settings.width, 0);
@@ -227,23 +227,23 @@ MediaStatus Mp4Recorder::Impl::open() {
   av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
   av_opt_set_int(s, "threads", std::min(cores, 8u), 0);
   result = sws_init_context(s, nullptr, nullptr);
-  if (result < 0) return MediaStatus::failure(ffmpeg_failure("setting up the colour conversion", result));
+  if (result < 0) return Result<void>::failure(ffmpeg_failure("setting up the colour conversion", result));
   sws_setColorspaceDetails(s, sws_getCoefficients(SWS_CS_ITU709), 1,
                            sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
 
   picture.reset(av_frame_alloc());
   packet.reset(av_packet_alloc());
-  if (!picture || !packet) return MediaStatus::failure("Mp4Recorder: out of memory for frames");
+  if (!picture || !packet) return Result<void>::failure("Mp4Recorder: out of memory for frames");
   picture->format = AV_PIX_FMT_YUV420P;
   picture->width = settings.width;
   picture->height = settings.height;
   result = av_frame_get_buffer(picture.get(), 0);
-  if (result < 0) return MediaStatus::failure(ffmpeg_failure("allocating a picture", result));
+  if (result < 0) return Result<void>::failure(ffmpeg_failure("allocating a picture", result));
 
   const std::size_t frame_bytes =
       static_cast<std::size_t>(settings.width) * static_cast<std::size_t>(settings.height) * 4;
   for (int i = 0; i < settings.queue_depth; ++i) free_buffers.emplace_back(frame_bytes);
-  return MediaStatus::success();
+  return Result<void>::success();
 }
 
 void Mp4Recorder::Impl::run() {
@@ -275,8 +275,8 @@ void Mp4Recorder::Impl::run() {
     std::lock_guard lock(mutex);
     earlier_failure = failure;
   }
-  MediaResult<std::string> result =
-      earlier_failure ? MediaResult<std::string>::failure(*earlier_failure) : complete_file();
+  Result<std::string> result =
+      earlier_failure ? Result<std::string>::failure(*earlier_failure) : complete_file();
   if (!result.ok()) discard_file();
   FinishCallback callback;
   {
@@ -335,25 +335,25 @@ std::optional<std::string> Mp4Recorder::Impl::drain_packets() {
   }
 }
 
-MediaResult<std::string> Mp4Recorder::Impl::complete_file() {
+Result<std::string> Mp4Recorder::Impl::complete_file() {
   if (frames_encoded == 0)
-    return MediaResult<std::string>::failure(
+    return Result<std::string>::failure(
         "Mp4Recorder: no frame was recorded into '" + final_path +
         "', so there is no video to save; commit at least one frame before finish");
   int result = avcodec_send_frame(encoder.get(), nullptr);
-  if (result < 0) return MediaResult<std::string>::failure(ffmpeg_failure("flushing the encoder", result));
-  if (auto error = drain_packets()) return MediaResult<std::string>::failure(*error);
+  if (result < 0) return Result<std::string>::failure(ffmpeg_failure("flushing the encoder", result));
+  if (auto error = drain_packets()) return Result<std::string>::failure(*error);
   // With +faststart the trailer also moves the index in front of the media data.
   result = av_write_trailer(muxer.get());
-  if (result < 0) return MediaResult<std::string>::failure(ffmpeg_failure("writing the MP4 index", result));
+  if (result < 0) return Result<std::string>::failure(ffmpeg_failure("writing the MP4 index", result));
   result = avio_closep(&muxer->pb);
-  if (result < 0) return MediaResult<std::string>::failure(ffmpeg_failure("closing the file", result));
+  if (result < 0) return Result<std::string>::failure(ffmpeg_failure("closing the file", result));
   return move_into_place();
 }
 
 // Never replaces an existing file: renameat2(RENAME_NOREPLACE) where the file system supports it,
 // otherwise a check before a plain rename.
-MediaResult<std::string> Mp4Recorder::Impl::move_into_place() {
+Result<std::string> Mp4Recorder::Impl::move_into_place() {
   for (int number = 0; number < 1000; ++number) {
     const std::string target = number == 0 ? final_path : numbered(stem, number);
     if (::renameat2(AT_FDCWD, temp_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
@@ -371,10 +371,10 @@ MediaResult<std::string> Mp4Recorder::Impl::move_into_place() {
       }
       code = errno;
     }
-    return MediaResult<std::string>::failure("Mp4Recorder: could not move the finished recording '" +
+    return Result<std::string>::failure("Mp4Recorder: could not move the finished recording '" +
                                              temp_path + "' to '" + target + "': " + errno_text(code));
   }
-  return MediaResult<std::string>::failure("Mp4Recorder: every name from '" + final_path +
+  return Result<std::string>::failure("Mp4Recorder: every name from '" + final_path +
                                            "' to '_999' is taken; the recording is lost");
 }
 
@@ -402,7 +402,7 @@ void Mp4Recorder::Impl::stop() {
 Mp4Recorder::Mp4Recorder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Mp4Recorder::~Mp4Recorder() = default;
 
-MediaResult<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(
+Result<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(
     int width, int height, float frame_rate, int audio_sample_rate, int audio_channel_count,
     std::int64_t bit_rate, float key_frame_interval, std::filesystem::path output_folder,
     PostToMainThread post) {
@@ -419,8 +419,8 @@ MediaResult<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(
   return create(std::move(settings));
 }
 
-MediaResult<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(Settings settings) {
-  using Made = MediaResult<std::unique_ptr<Mp4Recorder>>;
+Result<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(Settings settings) {
+  using Made = Result<std::unique_ptr<Mp4Recorder>>;
   auto refuse = [](const std::string& what) { return Made::failure("Mp4Recorder: " + what); };
   auto side_ok = [](int side) { return side >= 2 && side <= kMaxSide && side % 2 == 0; };
   if (!side_ok(settings.width) || !side_ok(settings.height))
@@ -470,11 +470,11 @@ MediaResult<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(Settings settings)
   return std::unique_ptr<Mp4Recorder>(new Mp4Recorder(std::move(impl)));
 }
 
-std::optional<MediaStatus> Mp4Recorder::Impl::refuse(int width, int height) const {
+std::optional<Result<void>> Mp4Recorder::Impl::refuse(int width, int height) const {
   if (finish_called)
-    return MediaStatus::failure("Mp4Recorder: frame refused, finish was already called for '" + final_path + "'");
+    return Result<void>::failure("Mp4Recorder: frame refused, finish was already called for '" + final_path + "'");
   if (width != settings.width || height != settings.height)
-    return MediaStatus::failure("Mp4Recorder: frame of " + std::to_string(width) + "x" + std::to_string(height) +
+    return Result<void>::failure("Mp4Recorder: frame of " + std::to_string(width) + "x" + std::to_string(height) +
                                 " refused, the recording is " + std::to_string(settings.width) + "x" +
                                 std::to_string(settings.height));
   return std::nullopt;
@@ -482,14 +482,14 @@ std::optional<MediaStatus> Mp4Recorder::Impl::refuse(int width, int height) cons
 
 // The slot decides first, so a frame that would be dropped costs no copy (a renderer that runs
 // faster than the frame rate hands over many of those).
-MediaStatus Mp4Recorder::Impl::accept(const std::uint8_t* top_row, std::ptrdiff_t row_step, double timestamp) {
+Result<void> Mp4Recorder::Impl::accept(const std::uint8_t* top_row, std::ptrdiff_t row_step, double timestamp) {
   const double slot_value = timestamp * fps;
   if (!std::isfinite(slot_value) || std::fabs(slot_value) > 1e15)
-    return MediaStatus::failure("Mp4Recorder: frame refused, time stamp " + std::to_string(timestamp) +
+    return Result<void>::failure("Mp4Recorder: frame refused, time stamp " + std::to_string(timestamp) +
                                 " is not a usable number of seconds");
   {
     std::lock_guard lock(mutex);
-    if (failure) return MediaStatus::failure(*failure);
+    if (failure) return Result<void>::failure(*failure);
   }
 
   const std::int64_t slot = std::llround(slot_value);
@@ -497,14 +497,14 @@ MediaStatus Mp4Recorder::Impl::accept(const std::uint8_t* top_row, std::ptrdiff_
   const std::int64_t pts = slot - *first_slot;
   if (last_pts && pts <= *last_pts) {
     ++dropped;
-    return MediaStatus::success();
+    return Result<void>::success();
   }
 
   std::vector<std::uint8_t> buffer;
   {
     std::unique_lock lock(mutex);
     space_free.wait(lock, [&] { return !free_buffers.empty() || failure.has_value(); });
-    if (failure) return MediaStatus::failure(*failure);
+    if (failure) return Result<void>::failure(*failure);
     buffer = std::move(free_buffers.back());
     free_buffers.pop_back();
   }
@@ -525,39 +525,39 @@ MediaStatus Mp4Recorder::Impl::accept(const std::uint8_t* top_row, std::ptrdiff_
   if (last_pts && pts > *last_pts + 1) skipped += pts - *last_pts - 1;
   last_pts = pts;
   ++accepted;
-  return MediaStatus::success();
+  return Result<void>::success();
 }
 
-MediaStatus Mp4Recorder::commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
+Result<void> Mp4Recorder::commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
                                       double timestamp) {
   Impl& d = *impl_;
   if (auto refused = d.refuse(width, height)) return *refused;
   const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   if (rgba.size() < needed)
-    return MediaStatus::failure("Mp4Recorder: frame refused, its pixels hold " +
+    return Result<void>::failure("Mp4Recorder: frame refused, its pixels hold " +
                                 std::to_string(rgba.size()) + " bytes where " + std::to_string(width) +
                                 "x" + std::to_string(height) + " RGBA needs " + std::to_string(needed));
   return d.accept(rgba.data(), static_cast<std::ptrdiff_t>(width) * 4, timestamp);
 }
 
-MediaStatus Mp4Recorder::commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
+Result<void> Mp4Recorder::commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
                                      double timestamp) {
   Impl& d = *impl_;
   if (auto refused = d.refuse(width, height)) return *refused;
   const std::ptrdiff_t row_bytes = static_cast<std::ptrdiff_t>(width) * 4;
   if (!top_row || (row_step < row_bytes && row_step > -row_bytes))
-    return MediaStatus::failure("Mp4Recorder: frame refused, rows of " + std::to_string(width) +
+    return Result<void>::failure("Mp4Recorder: frame refused, rows of " + std::to_string(width) +
                                 " pixels need a row step of at least " + std::to_string(row_bytes) +
                                 " bytes, got " + std::to_string(row_step) + (top_row ? "" : " and no pixels"));
   return d.accept(top_row, row_step, timestamp);
 }
 
-MediaStatus Mp4Recorder::finish(FinishCallback on_finished) {
+Result<void> Mp4Recorder::finish(FinishCallback on_finished) {
   Impl& d = *impl_;
   if (d.finish_called)
-    return MediaStatus::failure("Mp4Recorder: finish was already called for '" + d.final_path + "'");
+    return Result<void>::failure("Mp4Recorder: finish was already called for '" + d.final_path + "'");
   if (!on_finished)
-    return MediaStatus::failure("Mp4Recorder: finish needs a callback to receive the file's path");
+    return Result<void>::failure("Mp4Recorder: finish needs a callback to receive the file's path");
   d.finish_called = true;
   {
     std::lock_guard lock(d.mutex);
@@ -565,7 +565,7 @@ MediaStatus Mp4Recorder::finish(FinishCallback on_finished) {
     d.finish_requested = true;
   }
   d.work_ready.notify_all();
-  return MediaStatus::success();
+  return Result<void>::success();
 }
 
 int Mp4Recorder::width() const { return impl_->settings.width; }

@@ -7,7 +7,7 @@
 //   if (!made) { Log::error(made.error()); return; }
 //   auto recorder = std::move(made).value();
 //   recorder->commit_frame(pixels, 1280, 720, clock.seconds());   // every rendered frame
-//   recorder->finish([](MediaResult<std::string> path) { ... });   // runs on the main thread
+//   recorder->finish([](Result<std::string> path) { ... });   // runs on the main thread
 //
 // File: the recorder chooses the name itself, "recording_<yyyy_MM_dd_HH_mm_ss_mmm>.mp4" (local
 // time of creation; "_1", "_2"... before ".mp4" if that name is taken) in the given folder. While
@@ -42,7 +42,7 @@
 #include <string>
 
 #include "platform/media/FrameSink.h"
-#include "platform/media/MediaResult.h"
+#include "platform/engine/Result.h"
 
 namespace gr {
 
@@ -50,7 +50,7 @@ class Mp4Recorder final : public FrameSink {
  public:
   using PostToMainThread = std::function<void(std::function<void()>)>;
   // Receives the full path of the finished file, or what went wrong.
-  using FinishCallback = std::function<void(MediaResult<std::string>)>;
+  using FinishCallback = std::function<void(Result<std::string>)>;
 
   struct Settings {
     int width = 0;   // even, 2..8192
@@ -73,9 +73,9 @@ class Mp4Recorder final : public FrameSink {
     std::int64_t slots_skipped = 0;    // empty slots between accepted frames
   };
 
-  static MediaResult<std::unique_ptr<Mp4Recorder>> create(Settings settings);
+  static Result<std::unique_ptr<Mp4Recorder>> create(Settings settings);
   // The parameters in the order the recording controller knows them.
-  static MediaResult<std::unique_ptr<Mp4Recorder>> create(int width, int height, float frame_rate,
+  static Result<std::unique_ptr<Mp4Recorder>> create(int width, int height, float frame_rate,
                                                           int audio_sample_rate,
                                                           int audio_channel_count,
                                                           std::int64_t bit_rate,
@@ -89,18 +89,18 @@ class Mp4Recorder final : public FrameSink {
   // Queues one frame (see FrameSink for the layout). Fails on a frame of the wrong size, a
   // non-finite time stamp, after `finish`, or once encoding has failed (with FFmpeg's reason).
   // A dropped frame is a success.
-  MediaStatus commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
+  Result<void> commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
                            double timestamp) override;
   // The same, from rows where they lie (see FrameSink): copied once, straight into the queue, put
   // top row first on the way. A frame that would be dropped is not copied at all.
-  MediaStatus commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
+  Result<void> commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
                           double timestamp) override;
 
   // Ends the recording: no frame is accepted afterwards. `on_finished` runs through `post` with
   // the full path of the file, or with an error (encoding failed, no frame was recorded, the file
   // could not be moved into place). Fails, without ever calling `on_finished`, if finish was
   // already called or `on_finished` is empty.
-  MediaStatus finish(FinishCallback on_finished);
+  Result<void> finish(FinishCallback on_finished);
 
   int width() const;
   int height() const;

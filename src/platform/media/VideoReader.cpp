@@ -54,19 +54,19 @@ struct VideoReader::Impl {
   AVColorSpace tables_space = AVCOL_SPC_UNSPECIFIED;
   bool tables_full_range = false;
 
-  MediaResult<bool> fail(const std::string& what, int code) const {
-    return MediaResult<bool>::failure("VideoReader: " + what + " '" + path +
+  Result<bool> fail(const std::string& what, int code) const {
+    return Result<bool>::failure("VideoReader: " + what + " '" + path +
                                       "' failed: " + ffmpeg::error_text(code) +
                                       "; the file may be damaged");
   }
-  MediaStatus convert(VideoFrame& frame);
+  Result<void> convert(VideoFrame& frame);
 };
 
 VideoReader::VideoReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 VideoReader::~VideoReader() = default;
 
-MediaResult<std::unique_ptr<VideoReader>> VideoReader::open(const std::filesystem::path& path) {
-  using Opened = MediaResult<std::unique_ptr<VideoReader>>;
+Result<std::unique_ptr<VideoReader>> VideoReader::open(const std::filesystem::path& path) {
+  using Opened = Result<std::unique_ptr<VideoReader>>;
   const std::string name = path.string();
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
@@ -149,7 +149,7 @@ double VideoReader::duration() const {
 
 std::int64_t VideoReader::frame_count() const { return impl_->stream->nb_frames; }
 
-MediaResult<bool> VideoReader::read_frame(VideoFrame& frame) {
+Result<bool> VideoReader::read_frame(VideoFrame& frame) {
   Impl& d = *impl_;
   if (d.ended) return false;
   for (;;) {
@@ -187,13 +187,13 @@ MediaResult<bool> VideoReader::read_frame(VideoFrame& frame) {
   frame.timestamp = timestamp;
   if (auto converted = d.convert(frame); !converted) {
     av_frame_unref(d.decoded.get());
-    return MediaResult<bool>::failure(converted.error());
+    return Result<bool>::failure(converted.error());
   }
   av_frame_unref(d.decoded.get());
   return true;
 }
 
-MediaStatus VideoReader::Impl::convert(VideoFrame& frame) {
+Result<void> VideoReader::Impl::convert(VideoFrame& frame) {
   const AVFrame& source = *decoded;
   const auto format = static_cast<AVPixelFormat>(source.format);
   SwsContext* next = sws_getCachedContext(scaler.release(), source.width, source.height, format,
@@ -202,7 +202,7 @@ MediaStatus VideoReader::Impl::convert(VideoFrame& frame) {
   scaler.reset(next);
   if (!scaler) {
     const char* format_name = av_get_pix_fmt_name(format);
-    return MediaStatus::failure("VideoReader: cannot convert the pictures of '" + path + "' (" +
+    return Result<void>::failure("VideoReader: cannot convert the pictures of '" + path + "' (" +
                                 std::string(format_name ? format_name : "unknown format") +
                                 ") to RGBA");
   }
@@ -224,7 +224,7 @@ MediaStatus VideoReader::Impl::convert(VideoFrame& frame) {
   std::uint8_t* target[1] = {frame.pixels.data()};
   const int target_stride[1] = {source.width * 4};
   sws_scale(scaler.get(), source.data, source.linesize, 0, source.height, target, target_stride);
-  return MediaStatus::success();
+  return Result<void>::success();
 }
 
 }  // namespace gr

@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/media/MediaResult.h"
+#include "platform/engine/Result.h"
 #include "platform/media/VideoFrame.h"
 
 namespace gr {
@@ -33,7 +33,7 @@ class VideoReader {
  public:
   // Fails with a message naming the file for a missing file, a folder, a file FFmpeg cannot read,
   // a file without a video stream, or a codec without a decoder.
-  static MediaResult<std::unique_ptr<VideoReader>> open(const std::filesystem::path& path);
+  static Result<std::unique_ptr<VideoReader>> open(const std::filesystem::path& path);
   ~VideoReader();
   VideoReader(const VideoReader&) = delete;
   VideoReader& operator=(const VideoReader&) = delete;
@@ -47,7 +47,7 @@ class VideoReader {
 
   // Decodes the next picture into `frame`, reusing its pixel buffer. true: a picture was read;
   // false: the video has ended (and stays ended); error: the data is damaged or unreadable.
-  MediaResult<bool> read_frame(VideoFrame& frame);
+  Result<bool> read_frame(VideoFrame& frame);
 
  private:
   struct Impl;

@@ -33,11 +33,10 @@ class Descriptor {
 
 std::string reason() { return std::strerror(errno); }
 
-SafeCopyResult failed(std::string what) { return {SafeCopyStatus::Failed, std::move(what)}; }
+Result<void> failed(std::string what) { return Error{std::move(what)}; }
 
-SafeCopyResult exists(const std::string& destination) {
-  return {SafeCopyStatus::DestinationExists,
-          destination + " already exists; it is left as it is and the source is kept"};
+Result<void> exists(const std::string& destination) {
+  return Error{destination + " already exists; it is left as it is and the source is kept", ErrorKind::Exists};
 }
 
 std::string folder_of(const std::string& path) {
@@ -77,7 +76,7 @@ int rename_no_replace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-SafeCopyResult copy_file_safely(const std::string& source, const std::string& destination,
+Result<void> copy_file_safely(const std::string& source, const std::string& destination,
                                 const std::function<void(SafeCopyStage)>& at_stage) {
   auto stage = [&](SafeCopyStage s) {
     if (at_stage) at_stage(s);
@@ -155,7 +154,7 @@ SafeCopyResult copy_file_safely(const std::string& source, const std::string& de
   // The new name is durable only once the folder itself is on disk.
   Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
-  return {SafeCopyStatus::Copied, {}};
+  return Result<void>::success();
 }
 
 }  // namespace gr

@@ -3,34 +3,29 @@
 // and nothing is overwritten: the migration of the work folder into the data folder rests on it.
 //
 // copy_file_safely(source, destination):
-//   1. refuses when something already exists at `destination` (DestinationExists);
+//   1. refuses when something already exists at `destination` (an error of kind ErrorKind::Exists);
 //   2. copies into a hidden temporary file ".<name>.part-XXXXXX" in the destination's folder,
 //      fsyncs it and checks that its size equals the source's;
 //   3. renames it to `destination` without replacing anything (renameat2 RENAME_NOREPLACE, or
 //      link+unlink on file systems without it), then fsyncs the folder.
 // The source is never touched. Killed before step 3 the destination does not exist (a temporary
 // may be left behind, hidden); after it the destination is whole. So a caller that deletes the
-// source only after a `Copied` result always has each file whole in at least one folder.
+// source only after a successful result always has each file whole in at least one folder.
 //
 // Dangers: the size check guards against short copies, not against a source written to while it
 // is copied. Leftover ".part-" files are not cleaned up here.
 #include <functional>
 #include <string>
 
+#include "platform/engine/Result.h"
+
 namespace gr {
-
-enum class SafeCopyStatus { Copied, DestinationExists, Failed };
-
-struct SafeCopyResult {
-  SafeCopyStatus status = SafeCopyStatus::Failed;
-  std::string error;  // for Failed and DestinationExists: what went wrong, naming the file
-  bool ok() const { return status == SafeCopyStatus::Copied; }
-};
 
 // Points inside a copy, for tests that stop the process there.
 enum class SafeCopyStage { TemporaryCreated, HalfWritten, Synced, Renamed };
 
-[[nodiscard]] SafeCopyResult copy_file_safely(
+// Errors name the file; a destination that exists is an error of kind ErrorKind::Exists.
+Result<void> copy_file_safely(
     const std::string& source, const std::string& destination,
     const std::function<void(SafeCopyStage)>& at_stage = {});
 

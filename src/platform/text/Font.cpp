@@ -10,9 +10,11 @@ std::vector<std::shared_ptr<Font>>& defaults() {
 }
 }  // namespace
 
-std::shared_ptr<Font> Font::load(const std::filesystem::path& file) {
+Result<std::shared_ptr<Font>> Font::load(const std::filesystem::path& file) {
+  auto opened = FontFace::open(file);
+  if (!opened) return Error{opened.error()};
   auto f = std::make_shared<Font>();
-  f->face_ = FontFace::open(file);
+  f->face_ = std::move(opened).value();
   f->file_ = file;
   f->name = file.stem().string();
   return f;

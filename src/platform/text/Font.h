@@ -25,8 +25,8 @@ class Font : public Asset {
  public:
   static constexpr int kMaxSize = 512;
 
-  // Throws RenderError naming the file when it cannot be opened or is not an outline font.
-  static std::shared_ptr<Font> load(const std::filesystem::path& file);
+  // Fails naming the file when it cannot be opened or is not an outline font.
+  static Result<std::shared_ptr<Font>> load(const std::filesystem::path& file);
 
   std::string_view asset_kind() const override { return "font"; }
   const std::filesystem::path& file() const { return file_; }

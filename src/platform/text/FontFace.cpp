@@ -17,29 +17,30 @@ std::string ft_message(FT_Error err) {
 }
 }  // namespace
 
-std::unique_ptr<FontFace> FontFace::open(const std::filesystem::path& file) {
+Result<std::unique_ptr<FontFace>> FontFace::open(const std::filesystem::path& file) {
+  using Opened = Result<std::unique_ptr<FontFace>>;
   std::unique_ptr<FontFace> f(new FontFace());
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw RenderError("cannot open the font file " + file.string() + " (does it exist and is it readable?)");
+  if (!in) return Opened::failure("cannot open the font file " + file.string() + " (does it exist and is it readable?)");
   in.seekg(0, std::ios::end);
   const auto size = static_cast<std::streamoff>(in.tellg());
   in.seekg(0, std::ios::beg);
   f->bytes_.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
   in.read(reinterpret_cast<char*>(f->bytes_.data()), static_cast<std::streamsize>(f->bytes_.size()));
-  if (!in) throw RenderError("cannot read the font file " + file.string());
-  if (f->bytes_.empty()) throw RenderError("the font file " + file.string() + " is empty");
+  if (!in) return Opened::failure("cannot read the font file " + file.string());
+  if (f->bytes_.empty()) return Opened::failure("the font file " + file.string() + " is empty");
   f->library_ = FreeTypeLibrary::shared();
   if (const FT_Error err = FT_New_Memory_Face(f->library_->handle(), f->bytes_.data(),
                                               static_cast<FT_Long>(f->bytes_.size()), 0, &f->face_);
       err != 0) {
     f->face_ = nullptr;
-    throw RenderError("cannot read the font file " + file.string() + ": " + ft_message(err) +
+    return Opened::failure("cannot read the font file " + file.string() + ": " + ft_message(err) +
                       " (is it a TrueType or OpenType font?)");
   }
   if (!FT_IS_SCALABLE(f->face_))
-    throw RenderError("the font file " + file.string() + " holds a bitmap font; only outline fonts can be scaled");
+    return Opened::failure("the font file " + file.string() + " holds a bitmap font; only outline fonts can be scaled");
   if (FT_Select_Charmap(f->face_, FT_ENCODING_UNICODE) != 0)
-    throw RenderError("the font file " + file.string() + " has no Unicode character map");
+    return Opened::failure("the font file " + file.string() + " has no Unicode character map");
   hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(f->bytes_.data()),
                                    static_cast<unsigned>(f->bytes_.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   f->hb_face_ = hb_face_create(blob, 0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Result.h"
 #include "platform/text/FreeTypeLibrary.h"
 #include "platform/text/TextTypes.h"
 
@@ -22,8 +23,8 @@ namespace gr {
 
 class FontFace {
  public:
-  // Opens face 0 of a TrueType/OpenType file; throws RenderError naming the file and the reason.
-  static std::unique_ptr<FontFace> open(const std::filesystem::path& file);
+  // Opens face 0 of a TrueType/OpenType file; fails naming the file and the reason.
+  static Result<std::unique_ptr<FontFace>> open(const std::filesystem::path& file);
   ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;

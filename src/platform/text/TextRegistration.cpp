@@ -30,24 +30,18 @@ FontPtr open_font(const std::filesystem::path& file, SceneContext& ctx, const st
   const auto canonical = std::filesystem::weakly_canonical(file, ec);
   const std::string key = (ec ? file : canonical).string();
   if (auto hit = cache[key].lock()) return hit;
-  try {
-    auto f = Font::load(file);
-    cache[key] = f;
-    return f;
-  } catch (const RenderError& e) {
-    ctx.fail(pointer, e.what());
-  }
+  auto loaded = Font::load(file);
+  if (!loaded) ctx.fail(pointer, loaded.error());
+  cache[key] = loaded.value();
+  return loaded.value();
 }
 
 AssetPtr load_font(const json& e, SceneContext& ctx, const std::string& p) {
   AssetCatalog::check_keys(e, {"name", "type", "file", "fallbacks"}, ctx, p);
-  FontPtr f;
-  try {
-    // A declared font is its own object: its fallback list belongs to this entry.
-    f = Font::load(AssetCatalog::file_path(ctx, AssetCatalog::string_at(e, "file", ctx, p)));
-  } catch (const RenderError& err) {
-    ctx.fail(p + "/file", err.what());
-  }
+  // A declared font is its own object: its fallback list belongs to this entry.
+  auto loaded = Font::load(AssetCatalog::file_path(ctx, AssetCatalog::string_at(e, "file", ctx, p)));
+  if (!loaded) ctx.fail(p + "/file", loaded.error());
+  FontPtr f = std::move(loaded).value();
   if (e.contains("fallbacks")) {
     const json& fb = e["fallbacks"];
     if (!fb.is_array()) ctx.fail(p + "/fallbacks", "expected an array of font names");

@@ -6,7 +6,6 @@
 #include <string>
 #include <system_error>
 
-#include "platform/engine/Log.h"
 #include "recording/gif/FrameDelay.h"
 #include "recording/gif/GifIoError.h"
 #include "recording/gif/LzwEncoder.h"
@@ -249,11 +248,10 @@ void GifEncoder::WriteFrame(const EncodedFrame& frame) {
   m_IsFirstFrame = false;
 }
 
-bool GifEncoder::Finish() {
+Result<void> GifEncoder::Finish() {
   if (!m_HasStarted) throw std::logic_error("Can't finish a non-started gif.");
   m_HasStarted = false;
-  m_LastError.clear();
-  bool ok = true;
+  Result<void> finished;
   try {
     WriteBytes({0x3B});
     errno = 0;
@@ -265,12 +263,10 @@ bool GifEncoder::Finish() {
       if (!*m_OwnedFile) throw GifIoError("Could not close the gif: " + Reason());
     }
   } catch (const GifIoError& e) {
-    m_LastError = e.what();
-    Log::error(m_LastError);
-    ok = false;
+    finished = Error{e.what()};
   }
   Reset();
-  return ok;
+  return finished;
 }
 
 void GifEncoder::Abandon() {

@@ -11,8 +11,8 @@
 //
 // Dangers: a stream given to `Start` must outlive `Finish` and is not closed by the encoder. Every
 // frame must have the size of the first (or of `SetSize`); a frame of another size is refused, as
-// is a frame whose pixel count does not match its size. `Finish` reports an output error by logging
-// it and returning false: the file is then incomplete and must not be treated as a result.
+// is a frame whose pixel count does not match its size. `Finish` reports an output error as a failed
+// Result: the file is then incomplete and must not be treated as a result.
 //
 // Speed: `AddFrame` is `EncodeImage` (pure; safe on any thread) followed by `WriteFrame` (in display
 // order, one writer). The fast path (vector contest while learning, memoised nearest-colour search,
@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Result.h"
 #include "recording/gif/EncodeBuffers.h"
 #include "recording/gif/EncodedFrame.h"
 #include "recording/gif/GifFrame.h"
@@ -61,14 +62,12 @@ class GifEncoder {
   void Start(std::ostream* stream);
   void AddFrame(const GifFrame* frame);
   void AddFrame(const GifFrame& frame) { AddFrame(&frame); }
-  // Writes the trailer, flushes, closes the file it opened and resets for a new file. Returns false
-  // when the output failed (the error is logged with its message).
-  [[nodiscard]] bool Finish();
+  // Writes the trailer, flushes, closes the file it opened and resets for a new file. Fails with
+  // the output error's message when the output failed.
+  Result<void> Finish();
   // Drops the current output without finishing it (closing a file the encoder opened) and resets
   // for a new file. For a caller that gives up after an output error.
   void Abandon();
-  // The message of the output error that the last `Finish` reported (empty after a good one).
-  const std::string& LastError() const { return m_LastError; }
 
   // Quantises and compresses one frame; depends on nothing but its arguments. `buffers` is working
   // memory that a thread may keep for its next frame.
@@ -117,7 +116,6 @@ class GifEncoder {
   bool m_IsSizeSet = false;
   int m_SampleInterval = 10;
   Path m_Path = Path::Fast;
-  std::string m_LastError;
   EncodeBuffers m_Buffers;  // working memory of AddFrame: the pixels and indices of a frame
 };
 

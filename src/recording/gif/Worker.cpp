@@ -144,7 +144,7 @@ void Worker::RunJob() {
     else
       EncodeInParallel(threads);
 
-    if (!m_Encoder.Finish()) throw GifIoError(m_Encoder.LastError());
+    if (auto finished = m_Encoder.Finish(); !finished) throw GifIoError(finished.error());
     bool on_disk = false;
     if (auto* file = dynamic_cast<std::ofstream*>(stream.get())) {
       errno = 0;

@@ -36,9 +36,9 @@ struct Frame {
 
 class FrameList final : public FrameSink {
  public:
-  MediaStatus commit_frame(std::span<const std::uint8_t> rgba, int w, int h, double t) override {
+  Result<void> commit_frame(std::span<const std::uint8_t> rgba, int w, int h, double t) override {
     frames.push_back({{rgba.begin(), rgba.end()}, w, h, t});
-    return MediaStatus::success();
+    return Result<void>::success();
   }
   std::vector<Frame> frames;
 };

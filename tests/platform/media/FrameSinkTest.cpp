@@ -11,13 +11,13 @@ namespace {
 // Keeps the last frame that reached commit_frame.
 class CapturingSink final : public FrameSink {
  public:
-  MediaStatus commit_frame(std::span<const std::uint8_t> rgba, int w, int h, double t) override {
+  Result<void> commit_frame(std::span<const std::uint8_t> rgba, int w, int h, double t) override {
     pixels.assign(rgba.begin(), rgba.end());
     width = w;
     height = h;
     timestamp = t;
     ++calls;
-    return MediaStatus::success();
+    return Result<void>::success();
   }
   std::vector<std::uint8_t> pixels;
   int width = 0, height = 0, calls = 0;

@@ -36,20 +36,20 @@ class Mp4RecorderTest : public ::testing::Test {
   }
 
   // Asks for the finish, then plays the main thread: waits for the posted completion and runs it.
-  MediaResult<std::string> finish(Mp4Recorder& recorder) {
-    std::optional<MediaResult<std::string>> received;
+  Result<std::string> finish(Mp4Recorder& recorder) {
+    std::optional<Result<std::string>> received;
     std::thread::id ran_on;
-    auto asked = recorder.finish([&](MediaResult<std::string> result) {
+    auto asked = recorder.finish([&](Result<std::string> result) {
       received = std::move(result);
       ran_on = std::this_thread::get_id();
     });
-    if (!asked) return MediaResult<std::string>::failure(asked.error());
+    if (!asked) return Result<std::string>::failure(asked.error());
     auto task = main.wait_for_task();
-    if (!task) return MediaResult<std::string>::failure("no completion was posted");
+    if (!task) return Result<std::string>::failure("no completion was posted");
     EXPECT_FALSE(received.has_value()) << "the completion ran before the main thread ran it";
     (*task)();
     EXPECT_EQ(ran_on, std::this_thread::get_id());
-    if (!received) return MediaResult<std::string>::failure("the posted task did not call back");
+    if (!received) return Result<std::string>::failure("the posted task did not call back");
     return std::move(*received);
   }
 
@@ -163,8 +163,8 @@ TEST_F(Mp4RecorderTest, CompletionOutlivesTheRecorder) {
   ASSERT_TRUE(recorder);
   const auto pixels = test::flat_frame(64, 64, 10, 20, 30);
   ASSERT_TRUE(recorder->commit_frame(pixels, 64, 64, 0.0).ok());
-  std::optional<MediaResult<std::string>> received;
-  ASSERT_TRUE(recorder->finish([&](MediaResult<std::string> r) { received = std::move(r); }).ok());
+  std::optional<Result<std::string>> received;
+  ASSERT_TRUE(recorder->finish([&](Result<std::string> r) { received = std::move(r); }).ok());
   const std::string expected = recorder->output_path();
   recorder.reset();  // waits for the finish under way; the completion is still delivered
   auto task = main.wait_for_task();
@@ -364,7 +364,7 @@ TEST_F(Mp4RecorderTest, RefusesFramesThatDoNotFitAndCallsAfterFinish) {
   ASSERT_TRUE(finished.ok()) << finished.error();
   auto late = recorder->commit_frame(pixels, 64, 64, 1.0);
   EXPECT_NE(late.error().find("finish was already called"), std::string::npos) << late.error();
-  auto again = recorder->finish([](MediaResult<std::string>) { ADD_FAILURE() << "called back twice"; });
+  auto again = recorder->finish([](Result<std::string>) { ADD_FAILURE() << "called back twice"; });
   EXPECT_NE(again.error().find("finish was already called"), std::string::npos) << again.error();
   EXPECT_EQ(main.count(), 1u);
 }

@@ -41,7 +41,7 @@ std::string record_flat_colours(const std::filesystem::path& folder) {
     EXPECT_TRUE(recorder.commit_frame(pixels, kWidth, kHeight, i / 30.0).ok());
   }
   std::string path;
-  EXPECT_TRUE(recorder.finish([&](MediaResult<std::string> r) {
+  EXPECT_TRUE(recorder.finish([&](Result<std::string> r) {
     if (r) path = r.value(); else ADD_FAILURE() << r.error();
   }).ok());
   if (auto task = main.wait_for_task()) (*task)();

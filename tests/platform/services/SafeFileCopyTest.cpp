@@ -45,7 +45,7 @@ class SafeFileCopyTest : public ::testing::Test {
 TEST_F(SafeFileCopyTest, CopiesBytesAndModeAndLeavesNoTemporary) {
   fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const auto result = copy_file_safely(source, destination);
-  ASSERT_TRUE(result.ok()) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(read_file(destination), content);
   EXPECT_EQ(read_file(source), content);
   EXPECT_EQ(fs::status(destination).permissions(), fs::status(source).permissions());
@@ -72,8 +72,8 @@ TEST_F(SafeFileCopyTest, NeverReplacesAnythingAtTheDestination) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = copy_file_safely(source, c.destination);
-    EXPECT_EQ(result.status, SafeCopyStatus::DestinationExists);
-    EXPECT_NE(result.error.find(c.destination), std::string::npos) << result.error;
+    EXPECT_EQ(result.error_kind(), ErrorKind::Exists);
+    EXPECT_NE(result.error().find(c.destination), std::string::npos) << result.error();
     EXPECT_EQ(read_file(source), content);
   }
   EXPECT_EQ(read_file(data / "taken.gif"), "keep me");
@@ -86,7 +86,7 @@ TEST_F(SafeFileCopyTest, ADestinationThatAppearsDuringTheCopyWins) {
   const auto result = copy_file_safely(source, destination, [&](SafeCopyStage stage) {
     if (stage == SafeCopyStage::Synced) write_file(destination, "arrived first");
   });
-  EXPECT_EQ(result.status, SafeCopyStatus::DestinationExists);
+  EXPECT_EQ(result.error_kind(), ErrorKind::Exists);
   EXPECT_EQ(read_file(destination), "arrived first");
   EXPECT_EQ(leftover_temporaries(data), 0);
 }
@@ -105,8 +105,9 @@ TEST_F(SafeFileCopyTest, FailuresNameThePathAndLeaveNothingBehind) {
   };
   for (const auto& c : cases) {
     const auto result = copy_file_safely(c.source, c.destination);
-    EXPECT_EQ(result.status, SafeCopyStatus::Failed) << c.source << " -> " << c.destination;
-    EXPECT_NE(result.error.find(c.mention), std::string::npos) << result.error;
+    EXPECT_FALSE(result.ok()) << c.source << " -> " << c.destination;
+    EXPECT_EQ(result.error_kind(), ErrorKind::Failed);
+    EXPECT_NE(result.error().find(c.mention), std::string::npos) << result.error();
   }
   EXPECT_FALSE(fs::exists(destination));
   EXPECT_EQ(leftover_temporaries(data), 0);
@@ -119,8 +120,9 @@ TEST_F(SafeFileCopyTest, ASourceThatChangesWhileCopiedIsRefused) {
       grow << std::string(5'000'000, 'x');  // more than the copy has left to read
     }
   });
-  EXPECT_EQ(result.status, SafeCopyStatus::Failed);
-  EXPECT_NE(result.error.find("bytes"), std::string::npos) << result.error;
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.error_kind(), ErrorKind::Failed);
+  EXPECT_NE(result.error().find("bytes"), std::string::npos) << result.error();
   EXPECT_FALSE(fs::exists(destination));
   EXPECT_EQ(leftover_temporaries(data), 0);
 }
@@ -156,7 +158,7 @@ TEST_F(SafeFileCopyTest, AKillAtAnyPointLosesNoFile) {
     }
     // The migration again: copy, and delete the source only after a complete copy.
     const auto rerun = copy_file_safely(source, destination);
-    EXPECT_TRUE(rerun.ok() || rerun.status == SafeCopyStatus::DestinationExists) << rerun.error;
+    EXPECT_TRUE(rerun.ok() || rerun.error_kind() == ErrorKind::Exists) << rerun.error();
     EXPECT_EQ(read_file(destination), content);
     EXPECT_EQ(read_file(source), content);
   }

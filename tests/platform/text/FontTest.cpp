@@ -15,23 +15,17 @@ constexpr char32_t kSnowman = 0x2603;  // in DejaVu Sans, not in Liberation Sans
 TEST(Font, LoadingRefusesMissingAndNonFontFilesByName) {
   testing::TempFolder dir;
   testing::write_file(dir / "notes.ttf", "just some text, not a font");
-  try {
-    Font::load(dir / "missing.ttf");
-    ADD_FAILURE();
-  } catch (const RenderError& e) {
-    EXPECT_NE(std::string(e.what()).find("missing.ttf"), std::string::npos);
-  }
-  try {
-    Font::load(dir / "notes.ttf");
-    ADD_FAILURE();
-  } catch (const RenderError& e) {
-    EXPECT_NE(std::string(e.what()).find("notes.ttf"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("TrueType or OpenType"), std::string::npos) << e.what();
-  }
+  const auto missing = Font::load(dir / "missing.ttf");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("missing.ttf"), std::string::npos);
+  const auto notes = Font::load(dir / "notes.ttf");
+  ASSERT_FALSE(notes.ok());
+  EXPECT_NE(notes.error().find("notes.ttf"), std::string::npos) << notes.error();
+  EXPECT_NE(notes.error().find("TrueType or OpenType"), std::string::npos) << notes.error();
 }
 
 TEST(Font, RequestedCharactersGoIntoTheAtlasOfTheirSizeAndStyle) {
-  auto font = Font::load(testing::kDejaVuSans);
+  auto font = Font::load(testing::kDejaVuSans).value();
   EXPECT_EQ(font->name, "DejaVuSans");
   EXPECT_FALSE(font->has_cached('A', 24, FontStyle::Normal));
   EXPECT_EQ(font->request_characters("AB A", 24, FontStyle::Normal), 3);  // A, B, space
@@ -54,8 +48,8 @@ TEST(Font, RequestedCharactersGoIntoTheAtlasOfTheirSizeAndStyle) {
 }
 
 TEST(Font, MissingCharactersComeFromTheFallbackFont) {
-  auto liberation = Font::load(testing::kLiberationSans);
-  auto dejavu = Font::load(testing::kDejaVuSans);
+  auto liberation = Font::load(testing::kLiberationSans).value();
+  auto dejavu = Font::load(testing::kDejaVuSans).value();
   ASSERT_FALSE(liberation->has_character(kSnowman));
   ASSERT_TRUE(dejavu->has_character(kSnowman));
   EXPECT_EQ(&liberation->font_for(kSnowman), liberation.get());  // no fallback yet: its own box
@@ -81,7 +75,7 @@ TEST(Font, MissingCharactersComeFromTheFallbackFont) {
 }
 
 TEST(Font, ShapingAppliesTheFontsKerningAndMarks) {
-  auto font = Font::load(testing::kDejaVuSans);
+  auto font = Font::load(testing::kDejaVuSans).value();
   auto width = [&](const char* s) {
     float w = 0;
     for (const auto& g : TextShaper::shape(*font, s, 40, FontStyle::Normal)) w += g.advance;

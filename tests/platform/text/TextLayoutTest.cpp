@@ -9,7 +9,7 @@ namespace gr {
 namespace {
 
 struct Layout : ::testing::Test {
-  FontPtr font = Font::load(testing::kDejaVuSans);
+  FontPtr font = Font::load(testing::kDejaVuSans).value();
   TextSettings settings(RectF rect, TextAnchor anchor = TextAnchor::UpperLeft) {
     TextSettings s;
     s.font = font;

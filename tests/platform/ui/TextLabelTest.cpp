@@ -37,7 +37,7 @@ std::vector<Rgba8> patch(const Bitmap& b, const Ink& k) {
 
 struct Label : ::testing::Test {
   testing::UiScene s{64, 40};
-  FontPtr font = Font::load(testing::kDejaVuSans);
+  FontPtr font = Font::load(testing::kDejaVuSans).value();
   Text* text = nullptr;
   const Rgba8 kBackground{0, 0, 0, 255};
   void SetUp() override {
@@ -82,7 +82,7 @@ TEST_F(Label, EachAlignmentPlacesTheSameInkWhereTheLayoutSays) {
 }
 
 TEST_F(Label, MissingGlyphsComeFromTheFallbackFontAndColourTintsThem) {
-  auto liberation = Font::load(testing::kLiberationSans);
+  auto liberation = Font::load(testing::kLiberationSans).value();
   text->text = "\xE2\x98\x83";  // a snowman, which Liberation Sans lacks
   text->alignment = TextAnchor::MiddleCenter;
   auto ink_patch = [&] { return patch(s.screen(), ink_of(s.screen(), kBackground)); };

@@ -203,7 +203,7 @@ TEST(GifEncoder, FinishResetsForAnotherFile) {
   for (auto* out : {&first, &second}) {
     encoder.Start(out);
     for (const auto& f : clip) encoder.AddFrame(f);
-    ASSERT_TRUE(encoder.Finish());
+    ASSERT_TRUE(encoder.Finish().ok());
     EXPECT_FALSE(encoder.HasStarted());
   }
   EXPECT_EQ(first.str(), second.str());
@@ -217,7 +217,7 @@ TEST(GifEncoder, WritesAFileItOpens) {
   encoder.SetDelay(125);
   encoder.Start(file);
   for (const auto& f : clip) encoder.AddFrame(f);
-  ASSERT_TRUE(encoder.Finish());
+  ASSERT_TRUE(encoder.Finish().ok());
   EXPECT_EQ(test::ReadFile(file), test::EncodePlain(clip, 0, 10, 125, false));
 
   try {
@@ -270,7 +270,7 @@ TEST(GifEncoder, RefusesCallsInTheWrongStateAndBadFrames) {
                                        "be 1 to 65535.");
   ExpectRefusal<std::logic_error>([&] { e.SetSize(8, 6); },
                                   "Can't change the size of a gif after its first frame.");
-  EXPECT_TRUE(e.Finish());
+  EXPECT_TRUE(e.Finish().ok());
   // The refused frames left no trace: the file holds the one good frame.
   test::TempFolder folder;
   const auto s = out.str();
@@ -287,7 +287,7 @@ TEST(GifEncoder, SetSizeFixesTheSize) {
   e.Start(&out);
   EXPECT_THROW(e.AddFrame(test::TextClipFrame(6, 8, 0)), std::invalid_argument);
   e.AddFrame(test::TextClipFrame(8, 6, 0));
-  EXPECT_TRUE(e.Finish());
+  EXPECT_TRUE(e.Finish().ok());
 }
 
 // A stream buffer that accepts `limit` bytes and then fails like a full disk.
@@ -333,16 +333,16 @@ TEST(GifEncoder, OutputErrorsAreReported) {
     EXPECT_FALSE(e.HasStarted());
   }
   {
-    // Fails on the trailer: Finish logs the error with its message and says so.
+    // Fails on the trailer: Finish says so with the output error's message.
     FailingBuffer buffer(full.size() - 1);
     std::ostream out(&buffer);
     GifEncoder e(0, 10);
     e.SetDelay(125);
     e.Start(&out);
     for (const auto& f : clip) e.AddFrame(f);
-    LogCapture log;
-    EXPECT_FALSE(e.Finish());
-    EXPECT_TRUE(log.contains(LogLevel::Error, "Could not write the gif: No space left on device"));
+    const Result<void> finished = e.Finish();
+    EXPECT_FALSE(finished.ok());
+    EXPECT_EQ(finished.error(), "Could not write the gif: No space left on device");
     EXPECT_FALSE(e.HasStarted());
   }
 }
