@@ -1,3 +1,26 @@
+# gr_add_folders(FOLDER...)
+#   Adds each folder (relative to the calling CMakeLists.txt) in the order given. A folder that is
+#   listed but has no CMakeLists.txt is an error, never skipped.
+function(gr_add_folders)
+  foreach(dir IN LISTS ARGN)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE} lists the folder ${dir}, "
+                          "which has no CMakeLists.txt")
+    endif()
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()
+
+# gr_pkg(PREFIX MODULE...)
+#   The pkg-config MODULEs as the imported target PkgConfig::PREFIX, visible in the calling folder
+#   (and below). A folder calls it for each package its own sources use.
+function(gr_pkg prefix)
+  if(NOT TARGET PkgConfig::${prefix})
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(${prefix} REQUIRED IMPORTED_TARGET ${ARGN})
+  endif()
+endfunction()
+
 # gr_library(NAME SOURCES... [DEPS targets...])
 #   A static library whose include root is src/ (so headers are included as "platform/engine/Log.h").
 function(gr_library name)
@@ -9,23 +32,15 @@ endfunction()
 
 # gr_test(NAME SOURCES... [DEPS targets...])
 #   A GoogleTest executable registered with CTest. Tests run from the build folder; the project's
-#   own data (scenes/, assets/) is reachable through GLYPHREEL_SOURCE_DIR.
+#   own data (scenes/, assets/) is reachable through GLYPHREEL_SOURCE_DIR. A listed source that does
+#   not exist is an error.
 function(gr_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  # A source listed before it is written (work in progress) is skipped with a warning rather than
-  # stopping everyone's configure.
-  set(present)
   foreach(src IN LISTS ARG_SOURCES)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src} OR EXISTS ${src})
-      list(APPEND present ${src})
-    else()
-      message(WARNING "${name}: test source ${src} does not exist; skipped")
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src} AND NOT EXISTS ${src})
+      message(FATAL_ERROR "${name}: test source ${src} does not exist")
     endif()
   endforeach()
-  if(NOT present)
-    return()
-  endif()
-  set(ARG_SOURCES ${present})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

@@ -1,0 +1,40 @@
+# cmake -DSOURCE_ROOT=<src folder> -P CheckPlatformIncludes.cmake
+#   Fails, naming each file and line, when a file under platform/ includes a header of the app
+#   (board, recording, media, canvas, text, online, app), by its root-relative name or by a
+#   relative path that climbs out of platform/.
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_ROOT OR NOT IS_DIRECTORY ${SOURCE_ROOT}/platform)
+  message(FATAL_ERROR "SOURCE_ROOT must name the src folder (got '${SOURCE_ROOT}')")
+endif()
+
+set(app_folders board recording media canvas text online app)
+file(GLOB_RECURSE platform_files ${SOURCE_ROOT}/platform/*)
+set(offences)
+foreach(file IN LISTS platform_files)
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  get_filename_component(file_dir ${file} DIRECTORY)
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" header "${line}")
+    # Where the name leads from the include root, and from the file's own folder.
+    set(candidates ${SOURCE_ROOT}/${header})
+    if(header MATCHES "^\\.")
+      get_filename_component(relative ${file_dir}/${header} ABSOLUTE)
+      set(candidates ${relative})
+    endif()
+    foreach(target IN LISTS candidates)
+      file(RELATIVE_PATH from_root ${SOURCE_ROOT} ${target})
+      string(REGEX MATCH "^[^/]+" top "${from_root}")
+      if(top IN_LIST app_folders)
+        file(RELATIVE_PATH shown ${SOURCE_ROOT} ${file})
+        list(APPEND offences "  ${shown}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(offences)
+  list(JOIN offences "\n" report)
+  message(FATAL_ERROR "platform files include app headers:\n${report}")
+endif()
+list(LENGTH platform_files checked)
+message(STATUS "${checked} platform files checked; none includes an app header")
