@@ -4,16 +4,16 @@
 //
 // copy_file_safely(source, destination):
 //   1. refuses when something already exists at `destination` (an error of kind ErrorKind::Exists);
-//   2. copies into a hidden temporary file ".<name>.part-XXXXXX" in the destination's folder,
-//      fsyncs it and checks that its size equals the source's;
-//   3. renames it to `destination` without replacing anything (renameat2 RENAME_NOREPLACE, or
-//      link+unlink on file systems without it), then fsyncs the folder.
+//   2. copies into a temporary file in the destination's folder and checks that its size equals
+//      the source's;
+//   3. publishes it at `destination` without replacing anything (publish_file, Keep: fsync, link,
+//      folder fsync).
 // The source is never touched. Killed before step 3 the destination does not exist (a temporary
 // may be left behind, hidden); after it the destination is whole. So a caller that deletes the
 // source only after a successful result always has each file whole in at least one folder.
 //
 // Dangers: the size check guards against short copies, not against a source written to while it
-// is copied. Leftover ".part-" files are not cleaned up here.
+// is copied. A temporary left by a killed copy is removed by the next publish into that folder.
 #include <functional>
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "platform/services/SafeFileCopy.h"
 
+#include "platform/engine/PublishFile.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +19,7 @@ using testing::write_file;
 int leftover_temporaries(const fs::path& folder) {
   int n = 0;
   for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().filename().string().find(".part-") != std::string::npos) ++n;
+    if (is_publish_temporary(e.path().filename().string())) ++n;
   return n;
 }
 
@@ -161,6 +163,7 @@ TEST_F(SafeFileCopyTest, AKillAtAnyPointLosesNoFile) {
     EXPECT_TRUE(rerun.ok() || rerun.error_kind() == ErrorKind::Exists) << rerun.error();
     EXPECT_EQ(read_file(destination), content);
     EXPECT_EQ(read_file(source), content);
+    EXPECT_EQ(leftover_temporaries(data), 0);  // the killed run's temporary went with the rerun
   }
 }
 
