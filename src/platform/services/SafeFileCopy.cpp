@@ -67,11 +67,11 @@ Result<void> copy_file_safely(const std::string& source, const std::string& dest
   if (::fstat(in.get(), &source_stat) != 0) return failed("cannot read " + source + ": " + reason());
   if (!S_ISREG(source_stat.st_mode)) return failed(source + " is not a regular file");
 
-  struct stat existing {};
-  if (::lstat(destination.c_str(), &existing) == 0) return exists(destination);
-
+  // The temporary first: making it also clears a killed copy's leftovers from the folder.
   auto made = PublishTemporary::beside(destination);
   if (!made) return failed(made.error());
+  struct stat existing {};
+  if (::lstat(destination.c_str(), &existing) == 0) return exists(destination);
   PublishTemporary& temp = made.value();
   const int out = temp.descriptor();
   stage(SafeCopyStage::TemporaryCreated);
