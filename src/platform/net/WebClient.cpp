@@ -1,0 +1,488 @@
+#include "platform/net/WebClient.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/WorkerThread.h"
+#include "platform/net/CurlHandles.h"
+#include "platform/net/WebTransfer.h"
+
+namespace gr {
+namespace {
+
+using detail::CurlEasy;
+using detail::CurlList;
+using detail::CurlMulti;
+using detail::CurlUrl;
+using detail::WebTransfer;
+
+constexpr int kMaxRedirects = 5;
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      throw std::runtime_error("libcurl could not be initialised (curl_global_init failed)");
+  });
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// "https", "http", "file" or whatever the address starts with before "://" (lower case).
+std::string scheme_of(const std::string& url) {
+  const auto colon = url.find("://");
+  return colon == std::string::npos ? std::string() : lower(url.substr(0, colon));
+}
+
+// scheme://host[:port] of an address, for error texts: the path and query may carry what the
+// caller would not want in a log.
+std::string origin_of(const std::string& url) {
+  CurlUrl parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return scheme_of(url) + " address";
+  std::string out;
+  char* part = nullptr;
+  if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &part, 0) == CURLUE_OK) out = part;
+  curl_free(part);
+  out += "://";
+  part = nullptr;
+  if (curl_url_get(parsed.get(), CURLUPART_HOST, &part, 0) == CURLUE_OK) out += part;
+  curl_free(part);
+  part = nullptr;
+  if (curl_url_get(parsed.get(), CURLUPART_PORT, &part, 0) == CURLUE_OK) out += std::string(":") + part;
+  curl_free(part);
+  return out;
+}
+
+bool has_line_break(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+// Why a request cannot be sent at all; empty when it can.
+std::string refusal_of(const HttpRequest& request) {
+  const std::string scheme = scheme_of(request.url);
+  if (scheme != "http" && scheme != "https" && scheme != "file") {
+    if (scheme.empty()) return "refused the address: it has no scheme; only http, https and file addresses are allowed";
+    return "refused an address of the scheme '" + scheme + "': only http, https and file addresses are allowed";
+  }
+  if (request.method != "GET" && request.method != "POST" && request.method != "PUT")
+    return "refused the method '" + request.method + "': only GET, POST and PUT are sent";
+  if (scheme == "file" && request.method != "GET")
+    return "refused a " + request.method + " to a file address: file addresses are only read";
+  for (const auto& [name, value] : request.headers)
+    if (has_line_break(name) || has_line_break(value) || name.empty() || name.find(':') != std::string::npos)
+      return "refused a header: a header name must be non-empty without ':' and neither name nor value may hold a line break";
+  return {};
+}
+
+}  // namespace
+
+// The transfer thread's side: the multi handle, the transfers it drives, and the hand-over
+// queues (new transfers in, cancelled ids in) guarded by one mutex.
+class WebClient::Loop final : public detail::WebTransferQueue {
+ public:
+  Loop(PostToMainThread post, WebClientOptions options) : post_(std::move(post)), options_(std::move(options)) {
+    multi_.reset(curl_multi_init());
+    if (!multi_) throw std::runtime_error("libcurl could not make a multi handle (out of memory?)");
+  }
+
+  void add(std::shared_ptr<WebTransfer> shared, HttpRequest request) {
+    {
+      std::lock_guard lock(mutex_);
+      incoming_.push_back({std::move(shared), std::move(request)});
+    }
+    curl_multi_wakeup(multi_.get());
+  }
+
+  void cancel(std::uint64_t id) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      cancelled_.push_back(id);
+    }
+    curl_multi_wakeup(multi_.get());
+  }
+
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    curl_multi_wakeup(multi_.get());
+  }
+
+  std::size_t active() const { return active_count_.load(); }
+
+  void run();
+
+ private:
+  struct Incoming {
+    std::shared_ptr<WebTransfer> shared;
+    HttpRequest request;
+  };
+
+  // One transfer on the transfer thread: the easy handle and everything its callbacks touch.
+  struct Active {
+    std::shared_ptr<WebTransfer> shared;
+    HttpRequest request;
+    CurlEasy easy;
+    CurlList header_list;
+    std::string origin;
+    std::size_t limit = 0;
+    bool over_limit = false;
+    std::size_t upload_offset = 0;
+    WebReply reply;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+  };
+
+  static size_t on_body(char* data, size_t size, size_t count, void* user);
+  static size_t on_header(char* data, size_t size, size_t count, void* user);
+  static size_t on_upload(char* buffer, size_t size, size_t count, void* user);
+  static int on_seek(void* user, curl_off_t offset, int origin);
+  static int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
+
+  std::string configure(Active& transfer);
+  void finish(std::unique_ptr<Active> transfer, CURLcode code);
+  void hand_over(const std::shared_ptr<WebTransfer>& shared, WebReply reply);
+  void take_queues(std::vector<Incoming>& incoming, std::vector<std::uint64_t>& cancelled, bool& stopping);
+
+  PostToMainThread post_;
+  WebClientOptions options_;
+  CurlMulti multi_;
+  std::mutex mutex_;
+  std::vector<Incoming> incoming_;
+  std::vector<std::uint64_t> cancelled_;
+  bool stopping_ = false;
+  std::unordered_map<std::uint64_t, std::unique_ptr<Active>> active_;
+  std::atomic<std::size_t> active_count_{0};
+};
+
+size_t WebClient::Loop::on_body(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Active*>(user);
+  const size_t n = size * count;
+  if (t.reply.body.size() + n > t.limit) {
+    // Returning less than was given ends the transfer with a write error.
+    t.over_limit = true;
+    return 0;
+  }
+  t.reply.body.append(data, n);
+  return n;
+}
+
+size_t WebClient::Loop::on_header(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Active*>(user);
+  const size_t n = size * count;
+  std::string line(data, n);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  if (line.rfind("HTTP/", 0) == 0) {
+    // A new status line: an interim or redirect reply came before; only the last one counts.
+    t.reply.headers.clear();
+    t.reply.reason.clear();
+    const auto first = line.find(' ');
+    const auto second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
+    if (second != std::string::npos) t.reply.reason = line.substr(second + 1);
+  } else if (const auto colon = line.find(':'); colon != std::string::npos && colon > 0) {
+    std::string value = line.substr(colon + 1);
+    const auto start = value.find_first_not_of(" \t");
+    value = start == std::string::npos ? std::string() : value.substr(start);
+    t.reply.headers.emplace_back(lower(line.substr(0, colon)), std::move(value));
+  }
+  return n;
+}
+
+size_t WebClient::Loop::on_upload(char* buffer, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Active*>(user);
+  const size_t n = std::min(size * count, t.request.body.size() - t.upload_offset);
+  std::memcpy(buffer, t.request.body.data() + t.upload_offset, n);
+  t.upload_offset += n;
+  return n;
+}
+
+int WebClient::Loop::on_seek(void* user, curl_off_t offset, int origin) {
+  // A redirect sends the body again from the start.
+  auto& t = *static_cast<Active*>(user);
+  if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > t.request.body.size()) return CURL_SEEKFUNC_CANTSEEK;
+  t.upload_offset = static_cast<size_t>(offset);
+  return CURL_SEEKFUNC_OK;
+}
+
+int WebClient::Loop::on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+  auto& t = *static_cast<Active*>(user);
+  if (dltotal > 0) t.shared->download = std::min(1.0f, static_cast<float>(dlnow) / static_cast<float>(dltotal));
+  if (ultotal > 0) t.shared->upload = std::min(1.0f, static_cast<float>(ulnow) / static_cast<float>(ultotal));
+  return 0;
+}
+
+std::string WebClient::Loop::configure(Active& t) {
+  CURL* e = t.easy.get();
+  const std::string scheme = scheme_of(t.request.url);
+  bool ok = true;
+  auto set = [&](CURLcode code) { ok = ok && code == CURLE_OK; };
+
+  set(curl_easy_setopt(e, CURLOPT_URL, t.request.url.c_str()));
+  set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, scheme.c_str()));
+  set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
+  set(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error_buffer));
+  set(curl_easy_setopt(e, CURLOPT_PRIVATE, &t));
+  set(curl_easy_setopt(e, CURLOPT_USERAGENT, options_.user_agent.c_str()));
+
+  // Redirects: never down from https; file addresses do not redirect at all.
+  if (scheme == "file") {
+    set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L));
+  } else {
+    set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
+    set(curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects)));
+    set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https"));
+    if (scheme == "http") set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
+  }
+
+  set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
+  set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
+  if (!options_.ca_file.empty()) set(curl_easy_setopt(e, CURLOPT_CAINFO, options_.ca_file.c_str()));
+
+  set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout_seconds * 1000)));
+  set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L));
+  set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(options_.low_speed_seconds))));
+  set(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::size_t>(t.limit, LLONG_MAX))));
+
+  set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Loop::on_body));
+  set(curl_easy_setopt(e, CURLOPT_WRITEDATA, &t));
+  set(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Loop::on_header));
+  set(curl_easy_setopt(e, CURLOPT_HEADERDATA, &t));
+  set(curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L));
+  set(curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Loop::on_progress));
+  set(curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t));
+
+  curl_slist* headers = nullptr;
+  auto append = [&](const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers, line.c_str());
+    if (!grown) ok = false;
+    else headers = grown;
+  };
+  for (const auto& [name, value] : t.request.headers) append(name + ": " + value);
+  if (t.request.method != "GET") append("Expect:");  // no expect-continue handshake
+  t.header_list.reset(headers);
+  if (headers) set(curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers));
+
+  const auto body_size = static_cast<curl_off_t>(t.request.body.size());
+  if (t.request.method == "POST") {
+    set(curl_easy_setopt(e, CURLOPT_POST, 1L));
+    set(curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.request.body.data()));
+    set(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, body_size));
+  } else if (t.request.method == "PUT") {
+    set(curl_easy_setopt(e, CURLOPT_UPLOAD, 1L));
+    set(curl_easy_setopt(e, CURLOPT_READFUNCTION, &Loop::on_upload));
+    set(curl_easy_setopt(e, CURLOPT_READDATA, &t));
+    set(curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Loop::on_seek));
+    set(curl_easy_setopt(e, CURLOPT_SEEKDATA, &t));
+    set(curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, body_size));
+  } else {
+    set(curl_easy_setopt(e, CURLOPT_HTTPGET, 1L));
+  }
+  return ok ? std::string() : "libcurl refused the request's settings (is libcurl older than 7.85?)";
+}
+
+void WebClient::Loop::hand_over(const std::shared_ptr<WebTransfer>& shared, WebReply reply) {
+  auto result = std::make_shared<WebReply>(std::move(reply));
+  post_([shared, result] {
+    // A request cancelled meanwhile is already done; its result is dropped here.
+    if (shared->done) return;
+    shared->reply = std::move(*result);
+    shared->done = true;
+  });
+}
+
+void WebClient::Loop::finish(std::unique_ptr<Active> t, CURLcode code) {
+  WebReply reply = std::move(t->reply);
+  const std::string detail = t->error_buffer[0] ? std::string(t->error_buffer) : curl_easy_strerror(code);
+  const std::string& where = t->origin;
+  auto fail = [&](WebFailure failure, std::string text) {
+    reply.failure = failure;
+    reply.failure_text = std::move(text);
+    reply.body.clear();
+    reply.headers.clear();
+    reply.reason.clear();
+  };
+  long status = 0;
+  curl_easy_getinfo(t->easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  switch (code) {
+    case CURLE_OK:
+      reply.status = status;
+      if (reply.reason.empty()) reply.reason = standard_reason_phrase(status);
+      t->shared->upload = 1.0f;
+      t->shared->download = 1.0f;
+      break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      fail(WebFailure::Resolve, "the host of " + where + " could not be looked up: " + detail);
+      break;
+    case CURLE_COULDNT_CONNECT:
+      fail(WebFailure::Connect, "no connection to " + where + ": " + detail);
+      break;
+    case CURLE_OPERATION_TIMEDOUT:
+      fail(WebFailure::Timeout, "time-out on " + where + ": " + detail);
+      break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+      fail(WebFailure::Tls, "TLS refused for " + where + ": " + detail);
+      break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_TOO_MANY_REDIRECTS: {
+      // The first address's scheme was checked before sending, so this is where a redirect led.
+      std::string to;
+      for (const auto& [name, value] : reply.headers)
+        if (name == "location") to = scheme_of(value);
+      const std::string from = scheme_of(t->request.url);
+      if (code == CURLE_TOO_MANY_REDIRECTS)
+        fail(WebFailure::Redirect, "too many redirects from " + where + " (at most " + std::to_string(kMaxRedirects) + ")");
+      else if (from == "https" && to == "http")
+        fail(WebFailure::Redirect, "refused a redirect from https to http (" + where + ")");
+      else
+        fail(WebFailure::Redirect, "refused a redirect from " + where + " to a " + (to.empty() ? "refused" : to) +
+                                       " address: " + detail);
+      break;
+    }
+    case CURLE_FILESIZE_EXCEEDED:
+    case CURLE_WRITE_ERROR:
+      if (code == CURLE_FILESIZE_EXCEEDED || t->over_limit)
+        fail(WebFailure::TooLarge, "the reply from " + where + " is larger than the limit of " +
+                                       std::to_string(t->limit) + " bytes");
+      else
+        fail(WebFailure::Other, "transfer error on " + where + ": " + detail);
+      break;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+      fail(WebFailure::Incomplete, "the connection to " + where + " ended before the whole reply arrived: " + detail);
+      break;
+    case CURLE_FILE_COULDNT_READ_FILE:
+      fail(WebFailure::Other, "cannot read the file of the file address: " + detail);
+      break;
+    default:
+      fail(WebFailure::Other, "transfer error on " + where + ": " + detail);
+      break;
+  }
+  hand_over(t->shared, std::move(reply));
+}
+
+void WebClient::Loop::take_queues(std::vector<Incoming>& incoming, std::vector<std::uint64_t>& cancelled, bool& stopping) {
+  std::lock_guard lock(mutex_);
+  incoming.swap(incoming_);
+  cancelled.swap(cancelled_);
+  stopping = stopping_;
+}
+
+void WebClient::Loop::run() {
+  std::vector<Incoming> incoming;
+  std::vector<std::uint64_t> cancelled;
+  bool stopping = false;
+  for (;;) {
+    incoming.clear();
+    cancelled.clear();
+    take_queues(incoming, cancelled, stopping);
+    if (stopping) break;
+
+    for (Incoming& in : incoming) {
+      auto t = std::make_unique<Active>();
+      t->shared = std::move(in.shared);
+      t->request = std::move(in.request);
+      t->origin = origin_of(t->request.url);
+      t->limit = t->request.max_reply_bytes.value_or(options_.max_reply_bytes);
+      t->easy.reset(curl_easy_init());
+      std::string problem = t->easy ? configure(*t) : "libcurl could not make a transfer (out of memory?)";
+      if (problem.empty() && curl_multi_add_handle(multi_.get(), t->easy.get()) != CURLM_OK)
+        problem = "libcurl could not start the transfer";
+      if (!problem.empty()) {
+        WebReply reply;
+        reply.failure = WebFailure::Other;
+        reply.failure_text = problem;
+        hand_over(t->shared, std::move(reply));
+        continue;
+      }
+      const std::uint64_t id = t->shared->id;
+      active_[id] = std::move(t);
+    }
+    // A cancel may name a transfer that finished meanwhile: then there is nothing left to drop.
+    for (std::uint64_t id : cancelled) {
+      auto it = active_.find(id);
+      if (it == active_.end()) continue;
+      curl_multi_remove_handle(multi_.get(), it->second->easy.get());
+      active_.erase(it);
+    }
+    active_count_ = active_.size();
+
+    int running = 0;
+    curl_multi_perform(multi_.get(), &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_.get(), &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      Active* raw = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+      const CURLcode code = message->data.result;
+      curl_multi_remove_handle(multi_.get(), message->easy_handle);
+      if (!raw) continue;
+      auto it = active_.find(raw->shared->id);
+      if (it == active_.end()) continue;
+      std::unique_ptr<Active> t = std::move(it->second);
+      active_.erase(it);
+      finish(std::move(t), code);
+    }
+    active_count_ = active_.size();
+    curl_multi_poll(multi_.get(), nullptr, 0, 1000, nullptr);
+  }
+  for (auto& [id, t] : active_) curl_multi_remove_handle(multi_.get(), t->easy.get());
+  active_.clear();
+  active_count_ = 0;
+}
+
+WebClient::WebClient(PostToMainThread post, WebClientOptions options) : options_(std::move(options)) {
+  if (!post) throw std::invalid_argument("WebClient needs a way to post results to the main thread");
+  init_curl_once();
+  loop_ = std::make_shared<Loop>(std::move(post), options_);
+}
+
+WebClient::~WebClient() {
+  loop_->stop();
+  thread_.reset();  // joins
+}
+
+WebClient& WebClient::install(Engine& engine, WebClientOptions options) {
+  Engine* target = &engine;
+  return engine.install_service(std::make_unique<WebClient>(
+      [target](std::function<void()> task) { target->post(std::move(task)); }, std::move(options)));
+}
+
+WebRequest WebClient::send(HttpRequest request) {
+  auto shared = std::make_shared<WebTransfer>(next_id_++);
+  if (std::string refusal = refusal_of(request); !refusal.empty()) {
+    shared->done = true;
+    shared->reply.failure = WebFailure::BadRequest;
+    shared->reply.failure_text = std::move(refusal);
+    return WebRequest(std::move(shared), nullptr);
+  }
+  if (!thread_) {
+    Loop* loop = loop_.get();
+    thread_ = std::make_unique<WorkerThread>("web", ThreadPriority::Normal, [loop] { loop->run(); });
+  }
+  loop_->add(shared, std::move(request));
+  return WebRequest(std::move(shared), loop_);
+}
+
+std::size_t WebClient::active_transfers() const { return loop_->active(); }
+
+}  // namespace gr

@@ -1,0 +1,74 @@
+#pragma once
+// The engine's web requests: GET, form POST and PUT over http, https and file addresses.
+//
+// One transfer thread (started on the first request) drives every transfer through one curl
+// multi handle; results go back through `post` (the engine's main-thread queue), so requests are
+// read on the main thread only. See WebRequest.h for how a routine waits for one.
+//
+// Rules every request follows, whatever the caller asks:
+// - TLS certificates and host names are always verified (`ca_file` may name the trusted
+//   certificates instead of the system's; verification stays on).
+// - A connection must be made within `connect_timeout_seconds`, and a transfer that moves less
+//   than one byte a second for `low_speed_seconds` ends as a time-out.
+// - A reply larger than the limit (the request's, else `max_reply_bytes`) ends as TooLarge and
+//   nothing of it is kept.
+// - Redirects are followed (at most 5) but never from https to http; file addresses serve GET only
+//   and never redirect.
+// - The expect-continue handshake is off: a body goes out without waiting for a 100 reply.
+// - Nothing of a request (its address past the host, its headers, its body) reaches the log or an
+//   error text; errors name the scheme, host and port only.
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/net/HttpRequest.h"
+#include "platform/net/WebRequest.h"
+
+namespace gr {
+
+class Engine;
+class WorkerThread;
+
+struct WebClientOptions {
+  double connect_timeout_seconds = 15;
+  double low_speed_seconds = 30;
+  std::size_t max_reply_bytes = 64u << 20;
+  std::filesystem::path ca_file;
+  std::string user_agent = "Glyphreel/0.1";
+};
+
+class WebClient {
+ public:
+  // Takes a task and runs it later on the main thread; called from the transfer thread.
+  using PostToMainThread = std::function<void(std::function<void()>)>;
+
+  explicit WebClient(PostToMainThread post, WebClientOptions options = {});
+  // Stops the transfer thread; unfinished requests never finish.
+  ~WebClient();
+  WebClient(const WebClient&) = delete;
+  WebClient& operator=(const WebClient&) = delete;
+
+  // Installs a client on `engine` that hands results to its main-thread queue.
+  static WebClient& install(Engine& engine, WebClientOptions options = {});
+
+  // Sends at once (main thread). A request refused before sending (an address that is not
+  // http/https/file, a file address with another method than GET, a header with a line break) is
+  // done at once with WebFailure::BadRequest.
+  WebRequest send(HttpRequest request);
+
+  // Transfers the transfer thread still holds (connections and buffers not yet freed).
+  std::size_t active_transfers() const;
+  const WebClientOptions& options() const { return options_; }
+
+ private:
+  class Loop;
+  WebClientOptions options_;
+  std::shared_ptr<Loop> loop_;
+  std::unique_ptr<WorkerThread> thread_;
+  std::uint64_t next_id_ = 1;
+};
+
+}  // namespace gr

@@ -1,0 +1,79 @@
+#pragma once
+// One web request in flight, held by whoever waits for it (a component's field, a routine's local).
+//
+//   www_ = engine().service<WebClient>().send(HttpRequest::get(url));
+//   auto finished = [&] { return www_.done(); };
+//   co_await until(finished);
+//   if (www_.transport_failed()) ...        // no connection, lookup, time-out, TLS, ...
+//   else if (www_.http_error()) ...          // a reply with status >= 400: error() is "404 Not Found"
+//   else use(www_.body());
+//
+// The transfer runs on the web client's thread; its result is handed over through the engine's
+// main-thread queue, so `done()` turns true in phase 9 of some frame and every reader runs on the
+// main thread. Only the two progress figures are updated from the transfer thread (atomics).
+//
+// Destroying (or reassigning) an unfinished request cancels it: the transfer thread drops the
+// connection and frees the buffers, and a result already on its way is thrown away. A request
+// that outlives its client simply never finishes.
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/net/WebReply.h"
+
+namespace gr {
+
+namespace detail {
+struct WebTransfer;
+class WebTransferQueue;
+}  // namespace detail
+
+class WebRequest {
+ public:
+  WebRequest() = default;  // no request: never done, progress 0
+  ~WebRequest();
+  WebRequest(WebRequest&& other) noexcept;
+  WebRequest& operator=(WebRequest&& other) noexcept;
+  WebRequest(const WebRequest&) = delete;
+  WebRequest& operator=(const WebRequest&) = delete;
+
+  // True when a request was sent through this handle.
+  bool sent() const { return transfer_ != nullptr; }
+  // True once the request has ended in any way (reply, transport failure, cancelled).
+  bool done() const;
+
+  // 0..1: the share of the body sent, and of the reply received. Both are 1 once a reply has
+  // arrived; without a known reply length the download share stays 0 until then.
+  float upload_progress() const;
+  float download_progress() const;
+
+  // Transport failure: no complete reply. Meaningful once done().
+  bool transport_failed() const;
+  WebFailure failure() const;
+  // A reply with a status of 400 or more.
+  bool http_error() const;
+  // The transport failure's text, else for an HTTP error "<code> <reason phrase>", else empty.
+  std::string error() const;
+
+  long status() const;
+  const std::string& body() const;
+  // A reply header by name (any case); empty when absent.
+  std::optional<std::string> header(std::string_view name) const;
+  // The whole result (empty before done()).
+  const WebReply& reply() const;
+
+  // Ends an unfinished request at once: done() becomes true with failure Cancelled.
+  void cancel();
+
+ private:
+  friend class WebClient;
+  WebRequest(std::shared_ptr<detail::WebTransfer> transfer, std::shared_ptr<detail::WebTransferQueue> queue)
+      : transfer_(std::move(transfer)), queue_(std::move(queue)) {}
+
+  std::shared_ptr<detail::WebTransfer> transfer_;
+  std::shared_ptr<detail::WebTransferQueue> queue_;
+};
+
+}  // namespace gr
