@@ -12,6 +12,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/Snapshot.h"
+#include "platform/net/WebClient.h"
 #include "platform/services/DesktopPlatform.h"
 #include "platform/ui/UiServices.h"
 
@@ -64,6 +65,7 @@ Session::Session(const SessionOptions& options) : options_(options) {
   DesktopPlatformOptions platform;
   if (!options.storage.empty()) platform.storage = options.storage.string();
   install_desktop_platform(*engine_, platform);
+  WebClient::install(*engine_);
   RenderServices::install(*engine_);
   UiServices::install(*engine_);
   install_animation_system(*engine_);
