@@ -18,4 +18,11 @@ inline constexpr std::string_view kPackageName = "org.quillon.reels";
 inline constexpr std::string_view kMediaScannerConnection = "android.media.MediaScannerConnection";
 inline constexpr std::string_view kFramewrightVideo = "com.pellam.framewright.FramewrightVideo";
 
+// Our clipboard bridge: static setText(String) and getText() on the system clipboard.
+inline constexpr std::string_view kClipboardBridge = "org.glyphreel.clipboard.ClipboardBridge";
+inline constexpr std::string_view kPackageManagerClass = "android.app.ApplicationPackageManager";
+inline constexpr std::string_view kPackageInfoClass = "android.content.pm.PackageInfo";
+inline constexpr std::string_view kNameNotFoundException =
+    "android.content.pm.PackageManager$NameNotFoundException";
+
 }  // namespace gr::java_names

@@ -1,5 +1,6 @@
 #include "platform/services/DesktopPlatform.h"
 
+#include "platform/engine/Clipboard.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/StoredSettings.h"
 #include "platform/java/JavaBridge.h"
@@ -14,9 +15,9 @@ struct JavaPlatform::Current {
   JavaBridge::Installation installation;
 };
 
-JavaPlatform::JavaPlatform(const std::filesystem::path& data_folder)
+JavaPlatform::JavaPlatform(const DesktopJavaOptions& options)
     : bridge_(std::make_unique<JavaBridge>()),
-      desktop_(std::make_unique<DesktopJava>(*bridge_, DesktopJavaOptions{data_folder})),
+      desktop_(std::make_unique<DesktopJava>(*bridge_, options)),
       current_(std::make_unique<Current>(*bridge_)) {}
 
 JavaPlatform::~JavaPlatform() {
@@ -30,7 +31,12 @@ void install_desktop_platform(Engine& engine, const DesktopPlatformOptions& opti
   Storage& storage = engine.install_service(std::make_unique<Storage>(Storage::choose(options.storage, config)));
   storage.prepare();
   engine.install_service(std::make_unique<StoredSettings>(StoredSettings::open(storage.data_folder())));
-  engine.install_service(std::make_unique<JavaPlatform>(storage.data_folder()));
+  Clipboard& clipboard = engine.install_service(std::make_unique<Clipboard>());
+  DesktopJavaOptions java;
+  java.data_folder = storage.data_folder();
+  java.installed_packages = parse_package_list(config.get("installed_packages").value_or(""));
+  java.clipboard = &clipboard;
+  engine.install_service(std::make_unique<JavaPlatform>(java));
 }
 
 }  // namespace gr

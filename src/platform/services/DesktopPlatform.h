@@ -1,8 +1,12 @@
 #pragma once
 // The phone's platform on the desktop, installed on an engine as services: the configuration,
 // the shared-storage root with its data folder (created as the phone's platform would before
-// the app starts), the engine's stored settings in the data folder, and the Java bridge with its
-// desktop stand-ins (host activity, media scanner, the maker's helpers), current while it lives.
+// the app starts), the engine's stored settings in the data folder, the system clipboard, and the
+// Java bridge with its desktop stand-ins (host activity, package manager, media scanner, clipboard
+// bridge, the maker's helpers), current while it lives.
+//
+// Settings read here: "storage" (see Storage) and "installed_packages" (comma-separated package
+// ids the package manager reports as installed besides the app itself).
 //
 // Components reach them with engine.service<Storage>(), engine.service<StoredSettings>(),
 // engine.service<AppConfig>() and JavaBridge::current().
@@ -22,10 +26,12 @@ struct DesktopPlatformOptions {
   std::filesystem::path config_file;      // empty: the default settings file
 };
 
+struct DesktopJavaOptions;
+
 // Owns the bridge and keeps it current while installed.
 class JavaPlatform {
  public:
-  explicit JavaPlatform(const std::filesystem::path& data_folder);
+  explicit JavaPlatform(const DesktopJavaOptions& options);
   ~JavaPlatform();
   JavaBridge& bridge() { return *bridge_; }
   DesktopJava& desktop() { return *desktop_; }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/engine/Clipboard.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FramePacer.h"
 #include "platform/render/RenderServices.h"
@@ -61,12 +62,23 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const Options
   DesktopWindow* self = window.get();
   window->input_system_ = engine.add_system(SystemPhase::Input, "window input", [self] { self->pump_events(); });
   window->present_system_ = engine.add_system(SystemPhase::Present, "window", [self] { self->present(); });
+  // While the window is open the engine's copy buffer is the desktop clipboard.
+  if (Clipboard* clipboard = engine.find_service<Clipboard>()) {
+    clipboard->use_backend({[](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
+                            [] {
+                              char* text = SDL_GetClipboardText();
+                              std::string copy = text ? text : "";
+                              SDL_free(text);
+                              return copy;
+                            }});
+  }
   return window;
 }
 
 DesktopWindow::DesktopWindow(Engine& engine, std::unique_ptr<Impl> impl) : engine_(engine), impl_(std::move(impl)) {}
 
 DesktopWindow::~DesktopWindow() {
+  if (Clipboard* clipboard = engine_.find_service<Clipboard>()) clipboard->use_in_process();
   engine_.remove_system(input_system_);
   engine_.remove_system(present_system_);
 }

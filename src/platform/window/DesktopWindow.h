@@ -8,6 +8,8 @@
 // window, scaled to fit and keeping its aspect, then waits so that frames come at most
 // `frames_per_second` a second (the engine runs on the wall clock in a window).
 //
+// While open, the engine's Clipboard (when installed) is the desktop clipboard through SDL.
+//
 // One window a process. Headless machines can open it with SDL_VIDEODRIVER=dummy (tests do).
 // Errors (no display, no renderer) throw std::runtime_error with SDL's reason.
 #include <cstdint>

@@ -2,7 +2,8 @@
 // Desktop stand-in for the host activity (org.glyphreel.player.GlyphreelActivity), the object in
 // the player class's static field `currentActivity`.
 //
-// Today it answers getApplicationContext (always the same application object) and getPackageName.
+// It answers getApplicationContext (always the same application object), getPackageName and
+// getPackageManager (always the same package manager).
 // The intents of publishing, the settings page and the font picker (startActivity,
 // startActivityForResult) and the package manager (getPackageManager) are added here as their
 // features arrive: register further methods in the constructor.
@@ -11,12 +12,14 @@
 
 #include "platform/java/StandInObject.h"
 #include "platform/java/desktop/ApplicationContextStandIn.h"
+#include "platform/java/desktop/PackageManagerStandIn.h"
 
 namespace gr {
 
 class ActivityStandIn : public StandInObject {
  public:
-  explicit ActivityStandIn(std::string package_name);
+  explicit ActivityStandIn(std::string package_name,
+                           std::shared_ptr<PackageManagerStandIn> package_manager = nullptr);
 
   const std::shared_ptr<ApplicationContextStandIn>& application_context() const {
     return application_;
@@ -24,6 +27,7 @@ class ActivityStandIn : public StandInObject {
 
  private:
   std::shared_ptr<ApplicationContextStandIn> application_;
+  std::shared_ptr<PackageManagerStandIn> package_manager_;
 };
 
 }  // namespace gr

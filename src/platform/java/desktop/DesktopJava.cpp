@@ -1,12 +1,17 @@
 #include "platform/java/desktop/DesktopJava.h"
 
 #include "platform/java/StandInClass.h"
+#include "platform/java/desktop/ClipboardBridgeStandIn.h"
 #include "platform/java/desktop/FramewrightVideoStandIn.h"
 
 namespace gr {
 
 DesktopJava::DesktopJava(JavaBridge& bridge, DesktopJavaOptions options)
-    : activity_(std::make_shared<ActivityStandIn>(options.package_name)),
+    : activity_(std::make_shared<ActivityStandIn>(
+          options.package_name,
+          std::make_shared<PackageManagerStandIn>(
+              InstalledApp{options.package_name, options.version_code, options.version_name},
+              options.installed_packages))),
       scanner_(std::make_shared<MediaScannerStandIn>(options.data_folder)) {
   auto player = std::make_shared<StandInClass>(std::string(java_names::kPlayerClass));
   player->static_field(std::string(java_names::kCurrentActivity),
@@ -14,6 +19,7 @@ DesktopJava::DesktopJava(JavaBridge& bridge, DesktopJavaOptions options)
   bridge.register_class(player);
   bridge.register_class(scanner_);
   bridge.register_class(FramewrightVideoStandIn::make_class());
+  if (options.clipboard) bridge.register_class(std::make_shared<ClipboardBridgeStandIn>(*options.clipboard));
 }
 
 }  // namespace gr

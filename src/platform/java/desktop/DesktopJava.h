@@ -7,9 +7,13 @@
 //   (host activity)                        getApplicationContext, getPackageName
 //   android.media.MediaScannerConnection   static scanFile -> the media index in the data folder
 //   com.pellam.framewright.FramewrightVideo  constructor, stopRender
+//   (package manager)                      getPackageInfo, getLaunchIntentForPackage
+//   org.glyphreel.clipboard.ClipboardBridge  static setText, getText -> the engine's Clipboard
 // A feature that needs another Java class adds its stand-in in install() (see
 // docs/platform-java.md).
+#include <cstdint>
 #include <filesystem>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -17,12 +21,22 @@
 #include "platform/java/JavaNames.h"
 #include "platform/java/desktop/ActivityStandIn.h"
 #include "platform/java/desktop/MediaScannerStandIn.h"
+#include "platform/java/desktop/PackageManagerStandIn.h"
+
+namespace gr {
+class Clipboard;
+}
 
 namespace gr {
 
 struct DesktopJavaOptions {
   std::filesystem::path data_folder;  // where the media index lives
   std::string package_name = std::string(java_names::kPackageName);
+  std::int32_t version_code = GLYPHREEL_VERSION_CODE;
+  std::string version_name = GLYPHREEL_VERSION_NAME;
+  std::set<std::string, std::less<>> installed_packages;  // besides the app itself
+  // The system clipboard behind the clipboard bridge; without one the bridge is not registered.
+  Clipboard* clipboard = nullptr;
 };
 
 class DesktopJava {
