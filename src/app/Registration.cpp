@@ -4,6 +4,7 @@
 
 #include "board/BoardTypes.h"
 #include "media/myView.h"
+#include "online/OnlineTypes.h"
 #include "platform/anim/Animator.h"
 #include "platform/graph/GraphTypes.h"
 #include "platform/render/RenderRegistration.h"
@@ -25,6 +26,7 @@ void register_all_types() {
     register_board_types();
     register_recording_types();
     register_media_types();
+    register_online_types();
   });
 }
 

@@ -9,10 +9,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/ads/AdSdk.h"
 #include "platform/anim/Animator.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/Snapshot.h"
 #include "platform/net/WebClient.h"
+#include "platform/services/AppConfig.h"
 #include "platform/services/DesktopPlatform.h"
 #include "platform/ui/UiServices.h"
 
@@ -69,6 +71,8 @@ Session::Session(const SessionOptions& options) : options_(options) {
   RenderServices::install(*engine_);
   UiServices::install(*engine_);
   install_animation_system(*engine_);
+  engine_->install_service(std::make_unique<AdSdk>(
+      *engine_, ad_sdk_settings(engine_->service<AppConfig>(), data_root() / "assets" / "ads")));
 }
 
 Session::~Session() = default;

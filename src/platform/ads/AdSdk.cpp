@@ -38,12 +38,13 @@ class AdSdk::Overlay : public RenderLayer {
   explicit Overlay(AdSdk& sdk) : sdk_(sdk) {}
   void draw_camera(Camera&, RenderTexture&, const ShaderPtr&) override {}
   void draw_overlay(RenderTexture& screen) override {
-    if (sdk_.pictures_.empty()) return;
+    const bool interstitial = sdk_.interstitial_showing() && sdk_.interstitial_picture_;
+    if (!interstitial && (sdk_.banners_.empty() || sdk_.pictures_.empty())) return;  // leave the screen untouched
     Bitmap& pixels = screen.pixels();
     const float w = static_cast<float>(pixels.width());
     const float h = static_cast<float>(pixels.height());
-    if (sdk_.interstitial_showing()) {
-      draw_picture(pixels, *sdk_.pictures_[sdk_.fetches_ % sdk_.pictures_.size()], {0, 0, w, h});
+    if (interstitial) {
+      draw_picture(pixels, *sdk_.interstitial_picture_, {0, 0, w, h});
       return;
     }
     for (const Banner& banner : sdk_.banners_) {
@@ -65,15 +66,21 @@ AdSdk::AdSdk(Engine& engine, AdSdkSettings settings) : engine_(engine), settings
   if (!settings_.pictures.empty() && std::filesystem::is_directory(settings_.pictures, ec)) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(settings_.pictures, ec))
-      if (entry.is_regular_file(ec)) files.push_back(entry.path());
+      if (entry.is_regular_file(ec) && entry.path().filename().string().starts_with("banner-"))
+        files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
+    auto load = [](const std::filesystem::path& file) -> std::shared_ptr<Texture2D> {
       try {
-        pictures_.push_back(Texture2D::load_file(file));
+        return Texture2D::load_file(file);
       } catch (const std::exception& e) {
         Log::warning(std::string("ad SDK: house ad skipped: ") + e.what());
+        return nullptr;
       }
-    }
+    };
+    for (const auto& file : files)
+      if (auto picture = load(file)) pictures_.push_back(std::move(picture));
+    if (std::filesystem::is_regular_file(settings_.pictures / "interstitial.png", ec))
+      interstitial_picture_ = load(settings_.pictures / "interstitial.png");
   }
   overlay_ = std::make_unique<Overlay>(*this);
   if (RenderServices::installed(engine_)) RenderServices::pipeline(engine_).add_layer(*overlay_);

@@ -43,7 +43,8 @@ struct AdSdkSettings {
   bool fill = true;
   double interstitial_delay = 0.5;    // seconds of real time from load to ready
   double interstitial_seconds = 3.0;  // how long a shown interstitial covers the screen
-  std::filesystem::path pictures;     // folder of house-ad pictures (PNG or JPEG); may be empty
+  // Folder of house-ad pictures: banner-*.png (taken in turn), interstitial.png; may be empty.
+  std::filesystem::path pictures;
 };
 
 enum class AdPosition { TopCenter, BottomCenter };
@@ -104,7 +105,8 @@ class AdSdk {
   std::map<std::uint64_t, BannerHandler> handlers_;
   std::uint64_t next_handler_ = 1;
   std::vector<Banner> banners_;
-  std::vector<std::shared_ptr<Texture2D>> pictures_;
+  std::vector<std::shared_ptr<Texture2D>> pictures_;  // banner-*.png, in name order
+  std::shared_ptr<Texture2D> interstitial_picture_;    // interstitial.png
   std::size_t fetches_ = 0;
   bool interstitial_loaded_ = false;
   double interstitial_ready_at_ = 0;  // unscaled engine time
