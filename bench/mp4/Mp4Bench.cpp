@@ -74,19 +74,11 @@ int generate(const std::string& path, int count) {
 }
 
 int encode(const std::string& frames_path, const std::string& folder, const std::string& preset) {
-  std::mutex mutex;
-  std::condition_variable posted;
-  std::deque<std::function<void()>> tasks;
   gr::Mp4Recorder::Settings settings;
   settings.width = kWidth;
   settings.height = kHeight;
   settings.output_folder = folder;
   settings.preset = preset;
-  settings.post = [&](std::function<void()> task) {
-    std::lock_guard lock(mutex);
-    tasks.push_back(std::move(task));
-    posted.notify_all();
-  };
 
   const auto start = std::chrono::steady_clock::now();
   auto made = gr::Mp4Recorder::create(std::move(settings));
@@ -106,25 +98,12 @@ int encode(const std::string& frames_path, const std::string& folder, const std:
     ++index;
   }
   int status = 1;
-  auto asked = recorder.finish([&](gr::Result<std::string> result) {
-    if (result) {
-      std::cout << result.value() << "\n";
-      status = 0;
-    } else {
-      std::cerr << result.error() << "\n";
-    }
-  });
-  if (!asked) {
-    std::cerr << asked.error() << "\n";
-    return 1;
+  if (auto finished = recorder.finish()) {
+    std::cout << finished.value() << "\n";
+    status = 0;
+  } else {
+    std::cerr << finished.error() << "\n";
   }
-  std::function<void()> task;
-  {
-    std::unique_lock lock(mutex);
-    posted.wait(lock, [&] { return !tasks.empty(); });
-    task = std::move(tasks.front());
-  }
-  task();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cerr << "bench_mp4: " << index << " frames in " << seconds << " s (inside the process)\n";
   return status;

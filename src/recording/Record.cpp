@@ -27,12 +27,6 @@
 #include "recording/Recorder.h"
 
 namespace gr {
-// What the MP4 recorder's completion hands back to the finish step.
-struct Record::Finish {
-  bool done = false;
-  std::string path;
-  std::string error;
-};
 
 Record::Record() = default;
 Record::~Record() = default;
@@ -53,22 +47,16 @@ void Record::install_gif_handlers() {
   Recorder* recorder = game_object().get_component<Recorder>();
   m_Recorder = Ref<Recorder>(recorder);
   if (!recorder) return;
+  // The recorder calls these on the main thread; this component may be gone by then.
   const ComponentRef self = ref();
-  Engine* engine_ptr = &engine();
   recorder->OnPreProcessingDone = [self] {
     if (auto* r = Ref<Record>(self).get()) r->OnProcessingDone();
   };
-  // Progress arrives on the worker's thread: store the plain number only.
-  recorder->OnFileSaveProgress = [self, engine_ptr](int id, float fraction) {
-    engine_ptr->post([self, id, fraction] {
-      if (auto* r = Ref<Record>(self).get()) r->OnFileSaveProgress(id, fraction);
-    });
+  recorder->OnFileSaveProgress = [self](int id, float fraction) {
+    if (auto* r = Ref<Record>(self).get()) r->OnFileSaveProgress(id, fraction);
   };
-  // The saved notification touches the board: hand it to the main thread.
-  recorder->OnFileSaved = [self, engine_ptr](int id, const std::string& file) {
-    engine_ptr->post([self, id, file] {
-      if (auto* r = Ref<Record>(self).get()) r->OnFileSaved(id, file);
-    });
+  recorder->OnFileSaved = [self](int id, const std::string& file) {
+    if (auto* r = Ref<Record>(self).get()) r->OnFileSaved(id, file);
   };
 }
 
@@ -143,8 +131,7 @@ Routine Record::videoFrame(std::string namenim) {
   Log::info(std::to_string(wid) + " " + std::to_string(hei) + " " + path);
   Engine* engine_ptr = &engine();
   recordingClock = std::make_unique<EngineRecordingClock>([engine_ptr] { return engine_ptr->time().unscaled_time; });
-  auto made = Mp4Recorder::create(wid, hei, 30.0f, 0, 0, 5909760, 3.0f, folderVideo,
-                                  [engine_ptr](std::function<void()> task) { engine_ptr->post(std::move(task)); });
+  auto made = Mp4Recorder::create(wid, hei, 30.0f, 0, 0, 5909760, 3.0f, folderVideo);
   if (!made) throw std::runtime_error("the MP4 recorder could not start: " + made.error());
   videoRecorder = std::move(made).value();
   cameraInput = std::make_unique<CameraInput>(*videoRecorder, *recordingClock, std::vector<Camera*>{cam.get()}, wid, hei);
@@ -171,30 +158,17 @@ Routine Record::playUntilStop(std::string namenim) {
 }
 
 Routine Record::stopRecok() {
-  auto finish = std::make_shared<Finish>();
   if (cameraInput) cameraInput->dispose();
-  const Result<void> asked = videoRecorder->finish([finish](Result<std::string> result) {
-    finish->done = true;
-    if (result)
-      finish->path = result.value();
-    else
-      finish->error = result.error();
-  });
-  if (!asked) throw std::runtime_error("the MP4 recorder could not finish: " + asked.error());
-  auto finished = [finish] { return finish->done; };
-  co_await until(finished);
-  if (!finish->error.empty()) {
-    // The recorder wrote no file: nothing to publish. The graph hears nothing (as with any
-    // failure of a routine), and the log says why.
-    cameraInput.reset();
-    videoRecorder.reset();
-    recNownow = false;
-    throw std::runtime_error("the MP4 recording failed: " + finish->error);
-  }
-  path = finish->path;
   cameraInput.reset();
-  videoRecorder.reset();
+  // Finishing waits for the encoder to flush and write the index: a background job, which owns the
+  // recorder from here on.
+  auto finish = [recorder = std::move(videoRecorder)] { return recorder->finish(); };
+  const Result<std::string> finished = co_await background("mp4-finish", finish);
   recNownow = false;
+  // Without a file there is nothing to publish. The graph hears nothing (as with any failure of a
+  // routine), and the log says why.
+  if (!finished) throw std::runtime_error("the MP4 recording failed: " + finished.error());
+  path = finished.value();
   Log::info("Saved recording to: " + path);
   if (file_exists(path)) request_media_scan(JavaBridge::current(), path);
   Log::info(path);

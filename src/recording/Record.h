@@ -6,8 +6,8 @@
 // goes to `behavior`.
 //
 // Sits on the recording camera. Scene data wires its references; the graph calls `getCap`,
-// `rendernow`, `checkRec` and `stopRecording`. Everything runs on the main thread; the GIF worker's
-// saved notification is posted to the main thread before it touches the board.
+// `rendernow`, `checkRec` and `stopRecording`. Everything runs on the main thread except the MP4
+// finish, a background job; the GIF recorder's notifications come on the main thread.
 #include <memory>
 #include <string>
 
@@ -105,8 +105,6 @@ class Record : public Component {
   JavaHandle& GetJavaObject();
   void install_gif_handlers();
   void set_status(const std::string& text);
-  // Finishing state of an MP4 recording, shared with the recorder's completion callback.
-  struct Finish;
 };
 
 void register_recording_types();

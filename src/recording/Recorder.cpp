@@ -242,8 +242,21 @@ Routine Recorder::PreProcess(std::string filename) {
   const int threads = WorkerThreads != 0 ? WorkerThreads : AutomaticWorkerThreads(frames.size());
   worker->SetFrames(std::move(frames));
   worker->SetFilePath(path);
-  worker->SetOnFileSaved(OnFileSaved);
-  worker->SetOnFileSaveProgress(OnFileSaveProgress);
+  // The worker reports on its own thread; the handlers run on the main thread, and only while this
+  // recorder is still there.
+  Engine* engine_ptr = &engine();
+  const ComponentRef self = ref();
+  worker->SetOnFileSaved([engine_ptr, self](int id, const std::string& file) {
+    engine_ptr->post_for(self, [self, id, file] {
+      if (Recorder* recorder = Ref<Recorder>(self).get(); recorder && recorder->OnFileSaved) recorder->OnFileSaved(id, file);
+    });
+  });
+  worker->SetOnFileSaveProgress([engine_ptr, self](int id, float fraction) {
+    engine_ptr->post_for(self, [self, id, fraction] {
+      if (Recorder* recorder = Ref<Recorder>(self).get(); recorder && recorder->OnFileSaveProgress)
+        recorder->OnFileSaveProgress(id, fraction);
+    });
+  });
   worker->SetThreadCount(threads);
   worker->Start();
   // Forget workers that are done; keep the running ones so the component can wait for them.

@@ -6,9 +6,9 @@
 //
 // Wrong-state calls are refused with a warning in the log and no other effect. Settings are
 // limited by their annotations when `Setup` stores them (minimums, ranges). The three
-// notification slots hold one handler each; whoever sets them last receives them. Progress and
-// saved notifications arrive on the worker's thread: a handler that touches the board or engine
-// objects posts its work to the main thread.
+// notification slots hold one handler each; whoever sets them last receives them. All three run on
+// the main thread: the worker's progress and saved notifications are handed over through the
+// main-thread queue (a frame later) and dropped when the recorder is gone by then.
 //
 // Memory: at most `m_MaxFrameCount` frame textures of the capture target's size; once the ring is
 // full each new frame reuses the oldest texture.

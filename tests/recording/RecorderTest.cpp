@@ -105,6 +105,8 @@ TEST_F(RecorderTest, CallsDuringPreProcessingAreRefusedAndTheGifIsSavedInTheWork
   engine.run_until([&] { return recorder->State() == RecorderState::Paused; }, 100);
   EXPECT_EQ(done, 1);
   recorder->WaitForWorkers();
+  EXPECT_TRUE(saved.empty()) << "the saved notification must wait for the main thread";
+  engine.step();  // the main-thread queue hands it over
   ASSERT_FALSE(saved.empty());
   EXPECT_TRUE(std::regex_match(saved, std::regex(".*/Glyphreel/GifCapture-[0-9]{12}\\.gif"))) << saved;
   EXPECT_TRUE(std::filesystem::exists(saved));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cxxabi.h>
 
+#include "platform/engine/BackgroundJobs.h"
 #include "platform/engine/RoutineState.h"
 
 namespace gr {
@@ -49,7 +50,8 @@ GameObject* ObjectHandle::operator->() const {
   return o;
 }
 
-Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
+Engine::Engine(std::unique_ptr<Clock> clock)
+    : clock_(std::move(clock)), jobs_(std::make_unique<BackgroundJobs>()) {
   if (g_current) throw std::logic_error("an engine is already running: only one engine may live at a time");
   if (!clock_) clock_ = std::make_unique<FixedStepClock>();
   g_current = this;
@@ -57,6 +59,9 @@ Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
 }
 
 Engine::~Engine() {
+  // Background jobs own what they use, but they post to this engine when they end: wait for them
+  // before anything goes. Their results are dropped with the queue.
+  jobs_->wait_all();
   // Routines first: their frames may hold references into components.
   routines_.clear();
   // Tell every component that the app goes away, then free the tree.
@@ -451,6 +456,35 @@ bool Engine::is_running(RoutineId id) const {
 void Engine::post(std::function<void()> task) {
   std::lock_guard lock(queue_mutex_);
   queue_.push_back(std::move(task));
+}
+
+void Engine::post_for(ComponentRef owner, std::function<void()> task) {
+  post([this, owner, task = std::move(task)] {
+    Component* c = find_component(owner.id);
+    if (c && !c->destroy_pending_) task();
+  });
+}
+
+bool Engine::owner_gone(const RoutineState& state) const {
+  if (Component* c = find_component(state.owner_id); c && c->destroy_pending_) return true;
+  if (state.object_id) {
+    GameObject* object = find(state.object_id);
+    if (!object || object->destroy_pending_) return true;
+  }
+  return false;
+}
+
+void Engine::job_finished(std::uint64_t routine, std::uint64_t job) {
+  auto it = routines_.find(routine);
+  if (it == routines_.end()) return;  // stopped or its owner destroyed: the result is dropped
+  RoutineState& state = *it->second;
+  if (state.stopped || state.running || state.wait != WaitKind::Job || state.job != job) return;
+  if (owner_gone(state)) {
+    routines_.erase(it);  // would stop at the end of the frame anyway; it must not see the result
+    return;
+  }
+  state.job = 0;
+  resume(state);
 }
 
 void Engine::drain_queue() {

@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/BackgroundJob.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
@@ -51,6 +52,7 @@ struct FrameTime {
 enum class SystemPhase { Input, Animate, Render, Present };
 
 struct RoutineState;
+class BackgroundJobs;
 
 class Engine {
  public:
@@ -132,6 +134,11 @@ class Engine {
   // ---- threads -------------------------------------------------------------------------------
   // Queues `task` for the main thread (phase 9 of the next frame that reaches it). Any thread.
   void post(std::function<void()> task);
+  // The same, for a task that belongs to a component: it runs only if `owner` is still there (not
+  // destroyed, nor being destroyed this frame) when the queue reaches it; otherwise it is dropped.
+  void post_for(ComponentRef owner, std::function<void()> task);
+  // The threads of background jobs (routines await them with `background`, BackgroundJob.h).
+  BackgroundJobs& background_jobs() { return *jobs_; }
 
   // ---- services ------------------------------------------------------------------------------
   // Platform layers install one object per type (the screen, the state board, ...). Services are
@@ -178,6 +185,7 @@ class Engine {
   friend void detail::register_wait(RoutineState*, std::coroutine_handle<>, WaitKind, double,
                                     std::function<bool()>);
   friend Component* detail::resolve_component(ComponentId);
+  friend void detail::await_job(RoutineState*, std::coroutine_handle<>, std::string, std::function<void()>);
 
   void log_failure(std::string_view context, std::string_view message);
   void register_component(Component& c);
@@ -192,6 +200,9 @@ class Engine {
   void resume_routines(bool end_of_frame_pass);
   void resume(RoutineState& state);
   void drain_queue();
+  // A background job ended: resumes the routine that awaits it, unless it or its owner is gone.
+  void job_finished(std::uint64_t routine, std::uint64_t job);
+  bool owner_gone(const RoutineState& state) const;
   void flush_destroys();
   void destroy_now(GameObject& object);
   void destroy_component_now(Component& c);
@@ -199,6 +210,7 @@ class Engine {
   void advance_clock();
 
   std::unique_ptr<Clock> clock_;
+  std::unique_ptr<BackgroundJobs> jobs_;
   FrameTime time_;
   std::uint64_t next_id_ = 1;
   bool quit_requested_ = false;

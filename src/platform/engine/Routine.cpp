@@ -1,5 +1,6 @@
 #include "platform/engine/Routine.h"
 
+#include "platform/engine/BackgroundJobs.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/RoutineState.h"
 
@@ -43,6 +44,23 @@ void register_wait(RoutineState* state, std::coroutine_handle<> h, WaitKind kind
     default: break;
   }
   state->resume_frame = t.frame_count + 1;
+}
+
+void await_job(RoutineState* state, std::coroutine_handle<> h, std::string name, std::function<void()> work) {
+  if (!state) throw std::logic_error("a routine awaited a background job without being started by the engine");
+  Engine& engine = *state->engine;
+  state->current = h;
+  state->wait = WaitKind::Job;
+  state->predicate = nullptr;
+  state->job = engine.new_id();
+  Engine* engine_ptr = &engine;
+  const std::uint64_t routine = state->id;
+  const std::uint64_t job = state->job;
+  // The engine outlives the job (it waits for its jobs first thing when destroyed).
+  engine.background_jobs().start(std::move(name), [engine_ptr, routine, job, work = std::move(work)] {
+    work();
+    engine_ptr->post([engine_ptr, routine, job] { engine_ptr->job_finished(routine, job); });
+  });
 }
 
 }  // namespace detail

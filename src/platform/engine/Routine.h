@@ -9,6 +9,8 @@
 //     auto ready = [&] { return done; };
 //     co_await until(ready);               // checked once per frame
 //     co_await other_routine();            // runs the child to its end, then goes on
+//     auto job = [bytes] { return encode(bytes); };
+//     auto encoded = co_await background("encode", job);  // off the main thread (BackgroundJob.h)
 //   }
 //
 // A `Routine` is lazy and move-only: nothing runs until it is handed to `Engine::start_routine`
@@ -90,7 +92,7 @@ class [[nodiscard]] Routine {
 
 // ---- waits ------------------------------------------------------------------------------------
 
-enum class WaitKind { None, NextFrame, EndOfFrame, Seconds, SecondsRealtime, Until };
+enum class WaitKind { None, NextFrame, EndOfFrame, Seconds, SecondsRealtime, Until, Job };
 
 namespace detail {
 void register_wait(RoutineState* state, std::coroutine_handle<> h, WaitKind kind, double amount,

@@ -23,6 +23,7 @@ struct RoutineState {
   double target = 0;                  // time for Seconds / SecondsRealtime
   std::int64_t resume_frame = 0;      // first frame in which the wait may end
   std::function<bool()> predicate;
+  std::uint64_t job = 0;              // the background job awaited (WaitKind::Job)
   bool running = false;
   bool stopped = false;
 };

@@ -26,6 +26,7 @@ extern "C" {
 }
 
 #include "platform/engine/Log.h"
+#include "platform/engine/WorkerThread.h"
 #include "platform/media/FfmpegDiagnostics.h"
 #include "platform/media/FfmpegHandles.h"
 
@@ -93,8 +94,8 @@ struct Mp4Recorder::Impl {
   bool finish_requested = false;
   bool abort_requested = false;
   std::optional<std::string> failure;
-  FinishCallback on_finished;
-  std::thread worker;
+  std::optional<Result<std::string>> outcome;  // set by the worker when the file is done
+  std::unique_ptr<WorkerThread> worker;
 
   // Producer side (the creating thread).
   bool finish_called = false;
@@ -278,19 +279,8 @@ void Mp4Recorder::Impl::run() {
   Result<std::string> result =
       earlier_failure ? Result<std::string>::failure(*earlier_failure) : complete_file();
   if (!result.ok()) discard_file();
-  FinishCallback callback;
-  {
-    std::lock_guard lock(mutex);
-    callback = std::move(on_finished);
-  }
-  try {
-    settings.post([callback = std::move(callback), result = std::move(result)]() mutable {
-      callback(std::move(result));
-    });
-  } catch (const std::exception& e) {
-    Log::error(std::string("Mp4Recorder: could not hand the finished recording to the main thread: ") +
-               e.what());
-  }
+  std::lock_guard lock(mutex);
+  outcome = std::move(result);
 }
 
 // Converts the queue slot's pixels and feeds x264; the caller gives the slot back afterwards.
@@ -387,14 +377,14 @@ void Mp4Recorder::Impl::discard_file() {
 }
 
 void Mp4Recorder::Impl::stop() {
-  if (worker.joinable()) {
+  if (worker) {
     {
       std::lock_guard lock(mutex);
       if (!finish_requested) abort_requested = true;
     }
     work_ready.notify_all();
     space_free.notify_all();
-    worker.join();
+    worker->join();
   }
   discard_file();
 }
@@ -404,8 +394,7 @@ Mp4Recorder::~Mp4Recorder() = default;
 
 Result<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(
     int width, int height, float frame_rate, int audio_sample_rate, int audio_channel_count,
-    std::int64_t bit_rate, float key_frame_interval, std::filesystem::path output_folder,
-    PostToMainThread post) {
+    std::int64_t bit_rate, float key_frame_interval, std::filesystem::path output_folder) {
   Settings settings;
   settings.width = width;
   settings.height = height;
@@ -415,7 +404,6 @@ Result<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(
   settings.bit_rate = bit_rate;
   settings.key_frame_interval = key_frame_interval;
   settings.output_folder = std::move(output_folder);
-  settings.post = std::move(post);
   return create(std::move(settings));
 }
 
@@ -444,8 +432,6 @@ Result<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(Settings settings) {
                   " is not usable; give seconds above 0 and at most 3600");
   if (settings.queue_depth < 1 || settings.queue_depth > 16)
     return refuse("queue depth " + std::to_string(settings.queue_depth) + " is not usable; give 1 to 16");
-  if (!settings.post)
-    return refuse("no post function; give one that runs a task on the main thread");
   if (std::find(std::begin(kPresets), std::end(kPresets), settings.preset) == std::end(kPresets))
     return refuse("x264 preset '" + settings.preset +
                   "' is unknown; give one of ultrafast, superfast, veryfast, faster, fast, medium, "
@@ -463,7 +449,8 @@ Result<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(Settings settings) {
   if (auto reserved = impl->reserve_file(); !reserved) return Made::failure(reserved.error());
   if (auto opened = impl->open(); !opened) return Made::failure(opened.error());  // ~Impl cleans up
   try {
-    impl->worker = std::thread([raw = impl.get()] { raw->run(); });
+    impl->worker = std::make_unique<WorkerThread>("mp4-encoder", ThreadPriority::Normal,
+                                                  [raw = impl.get()] { raw->run(); });
   } catch (const std::system_error& e) {
     return refuse(std::string("cannot start the encoding thread: ") + e.what());
   }
@@ -552,20 +539,22 @@ Result<void> Mp4Recorder::commit_rows(const std::uint8_t* top_row, std::ptrdiff_
   return d.accept(top_row, row_step, timestamp);
 }
 
-Result<void> Mp4Recorder::finish(FinishCallback on_finished) {
+Result<std::string> Mp4Recorder::finish() {
   Impl& d = *impl_;
   if (d.finish_called)
-    return Result<void>::failure("Mp4Recorder: finish was already called for '" + d.final_path + "'");
-  if (!on_finished)
-    return Result<void>::failure("Mp4Recorder: finish needs a callback to receive the file's path");
+    return Result<std::string>::failure("Mp4Recorder: finish was already called for '" + d.final_path + "'");
   d.finish_called = true;
   {
     std::lock_guard lock(d.mutex);
-    d.on_finished = std::move(on_finished);
     d.finish_requested = true;
   }
   d.work_ready.notify_all();
-  return Result<void>::success();
+  d.worker->join();
+  std::lock_guard lock(d.mutex);
+  if (!d.outcome)
+    return Result<std::string>::failure("Mp4Recorder: the encoding thread of '" + d.final_path +
+                                        "' stopped without finishing the file");
+  return std::move(*d.outcome);
 }
 
 int Mp4Recorder::width() const { return impl_->settings.width; }

@@ -2,12 +2,12 @@
 // Records RGBA frames into an H.264 MP4 file (libx264, yuv420p, index at the front, no audio).
 //
 // Use:
-//   auto made = Mp4Recorder::create({.width = 1280, .height = 720, .output_folder = dataFolder,
-//                                    .post = [&](auto task) { mainQueue.post(std::move(task)); }});
+//   auto made = Mp4Recorder::create({.width = 1280, .height = 720, .output_folder = dataFolder});
 //   if (!made) { Log::error(made.error()); return; }
-//   auto recorder = std::move(made).value();
+//   std::unique_ptr<Mp4Recorder> recorder = std::move(made).value();
 //   recorder->commit_frame(pixels, 1280, 720, clock.seconds());   // every rendered frame
-//   recorder->finish([](Result<std::string> path) { ... });   // runs on the main thread
+//   auto finish = [recorder = std::move(recorder)] { return recorder->finish(); };
+//   Result<std::string> path = co_await background("mp4-finish", finish);  // BackgroundJob.h
 //
 // File: the recorder chooses the name itself, "recording_<yyyy_MM_dd_HH_mm_ss_mmm>.mp4" (local
 // time of creation; "_1", "_2"... before ".mp4" if that name is taken) in the given folder. While
@@ -21,19 +21,15 @@
 // came late) is kept as time: the previous picture simply stays on screen longer and the file's
 // duration stays true to the clock; no frame is invented (counted in `stats().slots_skipped`).
 //
-// Threads: `create`, `commit_frame`, `finish` and destruction belong to one thread (the main
-// thread). Colour conversion and encoding run on the recorder's own thread, fed by a queue of a
-// few frames; when the queue is full, `commit_frame` BLOCKS until a slot frees up, so no frame is
-// ever lost to a slow encoder (a headless export simply runs at encoder speed). `finish` returns at
-// once; flushing, the trailer and the rename happen on the recorder's thread, which then hands the
-// completion to `post`. Contract of `post`: it takes a task and runs it later on the main thread
-// (the engine's main-thread queue); it is called once per finished recording, from the recorder's
-// thread, so it must be thread-safe. The posted task owns the result and does not touch the
-// recorder, which may already be gone when it runs.
+// Threads: the recorder is used by one thread at a time (`create`, `commit_frame`, `finish`,
+// destruction); the main thread records, and hands the recorder over to a background job for
+// `finish`. Colour conversion and encoding run on the recorder's own `WorkerThread`, fed by a queue
+// of a few frames; when the queue is full, `commit_frame` BLOCKS until a slot frees up, so no frame
+// is ever lost to a slow encoder (a headless export simply runs at encoder speed). `finish` BLOCKS
+// until the encoder's thread has flushed, written the trailer and moved the file into place: call
+// it from a background job, not from the frame loop.
 //
-// Dangers: destroying a recorder whose `finish` is under way waits for that finish to complete (a
-// short flush; the completion is still posted). Destroying it without `finish` stops at once and
-// deletes the partial file; no completion is posted.
+// Dangers: destroying a recorder without `finish` stops at once and deletes the partial file.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,10 +44,6 @@ namespace gr {
 
 class Mp4Recorder final : public FrameSink {
  public:
-  using PostToMainThread = std::function<void(std::function<void()>)>;
-  // Receives the full path of the finished file, or what went wrong.
-  using FinishCallback = std::function<void(Result<std::string>)>;
-
   struct Settings {
     int width = 0;   // even, 2..8192
     int height = 0;  // even, 2..8192
@@ -61,7 +53,6 @@ class Mp4Recorder final : public FrameSink {
     std::int64_t bit_rate = 5909760;  // bits per second
     float key_frame_interval = 3.0f;  // seconds between key frames (GOP = interval * frame rate)
     std::filesystem::path output_folder;  // must exist
-    PostToMainThread post;                // required, see the class comment
     // "veryfast": see docs/platform-media.md for the measurements behind this default.
     std::string preset = "veryfast";
     int queue_depth = 3;  // frames waiting for the encoder, 1..16 (bounds memory: depth * w * h * 4)
@@ -80,8 +71,7 @@ class Mp4Recorder final : public FrameSink {
                                                           int audio_channel_count,
                                                           std::int64_t bit_rate,
                                                           float key_frame_interval,
-                                                          std::filesystem::path output_folder,
-                                                          PostToMainThread post);
+                                                          std::filesystem::path output_folder);
   ~Mp4Recorder() override;
   Mp4Recorder(const Mp4Recorder&) = delete;
   Mp4Recorder& operator=(const Mp4Recorder&) = delete;
@@ -96,11 +86,10 @@ class Mp4Recorder final : public FrameSink {
   Result<void> commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
                           double timestamp) override;
 
-  // Ends the recording: no frame is accepted afterwards. `on_finished` runs through `post` with
-  // the full path of the file, or with an error (encoding failed, no frame was recorded, the file
-  // could not be moved into place). Fails, without ever calling `on_finished`, if finish was
-  // already called or `on_finished` is empty.
-  Result<void> finish(FinishCallback on_finished);
+  // Ends the recording (no frame is accepted afterwards) and waits until the file is complete:
+  // the full path of the file, or the error (encoding failed, no frame was recorded, the file could
+  // not be moved into place, finish was already called).
+  Result<std::string> finish();
 
   int width() const;
   int height() const;

@@ -35,30 +35,6 @@ std::vector<std::string> ScratchFolder::file_names() const {
   return names;
 }
 
-std::function<void(std::function<void()>)> PostedTasks::poster() {
-  return [this](std::function<void()> task) {
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-      ++total_;
-    }
-    posted_.notify_all();
-  };
-}
-
-std::optional<std::function<void()>> PostedTasks::wait_for_task(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  if (!posted_.wait_for(lock, timeout, [&] { return !tasks_.empty(); })) return std::nullopt;
-  auto task = std::move(tasks_.front());
-  tasks_.pop_front();
-  return task;
-}
-
-std::size_t PostedTasks::count() const {
-  std::lock_guard lock(mutex_);
-  return total_;
-}
-
 std::vector<std::uint8_t> pattern_frame(int width, int height, int index) {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
   const int block_x = (index * 7) % std::max(1, width - width / 5);

@@ -26,22 +26,6 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-// Collects posted tasks like the engine's main-thread queue; the test runs them on its thread.
-class PostedTasks {
- public:
-  std::function<void(std::function<void()>)> poster();
-  // Waits (up to `timeout`) for the next posted task and returns it without running it.
-  std::optional<std::function<void()>> wait_for_task(
-      std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  std::size_t count() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<std::function<void()>> tasks_;
-  std::size_t total_ = 0;
-};
-
 // Moving gradients and a bright block: something x264 has to work on, cheap to make.
 std::vector<std::uint8_t> pattern_frame(int width, int height, int index);
 std::vector<std::uint8_t> flat_frame(int width, int height, std::uint8_t r, std::uint8_t g,

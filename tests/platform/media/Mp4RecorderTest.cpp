@@ -15,7 +15,6 @@
 namespace gr {
 namespace {
 
-using test::PostedTasks;
 using test::ScratchFolder;
 
 class Mp4RecorderTest : public ::testing::Test {
@@ -25,7 +24,6 @@ class Mp4RecorderTest : public ::testing::Test {
     s.width = width;
     s.height = height;
     s.output_folder = folder.path();
-    s.post = main.poster();
     return s;
   }
 
@@ -35,26 +33,9 @@ class Mp4RecorderTest : public ::testing::Test {
     return made.ok() ? std::move(made).value() : nullptr;
   }
 
-  // Asks for the finish, then plays the main thread: waits for the posted completion and runs it.
-  Result<std::string> finish(Mp4Recorder& recorder) {
-    std::optional<Result<std::string>> received;
-    std::thread::id ran_on;
-    auto asked = recorder.finish([&](Result<std::string> result) {
-      received = std::move(result);
-      ran_on = std::this_thread::get_id();
-    });
-    if (!asked) return Result<std::string>::failure(asked.error());
-    auto task = main.wait_for_task();
-    if (!task) return Result<std::string>::failure("no completion was posted");
-    EXPECT_FALSE(received.has_value()) << "the completion ran before the main thread ran it";
-    (*task)();
-    EXPECT_EQ(ran_on, std::this_thread::get_id());
-    if (!received) return Result<std::string>::failure("the posted task did not call back");
-    return std::move(*received);
-  }
+  Result<std::string> finish(Mp4Recorder& recorder) { return recorder.finish(); }
 
   ScratchFolder folder;
-  PostedTasks main;
 };
 
 struct Size {
@@ -136,7 +117,7 @@ TEST_F(Mp4RecorderTest, RecordersMadeAtTheSameMomentGetDifferentFiles) {
   EXPECT_NE(first->temporary_path(), second->temporary_path());
 }
 
-TEST_F(Mp4RecorderTest, DisposalWithoutFinishLeavesNoFileAndPostsNothing) {
+TEST_F(Mp4RecorderTest, DisposalWithoutFinishLeavesNoFile) {
   {
     auto recorder = make(settings(320, 240));
     ASSERT_TRUE(recorder);
@@ -146,7 +127,6 @@ TEST_F(Mp4RecorderTest, DisposalWithoutFinishLeavesNoFileAndPostsNothing) {
     }
   }
   EXPECT_TRUE(folder.file_names().empty());
-  EXPECT_EQ(main.count(), 0u);
 }
 
 TEST_F(Mp4RecorderTest, FinishWithoutFramesReportsAnErrorAndLeavesNoFile) {
@@ -158,18 +138,17 @@ TEST_F(Mp4RecorderTest, FinishWithoutFramesReportsAnErrorAndLeavesNoFile) {
   EXPECT_TRUE(folder.file_names().empty());
 }
 
-TEST_F(Mp4RecorderTest, CompletionOutlivesTheRecorder) {
+// The recorder records on one thread and is handed over to another for the finish (as a
+// background job does), which gets the finished file's path.
+TEST_F(Mp4RecorderTest, FinishesOnTheThreadItWasHandedTo) {
   auto recorder = make(settings(64, 64));
   ASSERT_TRUE(recorder);
   const auto pixels = test::flat_frame(64, 64, 10, 20, 30);
   ASSERT_TRUE(recorder->commit_frame(pixels, 64, 64, 0.0).ok());
-  std::optional<Result<std::string>> received;
-  ASSERT_TRUE(recorder->finish([&](Result<std::string> r) { received = std::move(r); }).ok());
   const std::string expected = recorder->output_path();
-  recorder.reset();  // waits for the finish under way; the completion is still delivered
-  auto task = main.wait_for_task();
-  ASSERT_TRUE(task);
-  (*task)();
+  std::optional<Result<std::string>> received;
+  std::thread finisher([&received, owned = std::move(recorder)] { received = owned->finish(); });
+  finisher.join();
   ASSERT_TRUE(received && received->ok()) << (received ? received->error() : "no result");
   EXPECT_EQ(received->value(), expected);
   EXPECT_TRUE(std::filesystem::exists(expected));
@@ -339,7 +318,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadSettings{"ZeroBitRate", [](auto& s) { s.bit_rate = 0; }, "bit rate 0"},
         BadSettings{"ZeroKeyFrameInterval", [](auto& s) { s.key_frame_interval = 0; },
                     "key-frame interval"},
-        BadSettings{"NoPost", [](auto& s) { s.post = nullptr; }, "no post function"},
         BadSettings{"UnknownPreset", [](auto& s) { s.preset = "warpspeed"; }, "preset 'warpspeed'"},
         BadSettings{"MissingFolder",
                     [](auto& s) { s.output_folder /= "missing"; }, "does not exist"}),
@@ -364,9 +342,8 @@ TEST_F(Mp4RecorderTest, RefusesFramesThatDoNotFitAndCallsAfterFinish) {
   ASSERT_TRUE(finished.ok()) << finished.error();
   auto late = recorder->commit_frame(pixels, 64, 64, 1.0);
   EXPECT_NE(late.error().find("finish was already called"), std::string::npos) << late.error();
-  auto again = recorder->finish([](Result<std::string>) { ADD_FAILURE() << "called back twice"; });
+  auto again = recorder->finish();
   EXPECT_NE(again.error().find("finish was already called"), std::string::npos) << again.error();
-  EXPECT_EQ(main.count(), 1u);
 }
 
 }  // namespace

@@ -23,12 +23,10 @@ constexpr int kFrames = 12;
 
 // Records frame i in flat colour i % 3 and returns the file's path.
 std::string record_flat_colours(const std::filesystem::path& folder) {
-  test::PostedTasks main;
   Mp4Recorder::Settings settings;
   settings.width = kWidth;
   settings.height = kHeight;
   settings.output_folder = folder;
-  settings.post = main.poster();
   auto made = Mp4Recorder::create(std::move(settings));
   if (!made) {
     ADD_FAILURE() << made.error();
@@ -40,12 +38,9 @@ std::string record_flat_colours(const std::filesystem::path& folder) {
     const auto pixels = test::flat_frame(kWidth, kHeight, c[0], c[1], c[2]);
     EXPECT_TRUE(recorder.commit_frame(pixels, kWidth, kHeight, i / 30.0).ok());
   }
-  std::string path;
-  EXPECT_TRUE(recorder.finish([&](Result<std::string> r) {
-    if (r) path = r.value(); else ADD_FAILURE() << r.error();
-  }).ok());
-  if (auto task = main.wait_for_task()) (*task)();
-  return path;
+  auto finished = recorder.finish();
+  if (!finished) ADD_FAILURE() << finished.error();
+  return finished.value_or("");
 }
 
 TEST(VideoReaderTest, ReadsBackWhatTheRecorderWrote) {

@@ -1,0 +1,141 @@
+#include "platform/engine/BackgroundJob.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/engine/BackgroundJobs.h"
+#include "platform/engine/Engine.h"
+
+namespace gr {
+namespace {
+
+struct Host : Component {};
+
+// Counts the results alive, so a test sees that a dropped result is freed.
+struct Counted {
+  static inline std::atomic<int> alive{0};
+  int value = 0;
+  explicit Counted(int v) : value(v) { ++alive; }
+  Counted(Counted&& other) noexcept : value(other.value) { ++alive; }
+  Counted(const Counted&) = delete;
+  ~Counted() { --alive; }
+};
+
+struct BackgroundJobTest : ::testing::Test {
+  Engine engine;
+  GameObject& object = engine.create_object("Host");
+  Host& host = object.add_component<Host>();
+
+  // Steps frames until the jobs have ended and the queue has had a frame to hand their results
+  // back (bounded: a few seconds of real time).
+  void settle() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (engine.background_jobs().running() > 0 && std::chrono::steady_clock::now() < limit) {
+      engine.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    engine.step();
+  }
+};
+
+TEST_F(BackgroundJobTest, TheRoutineGoesOnOnTheMainThreadWithTheJobsResult) {
+  const auto main_thread = std::this_thread::get_id();
+  std::thread::id job_thread;
+  std::thread::id resumed_on;
+  int received = 0;
+  host.start_routine([](std::thread::id& job_thread, std::thread::id& resumed_on, int& received) -> Routine {
+    auto job = [&job_thread] {
+      job_thread = std::this_thread::get_id();
+      return std::make_unique<int>(42);  // a move-only result
+    };
+    std::unique_ptr<int> result = co_await background("answer", job);
+    resumed_on = std::this_thread::get_id();
+    received = *result;
+  }(job_thread, resumed_on, received));
+  settle();
+  EXPECT_EQ(received, 42);
+  EXPECT_EQ(resumed_on, main_thread);
+  EXPECT_NE(job_thread, main_thread);
+  EXPECT_EQ(engine.running_routines(), 0u);
+}
+
+// The owner is destroyed while its job still runs: when the job ends, the part of the routine after
+// the co_await never runs and the result is freed.
+TEST_F(BackgroundJobTest, AResultForADestroyedComponentIsDroppedNotRun) {
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  bool continued = false;
+  host.start_routine([](std::shared_future<void> gate, bool& continued) -> Routine {
+    auto job = [gate] {
+      gate.wait();
+      return Counted(7);
+    };
+    Counted result = co_await background("gated", job);
+    continued = true;
+  }(gate, continued));
+  engine.destroy(object);
+  engine.step();  // the object goes
+  release.set_value();
+  settle();
+  EXPECT_FALSE(continued);
+  EXPECT_EQ(Counted::alive, 0);
+}
+
+// The result is already in the queue when the owner is destroyed: in that frame the queue comes
+// before the destroys, and the result must not reach the routine all the same.
+TEST_F(BackgroundJobTest, AResultQueuedInTheFrameItsOwnerIsDestroyedIsDropped) {
+  std::atomic<bool> job_done{false};
+  bool continued = false;
+  host.start_routine([](std::atomic<bool>& job_done, bool& continued) -> Routine {
+    auto job = [&job_done] {
+      job_done = true;
+      return Counted(3);
+    };
+    Counted result = co_await background("quick", job);
+    continued = true;
+  }(job_done, continued));
+  while (engine.background_jobs().running() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(job_done);
+  engine.destroy(host);
+  engine.step();
+  engine.step();
+  EXPECT_FALSE(continued);
+  EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST_F(BackgroundJobTest, AJobThatThrowsEndsTheRoutineWithTheErrorInTheLog) {
+  LogCapture log;
+  bool continued = false;
+  host.start_routine([](bool& continued) -> Routine {
+    auto job = []() -> int { throw std::runtime_error("the disk is full"); };
+    (void)co_await background("failing", job);
+    continued = true;
+  }(continued));
+  settle();
+  EXPECT_FALSE(continued);
+  EXPECT_TRUE(log.contains(LogLevel::Error, "the disk is full"));
+  EXPECT_EQ(engine.running_routines(), 0u);
+}
+
+TEST_F(BackgroundJobTest, PostForRunsOnlyWhileTheOwnerIsThere) {
+  int ran = 0;
+  const ComponentRef owner = host.ref();
+  engine.post_for(owner, [&ran] { ++ran; });
+  engine.step();
+  EXPECT_EQ(ran, 1);
+  engine.post_for(owner, [&ran] { ++ran; });
+  engine.destroy(host);  // pending this frame: already gone for the queue
+  engine.step();
+  engine.post_for(owner, [&ran] { ++ran; });  // gone for good
+  engine.step();
+  EXPECT_EQ(ran, 1);
+}
+
+}  // namespace
+}  // namespace gr
