@@ -58,6 +58,28 @@ TEST(Cli, RunRefusesABadSceneWithItsNameAndThePlace) {
   EXPECT_NE(missing.err.find("none.json: cannot open the scene file"), std::string::npos) << missing.err;
 }
 
+// `run /dev/zero` read for ever, and a huge file was read whole before it was parsed.
+TEST(Cli, RunRefusesWhatIsNotASceneFileBeforeReadingIt) {
+  gr::testing::TempFolder dir;
+  const auto huge = dir / "huge.json";
+  std::ofstream(huge).close();
+  std::filesystem::resize_file(huge, 64u << 20);  // sparse: nothing is written
+  struct Case {
+    std::string scene, expect;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "/dev/zero: a device, not a scene file"},
+      {"/dev/urandom", "/dev/urandom: a device, not a scene file"},
+      {dir.str(), dir.str() + ": a folder, not a scene file"},
+      {huge.string(), huge.string() + ": the scene file is 67108864 bytes, over the limit of 8 MB"},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = cli({"run", c.scene, "--storage", dir.str() + "/storage"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+  }
+}
+
 TEST(Cli, RunWritesASnapshot) {
   gr::testing::TempFolder dir;
   const auto png = dir.str() + "/shot.png";

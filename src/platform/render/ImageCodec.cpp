@@ -13,6 +13,8 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/engine/InputFile.h"
+
 namespace gr {
 namespace {
 
@@ -92,15 +94,14 @@ DecodedPicture ImageCodec::decode(std::span<const std::uint8_t> bytes, std::stri
 }
 
 DecodedPicture ImageCodec::decode_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail(file.string(), "", "cannot open the picture file (does it exist and is it readable?)");
-  in.seekg(0, std::ios::end);
-  const auto size = static_cast<std::streamoff>(in.tellg());
-  in.seekg(0, std::ios::beg);
-  std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!in) return fail(file.string(), "", "cannot read the picture file");
-  return decode(bytes, file.string());
+  const InputFile input = read_input_file(file, "picture file");
+  if (!input.ok()) {
+    DecodedPicture out;
+    out.error = input.message;
+    return out;
+  }
+  return decode(std::span(reinterpret_cast<const std::uint8_t*>(input.bytes.data()), input.bytes.size()),
+                file.string());
 }
 
 std::vector<std::uint8_t> ImageCodec::encode_png(const Bitmap& bitmap) {

@@ -7,10 +7,12 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/InputFile.h"
 #include "platform/engine/Reflection.h"
 
 namespace gr {
@@ -300,7 +302,9 @@ void SceneContext::check_keys(const json& obj, const std::set<std::string>& allo
 }
 
 void SceneContext::fail(std::string_view pointer, std::string_view message) const {
-  throw SceneError(file + ": " + std::string(pointer.empty() ? "/" : pointer) + ": " + std::string(message));
+  std::string place(pointer);
+  if (place.empty()) place = resolving_at.empty() ? "/" : resolving_at;
+  throw SceneError(file + ": " + place + ": " + std::string(message));
 }
 
 GameObject* SceneContext::object_at(std::string_view path) const {
@@ -377,8 +381,14 @@ Value SceneContext::to_value(const json& j, ValueKind kind, ValueKind element_ki
       else fail(p, "expected an asset name or {\"asset\": \"name\"}");
       auto it = assets.find(name);
       if (it != assets.end()) return it->second;
-      if (auto& resolver = Registry::get().resolver)
+      if (auto& resolver = Registry::get().resolver) {
+        struct Resolving {
+          std::string& at;
+          std::string before;
+          ~Resolving() { at = std::move(before); }
+        } resolving{resolving_at, std::exchange(resolving_at, p)};
         if (AssetPtr a = resolver(name, wanted, *this)) return a;
+      }
       fail(p, "no " + std::string(wanted) + " asset named \"" + name + "\"");
     }
     case ValueKind::Array: {
@@ -403,11 +413,9 @@ void SceneLoader::register_component_extension(std::string type_name, std::vecto
 void SceneLoader::set_asset_resolver(AssetResolver resolver) { Registry::get().resolver = std::move(resolver); }
 
 int SceneLoader::load_file(Engine& engine, const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SceneError(file.string() + ": cannot open the scene file (does it exist and is it readable?)");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return load_text(engine, text.str(), file.string(), file.parent_path());
+  const InputFile input = read_input_file(file, "scene file", kMaxFileBytes);
+  if (!input.ok()) throw SceneError(input.message);
+  return load_text(engine, input.bytes, file.string(), file.parent_path());
 }
 
 int SceneLoader::load_text(Engine& engine, std::string_view text, std::string name, std::filesystem::path base) {

@@ -12,6 +12,7 @@
 //  - a top-level section ("assets", "board", ...) read before or after the objects;
 //  - extra keys on a component entry of a given type ("graph" on StateGraph, "states" on Animator);
 //  - how a field of kind Asset is resolved from its JSON name.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -44,11 +45,14 @@ class SceneContext {
   std::string file;                    // the file's name for messages
   std::filesystem::path base_folder;   // folder of the file, for relative asset paths
   std::map<std::string, AssetPtr> assets;  // assets declared by the file, by name
+  // The place of the asset name being resolved while an asset resolver runs: a resolver that
+  // fails without a place of its own (a picture or font named by a field) is reported there.
+  std::string resolving_at;
 
   SceneContext(Engine& e, int s, std::string f, std::filesystem::path base)
       : engine(e), scene(s), file(std::move(f)), base_folder(std::move(base)) {}
 
-  // Throws SceneError "<file>: <pointer>: <message>".
+  // Throws SceneError "<file>: <pointer>: <message>"; an empty pointer is `resolving_at`, or "/".
   [[noreturn]] void fail(std::string_view pointer, std::string_view message) const;
   // Refuses (fail) the first key of the JSON object `obj` that is not in `allowed`, naming the
   // known ones; `what` names the entry ("a state").
@@ -86,7 +90,12 @@ class SceneLoader {
                                            ComponentExtension handler);
   static void set_asset_resolver(AssetResolver resolver);
 
-  // Loads a file into a new scene of the engine and returns the scene's index.
+  // A scene file larger than this is refused before it is read: the shipped scenes are a few KB,
+  // and an endless or huge input (a device, a mistyped name) must not fill the memory first.
+  static constexpr std::uint64_t kMaxFileBytes = 8u << 20;
+
+  // Loads a file into a new scene of the engine and returns the scene's index. The file must be a
+  // regular file of at most kMaxFileBytes.
   static int load_file(Engine& engine, const std::filesystem::path& file);
   // Same for text; `name` stands for the file in messages and `base` resolves relative paths.
   static int load_text(Engine& engine, std::string_view text, std::string name,

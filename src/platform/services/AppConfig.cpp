@@ -3,11 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/engine/InputFile.h"
 #include "platform/engine/Log.h"
 
 extern char** environ;
@@ -17,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr std::string_view kPrefix = "GLYPHREEL_";
+constexpr std::uint64_t kMaxFileBytes = 1u << 20;  // a few dozen settings need a few KB
 
 bool valid_key(std::string_view key) {
   if (key.empty()) return false;
@@ -81,15 +84,15 @@ AppConfig AppConfig::load(const fs::path& file) {
 AppConfig AppConfig::load(const fs::path& file, const Environment& environment) {
   AppConfig config;
   if (!file.empty()) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    const InputFile text = read_input_file(file, "settings file", kMaxFileBytes);
+    if (!text.ok()) {
+      if (text.status != InputFile::Status::CannotOpen) throw std::runtime_error(text.message);
       throw std::runtime_error("cannot read settings file " + file.string() +
                                ": check that it exists and is readable");
-    std::stringstream text;
-    text << in.rdbuf();
+    }
     nlohmann::json json;
     try {
-      json = nlohmann::json::parse(text.str());
+      json = nlohmann::json::parse(text.bytes);
     } catch (const nlohmann::json::parse_error& e) {
       // The parser's own message quotes the text near the error, which may be a secret.
       throw std::runtime_error("settings file " + file.string() + " is not valid JSON (at byte " +
@@ -103,7 +106,10 @@ AppConfig AppConfig::load(const fs::path& file, const Environment& environment) 
         throw std::runtime_error("settings file " + file.string() + ": key \"" + key +
                                  "\" must be lower case letters, digits and '_'");
       try {
-        if (auto text = setting_text(value)) config.values_[key] = *text;
+        if (auto text = setting_text(value)) {
+          config.values_[key] = *text;
+          if (!value.is_string()) config.json_types_[key] = value.type_name();
+        }
       } catch (const std::invalid_argument& e) {
         throw std::runtime_error("settings file " + file.string() + ": \"" + key + "\" " +
                                  e.what());
@@ -122,7 +128,10 @@ AppConfig AppConfig::load(const fs::path& file, const Environment& environment) 
     for (char c : name.substr(kPrefix.size()))
       key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // An empty variable counts as unset, as with `GLYPHREEL_X= glyphreel ...`.
-    if (valid_key(key) && !value.empty()) config.values_[key] = value;
+    if (valid_key(key) && !value.empty()) {
+      config.values_[key] = value;
+      config.json_types_.erase(key);
+    }
   }
   return config;
 }
@@ -131,6 +140,13 @@ std::optional<std::string> AppConfig::get(std::string_view key) const {
   auto it = values_.find(key);
   if (it == values_.end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<std::string> AppConfig::get_text(std::string_view key, std::string_view meaning) const {
+  if (auto type = json_types_.find(key); type != json_types_.end())
+    throw std::runtime_error("settings file " + file_.string() + ": \"" + std::string(key) + "\" must be a string (" +
+                             std::string(meaning) + "), not a " + type->second);
+  return get(key);
 }
 
 std::string AppConfig::require(std::string_view key) const {
@@ -146,6 +162,7 @@ void AppConfig::set(std::string_view key, std::string value) {
     throw std::invalid_argument("setting key \"" + std::string(key) +
                                 "\" must be lower case letters, digits and '_'");
   values_[std::string(key)] = std::move(value);
+  if (auto it = json_types_.find(key); it != json_types_.end()) json_types_.erase(it);
 }
 
 }  // namespace gr

@@ -39,6 +39,10 @@ class AppConfig {
   static std::string environment_name(std::string_view key);
 
   std::optional<std::string> get(std::string_view key) const;
+  // A setting that only makes sense as text (a folder, a host): like `get`, but a number or a
+  // boolean in the settings file is refused (std::runtime_error naming the file and the key)
+  // instead of being read as its digits. `meaning` says what the value should be ("a folder").
+  std::optional<std::string> get_text(std::string_view key, std::string_view meaning) const;
   // Throws std::runtime_error saying where to set the key when it is missing.
   std::string require(std::string_view key) const;
   bool has(std::string_view key) const { return get(key).has_value(); }
@@ -51,6 +55,7 @@ class AppConfig {
  private:
   std::filesystem::path file_;
   std::map<std::string, std::string, std::less<>> values_;
+  std::map<std::string, std::string, std::less<>> json_types_;  // keys the file gave as non-strings
 };
 
 }  // namespace gr

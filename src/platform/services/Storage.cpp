@@ -34,7 +34,7 @@ Storage Storage::choose(const std::optional<std::string>& storage_option, const 
       throw std::runtime_error("--storage: the folder name is empty; give a folder: --storage DIR");
     return Storage(*storage_option);
   }
-  if (auto setting = config.get(kConfigKey)) {
+  if (auto setting = config.get_text(kConfigKey, "the storage folder")) {
     if (setting->empty())
       throw std::runtime_error("setting \"storage\" is empty; set it to a folder or remove it");
     return Storage(*setting);

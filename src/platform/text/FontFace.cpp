@@ -4,8 +4,8 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
-#include <fstream>
 
+#include "platform/engine/InputFile.h"
 #include "platform/render/RenderTypes.h"
 
 namespace gr {
@@ -20,20 +20,21 @@ std::string ft_message(FT_Error err) {
 Result<std::unique_ptr<FontFace>> FontFace::open(const std::filesystem::path& file) {
   using Opened = Result<std::unique_ptr<FontFace>>;
   std::unique_ptr<FontFace> f(new FontFace());
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Opened::failure("cannot open the font file " + file.string() + " (does it exist and is it readable?)");
-  in.seekg(0, std::ios::end);
-  const auto size = static_cast<std::streamoff>(in.tellg());
-  in.seekg(0, std::ios::beg);
-  f->bytes_.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-  in.read(reinterpret_cast<char*>(f->bytes_.data()), static_cast<std::streamsize>(f->bytes_.size()));
-  if (!in) return Opened::failure("cannot read the font file " + file.string());
-  if (f->bytes_.empty()) return Opened::failure("the font file " + file.string() + " is empty");
+  InputFile input = read_input_file(file, "font file");
+  if (!input.ok()) return Opened::failure(input.message);
+  if (input.bytes.empty()) return Opened::failure(file.string() + ": the font file is empty");
+  f->bytes_.assign(input.bytes.begin(), input.bytes.end());
   f->library_ = FreeTypeLibrary::shared();
   if (const FT_Error err = FT_New_Memory_Face(f->library_->handle(), f->bytes_.data(),
                                               static_cast<FT_Long>(f->bytes_.size()), 0, &f->face_);
       err != 0) {
     f->face_ = nullptr;
+    // No format recognised, or too short to hold the tables of one: not a font at all (a
+    // damaged font gives other errors, reported below).
+    if (err == FT_Err_Unknown_File_Format || err == FT_Err_Invalid_File_Format ||
+        err == FT_Err_Invalid_Stream_Operation)
+      return Opened::failure(file.string() + ": not a font file (FreeType knows no font format in it); give a "
+                        "TrueType or OpenType font (.ttf, .otf, .ttc)");
     return Opened::failure("cannot read the font file " + file.string() + ": " + ft_message(err) +
                       " (is it a TrueType or OpenType font?)");
   }

@@ -57,8 +57,12 @@ AssetPtr load_font(const json& e, SceneContext& ctx, const std::string& p) {
 }
 
 AssetPtr resolve_font(std::string_view name, SceneContext& ctx) {
-  if (!looks_like_font_file(name)) return nullptr;
-  return open_font(AssetCatalog::file_path(ctx, std::string(name)), ctx, "");
+  const auto file = AssetCatalog::file_path(ctx, std::string(name));
+  // A file by that name is meant as the font even without a font's extension: opening it says
+  // what is wrong with it (not a font, a folder) instead of "no Font asset named".
+  std::error_code ec;
+  if (!looks_like_font_file(name) && !std::filesystem::exists(file, ec)) return nullptr;
+  return open_font(file, ctx, "");
 }
 
 }  // namespace

@@ -102,6 +102,28 @@ TEST(Storage, EmptyChoicesAreRefusedByName) {
   }
 }
 
+// {"storage": 5} used to become a folder named "5" in the working folder.
+TEST(Storage, ASettingThatIsNotTextIsRefusedNotTakenAsAFolderName) {
+  TempFolder tmp;
+  const auto file = tmp / "settings.json";
+  for (const char* value : {"5", "true", "1.5"}) {
+    testing::write_file(file, std::string(R"({"storage": )") + value + "}");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    const AppConfig config = AppConfig::load(file, {});
+    try {
+      Storage::choose(std::nullopt, config);
+      ADD_FAILURE() << "took " << value << " as a folder";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(file.string() + ": \"storage\" must be a string (the storage folder)"),
+                std::string::npos) << e.what();
+    }
+  }
+  testing::write_file(file, R"({"storage": "5"})");
+  EXPECT_EQ(Storage::choose(std::nullopt, AppConfig::load(file, {})).root().filename(), "5");
+  AppConfig overridden = AppConfig::load(file, {{"GLYPHREEL_STORAGE", "/from/env"}});
+  EXPECT_EQ(Storage::choose(std::nullopt, overridden).root(), "/from/env");
+}
+
 TEST(Storage, PrepareMakesTheDataFolderAndRefusesAFileAsRoot) {
   TempFolder tmp;
   Storage storage(tmp / "phone");

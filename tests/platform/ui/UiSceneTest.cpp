@@ -10,6 +10,51 @@
 namespace gr {
 namespace {
 
+// A folder named as a font or picture used to be read as a file of 2^63 bytes (an abort); a file
+// that is no font said only "no Font asset named"; a bad picture named by a field was reported at
+// "/". Each is refused at the place that names it, saying what the file is.
+TEST(UiScene, FilesTheSceneNamesThatAreNotWhatTheyShouldBeAreRefusedAtTheirPlace) {
+  testing::TempFolder dir;
+  std::filesystem::create_directories(dir / "folder.ttf");
+  std::filesystem::create_directories(dir / "folder.png");
+  testing::write_file(dir / "broken.png", "not really a png");
+  testing::write_file(dir / "notes.txt", "just some text");
+  ImageCodec::write_png(Bitmap(2, 2, {0, 255, 0, 255}), dir / "green.png");
+  struct Case {
+    std::string assets, field, expect;
+  };
+  const auto text = [](const std::string& font) {
+    return R"({"type": "Text", "fields": {"text": "Hi", "font": ")" + font + R"("}})";
+  };
+  const auto raw = [](const std::string& picture) {
+    return R"({"type": "RawImage", "fields": {"texture": ")" + picture + R"("}})";
+  };
+  const std::string pointer = "/objects/0/children/0/components/0/fields/";
+  const Case cases[] = {
+      {R"([{"name": "f", "type": "font", "file": "folder.ttf"}])", text("f"),
+       "/assets/0/file: " + (dir / "folder.ttf").string() + ": a folder, not a font file"},
+      {R"([{"name": "p", "type": "texture", "file": "folder.png"}])", raw("p"),
+       "/assets/0/file: " + (dir / "folder.png").string() + ": a folder, not a picture file"},
+      {"[]", text("folder.ttf"), pointer + "font: " + (dir / "folder.ttf").string() + ": a folder, not a font file"},
+      {"[]", text("notes.txt"), pointer + "font: " + (dir / "notes.txt").string() + ": not a font file"},
+      {"[]", text("green.png"), pointer + "font: " + (dir / "green.png").string() + ": not a font file"},
+      {"[]", raw("folder.png"), pointer + "texture: " + (dir / "folder.png").string() + ": a folder, not a picture file"},
+      {"[]", raw("broken.png"), pointer + "texture: " + (dir / "broken.png").string() + ": "},
+  };
+  for (const Case& c : cases) {
+    testing::UiScene s(20, 20);
+    const std::string scene = R"({"assets": )" + c.assets + R"(, "objects": [{"name": "UI", "rect": {"size": [20, 20]},
+      "components": [{"type": "Canvas"}], "children": [{"name": "Item", "rect": {"size": [4, 4]}, "components": [)" +
+                              c.field + "]}]}]}";
+    try {
+      SceneLoader::load_text(s.engine, scene, "ui.json", dir.path());
+      ADD_FAILURE() << "accepted " << c.field;
+    } catch (const SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find("ui.json: " + c.expect), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(UiScene, ScenesDeclareFontsAndSpritesAndSetUiFieldsByName) {
   testing::TempFolder dir;
   std::filesystem::create_directories(dir.path());
