@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/Commands.h"
+#include "platform/engine/TerminalText.h"
 
 namespace gr::app {
 namespace {
@@ -61,16 +62,16 @@ int run_cli(const std::vector<std::string>& args, CommandIo io) {
       try {
         return c.run(rest, io);
       } catch (const UsageError& e) {
-        io.err << "glyphreel " << c.name << ": " << e.what() << "\nusage: glyphreel " << c.usage
+        io.err << "glyphreel " << c.name << ": " << terminal_text(e.what()) << "\nusage: glyphreel " << c.usage
                << "\n";
         return kExitUsage;
       } catch (const std::exception& e) {
-        io.err << "glyphreel " << c.name << ": " << e.what() << "\n";
+        io.err << "glyphreel " << c.name << ": " << terminal_text(e.what()) << "\n";
         return kExitFailure;
       }
     }
   }
-  io.err << "glyphreel: unknown command '" << first << "' (see glyphreel --help)\n";
+  io.err << "glyphreel: unknown command '" << terminal_text(first) << "' (see glyphreel --help)\n";
   return kExitUsage;
 }
 

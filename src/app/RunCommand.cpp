@@ -1,9 +1,11 @@
 #include <filesystem>
 #include <ostream>
+#include <stdexcept>
 
 #include "app/Commands.h"
 #include "app/Session.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 
 namespace gr::app {
 
@@ -35,6 +37,9 @@ int run_scene_command(const std::vector<std::string>& args, CommandIo io) {
   if (scene.empty()) throw UsageError("name the scene file to run");
 
   Session session(options);
+  // An error in the log is a failed run, as for `record`; the frames still run to the end (and
+  // the snapshot is written) so the picture shows what went wrong.
+  LogCapture log;
   session.load_scene(scene);
   session.engine().run(frames);
   if (!snapshot.empty()) {
@@ -42,6 +47,9 @@ int run_scene_command(const std::vector<std::string>& args, CommandIo io) {
     io.out << snapshot << "\n";
   }
   io.err << "ran " << frames << " frame(s) of " << scene << "\n";
+  if (const auto errors = log.texts(LogLevel::Error); !errors.empty())
+    throw std::runtime_error("the scene logged " + std::to_string(errors.size()) + " error(s); the first: " +
+                             errors.front());
   return kExitOk;
 }
 

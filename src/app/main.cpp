@@ -1,8 +1,19 @@
 #include <iostream>
 
 #include "app/Cli.h"
+#include "platform/engine/StandardOutput.h"
 
 int main(int argc, char** argv) {
+  // stderr is not tied to stdout here: each message would flush stdout first, and a failed write
+  // there would then be noticed (and its reason lost) in the middle of the command. Interleaving
+  // on a terminal is unchanged: stdout is line-buffered there.
+  std::cerr.tie(nullptr);
   std::vector<std::string> args(argv + 1, argv + argc);
-  return gr::app::run_cli(args, {std::cout, std::cerr});
+  const int status = gr::app::run_cli(args, {std::cout, std::cerr});
+  // What the command printed (a path, a GIF) must have arrived for it to count as done.
+  if (const std::string why = gr::close_standard_output(); !why.empty()) {
+    std::cerr << "glyphreel: could not write the output to stdout: " << why << "\n";
+    return status == gr::app::kExitOk ? gr::app::kExitFailure : status;
+  }
+  return status;
 }

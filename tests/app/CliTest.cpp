@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -77,6 +79,60 @@ TEST(Cli, RunRefusesWhatIsNotASceneFileBeforeReadingIt) {
     const CliRun r = cli({"run", c.scene, "--storage", dir.str() + "/storage"});
     EXPECT_EQ(r.status, kExitFailure);
     EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+  }
+}
+
+TEST(Cli, RunFailsWhenTheSceneLoggedAnError) {
+  LogCapture quiet;
+  gr::testing::TempFolder dir;
+  const auto scene = write_scene(dir, "broken.json", R"({
+    "board": {"pp": "string", "square": "bool", "screen": "float", "gif": "bool"},
+    "objects": [
+      {"name": "Camera", "components": [{"type": "Camera"}, {"type": "Record"}]},
+      {"name": "Flow", "components": [{"type": "StateGraph", "graph": {"events": ["t", "ok"], "states": [
+        {"name": "Go", "actions": [{"type": "CallOperation", "target": {"ref": "Camera"}, "component": "Record",
+          "operation": "getCap", "arguments": ["Intro", false]}]}]}}]}]})");
+  const CliRun r = cli({"run", scene, "--frames", "3", "--storage", dir.str() + "/storage"});
+  EXPECT_EQ(r.status, kExitFailure);
+  EXPECT_NE(r.err.find("the scene logged 1 error(s); the first: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("reference is not set"), std::string::npos) << r.err;
+}
+
+// The parser's message quoted the scene's bytes as they were, raw bytes and escapes included.
+TEST(Cli, BytesFromTheSceneAreEscapedInMessages) {
+  gr::testing::TempFolder dir;
+  const auto scene = write_scene(dir, "bytes.json", "{\"objects\": [{\"name\": \"A\xFF\x1B[2J\"}]}");
+  const CliRun r = cli({"run", scene, "--storage", dir.str() + "/storage"});
+  EXPECT_EQ(r.status, kExitFailure);
+  EXPECT_NE(r.err.find("bytes.json: line 1, column"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\\xff"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\xFF'), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
+}
+
+// Lines printed on stdout reach it only when the buffers are flushed at exit: a full disk there
+// used to go unnoticed, exit status 0 and the recording's path lost.
+TEST(Cli, AFailedWriteToStandardOutputIsAFailure) {
+  gr::testing::TempFolder dir;
+  const std::string storage = dir.str() + "/storage";
+  const std::string frames = dir.str() + "/frames.rgba";
+  std::ofstream(frames, std::ios::binary) << std::string(4 * 4 * 4 * 2, '\x40');
+  const std::string cases[] = {
+      "--version",
+      "run demo.json --frames 2 --snapshot " + dir.str() + "/shot.png --storage " + storage,
+      "encode-gif --size 4x4 " + frames + " " + dir.str() + "/out.gif",
+      "record --gif demo.json --storage " + storage,
+  };
+  for (const std::string& args : cases) {
+    const std::string err = dir.str() + "/err.txt";
+    const std::string command = std::string(GLYPHREEL_BINARY) + " " + args + " >/dev/full 2>" + err;
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << args;
+    EXPECT_EQ(WEXITSTATUS(status), kExitFailure) << args;
+    std::stringstream text;
+    text << std::ifstream(err).rdbuf();
+    EXPECT_NE(text.str().find("could not write the output to stdout: No space left on device"), std::string::npos)
+        << args << ": " << text.str();
   }
 }
 

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/engine/TerminalText.h"
+
 namespace gr {
 namespace {
 
@@ -31,7 +33,8 @@ void Log::write(LogLevel level, std::string_view text) {
   std::lock_guard lock(g_registry_mutex);
   for (LogCapture* capture : g_captures) capture->push(level, text);
   if (g_console_enabled && static_cast<int>(level) >= g_console_level) {
-    std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+    const std::string shown = terminal_text(text);
+    std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(shown.size()), shown.data());
   }
 }
 

@@ -20,6 +20,18 @@ namespace {
 
 using json = nlohmann::json;
 
+// The library's tree builder, keeping where the text went wrong: a number out of range (1e999)
+// is reported with no place of its own.
+struct PlacedParser : nlohmann::detail::json_sax_dom_parser<json> {
+  using json_sax_dom_parser::json_sax_dom_parser;
+  std::size_t error_byte = 0;
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& last_token, const Exception& ex) {
+    error_byte = position;
+    return json_sax_dom_parser::parse_error(position, last_token, ex);
+  }
+};
+
 struct Section {
   SceneLoader::SectionPhase phase;
   SceneLoader::SectionHandler handler;
@@ -420,12 +432,13 @@ int SceneLoader::load_file(Engine& engine, const std::filesystem::path& file) {
 
 int SceneLoader::load_text(Engine& engine, std::string_view text, std::string name, std::filesystem::path base) {
   json doc;
+  PlacedParser parser(doc);
   try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
+    json::sax_parse(text, &parser);
+  } catch (const json::exception& e) {
     // Turn the byte offset into a line and column.
     std::size_t line = 1, col = 1;
-    for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < parser.error_byte && i < text.size(); ++i) {
       if (text[i] == '\n') {
         ++line;
         col = 1;
@@ -435,6 +448,8 @@ int SceneLoader::load_text(Engine& engine, std::string_view text, std::string na
     }
     std::string what = e.what();
     if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
+    else if (auto end = what.find("] "); what.rfind("[json.exception.", 0) == 0 && end != std::string::npos)
+      what = what.substr(end + 2);
     throw SceneError(name + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what);
   }
   const int previous_scene = engine.active_scene();

@@ -80,6 +80,7 @@ TEST_F(SceneLoaderTest, ABadFileIsRefusedWithTheFileThePlaceAndWhatIsWrong) {
   deep += "]}";
   const std::vector<Case> cases = {
       {R"({"objects": [{"name": "A",}]})", "bad.json: line 1, column 27: syntax error"},
+      {"{\"objects\": [\n  {\"name\": \"A\", \"x\": 1e999}]}", "bad.json: line 2, column 26: number overflow parsing '1e999'"},
       {R"([1])", "bad.json: /: a scene file is a JSON object"},
       {R"({"objcts": []})", "bad.json: /objcts: unknown key 'objcts' in the scene"},
       {R"({"format": 2, "objects": []})", "/format: this build reads scene format 1"},
