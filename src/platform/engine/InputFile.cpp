@@ -46,37 +46,24 @@ std::string byte_size_text(std::uint64_t bytes) {
   return text;
 }
 
-InputFile read_input_file(const std::filesystem::path& file, std::string_view what, std::uint64_t max_bytes) {
-  InputFile out;
+Result<std::string> read_input_file(const std::filesystem::path& file, std::string_view what, std::uint64_t max_bytes) {
+  using Read = Result<std::string>;
   const std::string name = file.string();
   const std::string kind(what);
   // O_NONBLOCK: opening a pipe would otherwise wait for a writer; it is refused below anyway.
   Descriptor d{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
   if (d.fd < 0) {
-    out.status = InputFile::Status::CannotOpen;
-    out.message = name + ": cannot open the " + kind + ": " + errno_text(errno);
-    return out;
+    return Read::failure(name + ": cannot open the " + kind + ": " + errno_text(errno));
   }
   struct stat info {};
-  if (::fstat(d.fd, &info) != 0) {
-    out.message = name + ": cannot read the " + kind + ": " + errno_text(errno);
-    return out;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    out.status = InputFile::Status::NotAFile;
-    out.message = name + ": " + kind_of(info.st_mode) + ", not a " + kind;
-    return out;
-  }
+  if (::fstat(d.fd, &info) != 0) return Read::failure(name + ": cannot read the " + kind + ": " + errno_text(errno));
+  if (!S_ISREG(info.st_mode)) return Read::failure(name + ": " + kind_of(info.st_mode) + ", not a " + kind);
   const auto too_large = [&](const std::string& size) {
-    out.status = InputFile::Status::TooLarge;
-    out.message = name + ": the " + kind + " is " + size + ", over the limit of " +
-                  byte_size_text(max_bytes) + " (" + std::to_string(max_bytes) + " bytes) for a " + kind;
+    return Read::failure(name + ": the " + kind + " is " + size + ", over the limit of " + byte_size_text(max_bytes) +
+                         " (" + std::to_string(max_bytes) + " bytes) for a " + kind);
   };
   const auto size = static_cast<std::uint64_t>(info.st_size);
-  if (size > max_bytes) {
-    too_large(std::to_string(size) + " bytes");
-    return out;
-  }
+  if (size > max_bytes) return too_large(std::to_string(size) + " bytes");
   ::fcntl(d.fd, F_SETFL, ::fcntl(d.fd, F_GETFL) & ~O_NONBLOCK);
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(size));
@@ -84,30 +71,21 @@ InputFile read_input_file(const std::filesystem::path& file, std::string_view wh
   for (;;) {
     if (got == bytes.size()) {
       // The file may have grown since fstat: read on in steps, up to one byte past the limit.
-      if (got > max_bytes) {
-        too_large("more than " + std::to_string(max_bytes) + " bytes");
-        return out;
-      }
+      if (got > max_bytes) return too_large("more than " + std::to_string(max_bytes) + " bytes");
       const std::uint64_t room = max_bytes - got + 1;
       bytes.resize(got + static_cast<std::size_t>(std::min<std::uint64_t>(room, 64 * 1024)));
     }
     const ssize_t n = ::read(d.fd, bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      out.message = name + ": cannot read the " + kind + ": " + errno_text(errno);
-      return out;
+      return Read::failure(name + ": cannot read the " + kind + ": " + errno_text(errno));
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  if (got > max_bytes) {
-    too_large("more than " + std::to_string(max_bytes) + " bytes");
-    return out;
-  }
+  if (got > max_bytes) return too_large("more than " + std::to_string(max_bytes) + " bytes");
   bytes.resize(got);
-  out.status = InputFile::Status::Read;
-  out.bytes = std::move(bytes);
-  return out;
+  return bytes;
 }
 
 }  // namespace gr

@@ -15,20 +15,14 @@
 #include <string>
 #include <string_view>
 
-namespace gr {
+#include "platform/engine/Result.h"
 
-struct InputFile {
-  enum class Status { Read, CannotOpen, NotAFile, TooLarge, CannotRead };
-  Status status = Status::CannotRead;
-  std::string bytes;    // the whole file when Read
-  std::string message;  // what went wrong, naming the file; empty when Read
-  bool ok() const { return status == Status::Read; }
-};
+namespace gr {
 
 inline constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>::max();
 
-// `what` names the kind of file for the messages ("scene file", "font file").
-InputFile read_input_file(const std::filesystem::path& file, std::string_view what,
+// The whole file. `what` names the kind of file for the messages ("scene file", "font file").
+Result<std::string> read_input_file(const std::filesystem::path& file, std::string_view what,
                           std::uint64_t max_bytes = kNoSizeLimit);
 
 // "8 MB", "1.5 KB": a byte count for a message.

@@ -94,14 +94,14 @@ DecodedPicture ImageCodec::decode(std::span<const std::uint8_t> bytes, std::stri
 }
 
 DecodedPicture ImageCodec::decode_file(const std::filesystem::path& file) {
-  const InputFile input = read_input_file(file, "picture file");
-  if (!input.ok()) {
+  const Result<std::string> input = read_input_file(file, "picture file");
+  if (!input) {
     DecodedPicture out;
-    out.error = input.message;
+    out.error = input.error();
     return out;
   }
-  return decode(std::span(reinterpret_cast<const std::uint8_t*>(input.bytes.data()), input.bytes.size()),
-                file.string());
+  const std::string& bytes = input.value();
+  return decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), file.string());
 }
 
 std::vector<std::uint8_t> ImageCodec::encode_png(const Bitmap& bitmap) {

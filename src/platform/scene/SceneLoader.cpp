@@ -425,9 +425,9 @@ void SceneLoader::register_component_extension(std::string type_name, std::vecto
 void SceneLoader::set_asset_resolver(AssetResolver resolver) { Registry::get().resolver = std::move(resolver); }
 
 int SceneLoader::load_file(Engine& engine, const std::filesystem::path& file) {
-  const InputFile input = read_input_file(file, "scene file", kMaxFileBytes);
-  if (!input.ok()) throw SceneError(input.message);
-  return load_text(engine, input.bytes, file.string(), file.parent_path());
+  const Result<std::string> text = read_input_file(file, "scene file", kMaxFileBytes);
+  if (!text) throw SceneError(text.error());
+  return load_text(engine, text.value(), file.string(), file.parent_path());
 }
 
 int SceneLoader::load_text(Engine& engine, std::string_view text, std::string name, std::filesystem::path base) {

@@ -84,15 +84,16 @@ AppConfig AppConfig::load(const fs::path& file) {
 AppConfig AppConfig::load(const fs::path& file, const Environment& environment) {
   AppConfig config;
   if (!file.empty()) {
-    const InputFile text = read_input_file(file, "settings file", kMaxFileBytes);
-    if (!text.ok()) {
-      if (text.status != InputFile::Status::CannotOpen) throw std::runtime_error(text.message);
+    const Result<std::string> text = read_input_file(file, "settings file", kMaxFileBytes);
+    if (!text) {
+      std::error_code ec;
+      if (fs::exists(file, ec)) throw std::runtime_error(text.error());  // a folder, too large
       throw std::runtime_error("cannot read settings file " + file.string() +
                                ": check that it exists and is readable");
     }
     nlohmann::json json;
     try {
-      json = nlohmann::json::parse(text.bytes);
+      json = nlohmann::json::parse(text.value());
     } catch (const nlohmann::json::parse_error& e) {
       // The parser's own message quotes the text near the error, which may be a secret.
       throw std::runtime_error("settings file " + file.string() + " is not valid JSON (at byte " +

@@ -20,10 +20,11 @@ std::string ft_message(FT_Error err) {
 Result<std::unique_ptr<FontFace>> FontFace::open(const std::filesystem::path& file) {
   using Opened = Result<std::unique_ptr<FontFace>>;
   std::unique_ptr<FontFace> f(new FontFace());
-  InputFile input = read_input_file(file, "font file");
-  if (!input.ok()) return Opened::failure(input.message);
-  if (input.bytes.empty()) return Opened::failure(file.string() + ": the font file is empty");
-  f->bytes_.assign(input.bytes.begin(), input.bytes.end());
+  const Result<std::string> input = read_input_file(file, "font file");
+  if (!input) return input.take_error();
+  const std::string& bytes = input.value();
+  if (bytes.empty()) return Opened::failure(file.string() + ": the font file is empty");
+  f->bytes_.assign(bytes.begin(), bytes.end());
   f->library_ = FreeTypeLibrary::shared();
   if (const FT_Error err = FT_New_Memory_Face(f->library_->handle(), f->bytes_.data(),
                                               static_cast<FT_Long>(f->bytes_.size()), 0, &f->face_);

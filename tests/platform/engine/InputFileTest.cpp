@@ -14,9 +14,9 @@ namespace {
 TEST(InputFile, ReadsARegularFileWhole) {
   testing::TempFolder dir;
   testing::write_file(dir / "a.json", "{\"objects\": []}");
-  const InputFile in = read_input_file(dir / "a.json", "scene file", 100);
-  ASSERT_TRUE(in.ok()) << in.message;
-  EXPECT_EQ(in.bytes, "{\"objects\": []}");
+  const Result<std::string> in = read_input_file(dir / "a.json", "scene file", 100);
+  ASSERT_TRUE(in.ok()) << in.error();
+  EXPECT_EQ(in.value(), "{\"objects\": []}");
   EXPECT_TRUE(read_input_file(dir / "a.json", "scene file", 15).ok()) << "exactly the limit is fine";
 }
 
@@ -29,23 +29,21 @@ TEST(InputFile, RefusesWhatIsNotARegularFileByName) {
   testing::write_file(dir / "big.json", std::string(101, ' '));
   struct Case {
     std::filesystem::path file;
-    InputFile::Status status;
     std::string message;
   };
   const Case cases[] = {
-      {dir / "fonts.ttf", InputFile::Status::NotAFile, (dir / "fonts.ttf").string() + ": a folder, not a font file"},
-      {"/dev/zero", InputFile::Status::NotAFile, "/dev/zero: a device, not a font file"},
-      {dir / "pipe", InputFile::Status::NotAFile, (dir / "pipe").string() + ": a pipe, not a font file"},
-      {dir / "none.ttf", InputFile::Status::CannotOpen,
+      {dir / "fonts.ttf", (dir / "fonts.ttf").string() + ": a folder, not a font file"},
+      {"/dev/zero", "/dev/zero: a device, not a font file"},
+      {dir / "pipe", (dir / "pipe").string() + ": a pipe, not a font file"},
+      {dir / "none.ttf",
        (dir / "none.ttf").string() + ": cannot open the font file: No such file or directory"},
-      {dir / "big.json", InputFile::Status::TooLarge,
+      {dir / "big.json",
        (dir / "big.json").string() + ": the font file is 101 bytes, over the limit of 100 bytes (100 bytes) for a font file"},
   };
   for (const Case& c : cases) {
-    const InputFile in = read_input_file(c.file, "font file", 100);
-    EXPECT_EQ(in.status, c.status) << c.file;
-    EXPECT_EQ(in.message, c.message);
-    EXPECT_TRUE(in.bytes.empty());
+    const Result<std::string> in = read_input_file(c.file, "font file", 100);
+    EXPECT_FALSE(in.ok()) << c.file;
+    EXPECT_EQ(in.error(), c.message);
   }
 }
 
