@@ -1,3 +1,4 @@
+#include <ctime>
 #include <fstream>
 #include <regex>
 
@@ -6,6 +7,7 @@ extern "C" {
 }
 
 #include "RecordingFixture.h"
+#include "board/WorkFolder.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/engine/Reflection.h"
@@ -139,7 +141,8 @@ TEST_F(RecordTest, AGifRecordingIsHalfSizeAtTwelveHundredthsLoopingForeverInTheW
     set_square(square);
     find_view()->init();  // the capture target follows "square" when the view (re)initialises
     const std::string path = record_once(true, "ok");
-    EXPECT_TRUE(std::regex_match(path, std::regex(".*/Glyphreel/GifCapture-[0-9]{12}\\.gif"))) << path;
+    // Both recordings may fall in one second: the second then has a number after the name.
+    EXPECT_TRUE(std::regex_match(path, std::regex(".*/Glyphreel/GifCapture-[0-9]{12}(_[0-9]+)?\\.gif"))) << path;
     const auto bytes = read_file(path);
     ASSERT_GT(bytes.size(), 40u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
@@ -154,6 +157,37 @@ TEST_F(RecordTest, AGifRecordingIsHalfSizeAtTwelveHundredthsLoopingForeverInTheW
     EXPECT_EQ(bytes[gce + 4] | bytes[gce + 5] << 8, 12);
     EXPECT_FALSE(record->m_IsSaving);
   }
+}
+
+// GIF names have one-second resolution: a recording whose name is taken keeps the older file and
+// publishes its own under a numbered name, which is what "pp" names.
+TEST_F(RecordTest, AGifRecordingNeverReplacesAFileOfTheSameNameAndPpNamesTheFileWritten) {
+  load();
+  const std::filesystem::path folder = work_folder(data_folder());
+  std::filesystem::create_directories(folder);
+  std::vector<std::filesystem::path> taken;
+  const std::time_t now = std::time(nullptr);
+  for (int ahead = 0; ahead < 4; ++ahead) {
+    const std::time_t t = now + ahead;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char name[40];
+    std::strftime(name, sizeof name, "GifCapture-%y%m%d%H%M%S.gif", &local);
+    taken.push_back(folder / name);
+    std::ofstream(taken.back()) << "an older file";
+  }
+  const std::string path = record_once(true, "ok");
+  EXPECT_TRUE(std::regex_match(path, std::regex(".*/Glyphreel/GifCapture-[0-9]{12}_1\\.gif"))) << path;
+  const auto bytes = read_file(path);
+  ASSERT_GT(bytes.size(), 6u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+  EXPECT_EQ(bytes.back(), 0x3B);
+  for (const auto& older : taken) {
+    const auto kept = read_file(older.string());
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older file") << older;
+  }
+  EXPECT_EQ(record->path, path);
+  EXPECT_EQ(record->m_LastFile, path);
 }
 
 TEST_F(RecordTest, StopRecordingWithoutAGifRecorderSendsYToStepStop) {

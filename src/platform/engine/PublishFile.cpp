@@ -126,9 +126,10 @@ Result<PublishTemporary> PublishTemporary::beside(const fs::path& target, const 
   if (target.empty()) return Result<PublishTemporary>::failure("cannot write a file with an empty name");
   const fs::path folder = folder_of(follow_links(target));
   struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return Result<PublishTemporary>::failure("cannot write " + target.string() + ": the folder " +
-                                                  folder.string() + " does not exist");
+  const int unusable = ::stat(folder.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (unusable != 0)
+    return Result<PublishTemporary>::failure("cannot write " + target.string() + ": the folder " + folder.string() +
+                                             " cannot hold it: " + reason(unusable));
   remove_stale_temporaries(folder);
   const std::string pid = std::to_string(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -219,10 +220,10 @@ Result<fs::path> publish_file(PublishTemporary& temp, const fs::path& target, Pu
   fs::path destination = mode == PublishMode::Replace ? follow_links(target) : target;
   struct stat existing {};
   const bool exists = ::lstat(destination.c_str(), &existing) == 0;
-  if (exists && mode == PublishMode::Keep)
-    return taken(destination);
-  if (exists && mode == PublishMode::Replace && !S_ISREG(existing.st_mode))
-    return fail(destination.string() + " is not a regular file; it is left as it is");
+  if (exists && !S_ISREG(existing.st_mode))
+    return fail(destination.string() + (S_ISDIR(existing.st_mode) ? " is a folder" : " is not a regular file") +
+                "; it is left as it is");
+  if (exists && mode == PublishMode::Keep) return taken(destination);
   if (!same_folder(folder_of(destination), folder_of(temp.path_)))
     throw std::logic_error("publish_file: " + temp.path_.string() + " is not in the folder of " +
                            destination.string());

@@ -1,7 +1,5 @@
 #include "recording/gif/Worker.h"
 
-#include "platform/engine/FileSync.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -9,12 +7,11 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/PublishFile.h"
 #include "recording/gif/GifIoError.h"
 
 namespace gr {
@@ -32,16 +29,6 @@ std::unique_ptr<std::ostream> OpenPlainFile(const std::filesystem::path& path) {
                      (error != 0 ? std::generic_category().message(error) : "unknown error"));
   }
   return file;
-}
-
-// Different processes may save into one folder, so the temporary name carries a random part as
-// well as the worker id.
-std::uint64_t ProcessToken() {
-  static const std::uint64_t token = [] {
-    std::random_device device;
-    return (std::uint64_t{device()} << 32) ^ device();
-  }();
-  return token;
 }
 
 }  // namespace
@@ -104,16 +91,11 @@ void Worker::Wait() {
 
 std::string Worker::Error() const { return m_Done.load() ? m_Error : std::string(); }
 
-int Worker::ThreadNice() const { return m_Thread ? m_Thread->applied_nice() : 0; }
+std::string Worker::SavedPath() const { return m_Done.load() ? m_SavedPath : std::string(); }
 
-std::filesystem::path Worker::TemporaryPathFor(const std::filesystem::path& target, int id) {
-  // At most 100 characters of the target's name, so that the temporary name stays within the
-  // 255 a folder entry may have.
-  std::ostringstream name;
-  name << '.' << target.filename().string().substr(0, 100) << '.' << id << '-' << std::hex
-       << ProcessToken() << ".tmp";
-  return target.parent_path() / name.str();
-}
+void Worker::Cancel() { m_Cancelled = true; }
+
+int Worker::ThreadNice() const { return m_Thread ? m_Thread->applied_nice() : 0; }
 
 void Worker::Run() {
   RunJob();
@@ -126,15 +108,17 @@ void Worker::Run() {
 
 void Worker::RunJob() {
   const std::filesystem::path target(m_FilePath);
-  std::filesystem::path temp;
   std::unique_ptr<std::ostream> stream;
   try {
     if (m_FilePath.empty()) throw std::invalid_argument("no file path was given to the worker");
     if (m_Frames.empty()) throw std::invalid_argument("there are no frames to encode");
 
-    temp = TemporaryPathFor(target, m_Id);
-    stream = m_OpenStream ? m_OpenStream(temp) : OpenPlainFile(temp);
-    if (!stream) throw GifIoError("Could not create " + temp.string());
+    auto made = PublishTemporary::beside(target);
+    if (!made) throw GifIoError(made.error());
+    // Removed with everything written into it whenever the job ends without publishing it.
+    PublishTemporary temp = std::move(made).value();
+    stream = m_OpenStream ? m_OpenStream(temp.path()) : OpenPlainFile(temp.path());
+    if (!stream) throw GifIoError("Could not create " + temp.path().string());
     m_Encoder.Start(stream.get());
 
     const int threads = m_ThreadCount == 0 ? static_cast<int>(WorkerThread::hardware_threads())
@@ -145,32 +129,20 @@ void Worker::RunJob() {
       EncodeInParallel(threads);
 
     if (auto finished = m_Encoder.Finish(); !finished) throw GifIoError(finished.error());
-    bool on_disk = false;
     if (auto* file = dynamic_cast<std::ofstream*>(stream.get())) {
       errno = 0;
       file->close();
-      if (!*file) throw GifIoError("Could not close " + temp.string());
-      on_disk = true;
+      if (!*file) throw GifIoError("Could not close " + temp.path().string());
     }
     stream.reset();
-    // The bytes reach the disk before the name does: after a power loss the GIF's name never
-    // points at an empty file.
-    if (on_disk)
-      if (const std::string why = sync_file_to_disk(temp); !why.empty()) throw GifIoError(why);
-
-    std::error_code error;
-    std::filesystem::rename(temp, target, error);
-    if (error)
-      throw GifIoError("Could not move " + temp.string() + " to " + target.string() + ": " +
-                       error.message());
-    if (on_disk) sync_folder_to_disk(target.parent_path());  // best effort: the file is whole either way
+    if (m_Cancelled.load()) throw GifIoError("the save was cancelled");
+    // Never over an older file: a name that is taken gets a number.
+    auto published = publish_file(temp, target, PublishMode::KeepNumbered);
+    if (!published) throw GifIoError(published.error());
+    m_SavedPath = published.value().string();
   } catch (const std::exception& e) {
     m_Encoder.Abandon();
     stream.reset();
-    if (!temp.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-    }
     m_Error = e.what();
     Log::error("Could not save the gif " + m_FilePath + ": " + m_Error);
     return;
@@ -178,13 +150,14 @@ void Worker::RunJob() {
 
   m_Saved = true;
   try {
-    if (m_OnFileSaved) m_OnFileSaved(m_Id, m_FilePath);
+    if (m_OnFileSaved) m_OnFileSaved(m_Id, m_SavedPath);
   } catch (const std::exception& e) {
-    Log::error("The saved notification for " + m_FilePath + " failed: " + e.what());
+    Log::error("The saved notification for " + m_SavedPath + " failed: " + e.what());
   }
 }
 
 void Worker::ReportProgress(std::size_t done) {
+  if (m_Cancelled.load()) throw GifIoError("the save was cancelled");
   if (m_OnFileSaveProgress)
     m_OnFileSaveProgress(m_Id, static_cast<float>(done) / static_cast<float>(m_Frames.size()));
 }

@@ -3,11 +3,12 @@
 // path are handed over before `Start`; the thread encodes the frames into the file, reports progress
 // after each frame and, once the file is complete, the saved notification.
 //
-// Output safety: the file is written under a temporary name in the target folder and renamed into
-// place only after `Finish` has succeeded, so a reader never sees a partial GIF under the final
-// name and two saves to one name leave one complete file (the later rename wins). After any failure
-// the temporary file is removed, the error is logged with its message and no saved notification is
-// sent; an older file under the final name is left as it was.
+// Output safety: the file is written under a temporary name in the target folder and published
+// (publish_file, KeepNumbered) only after `Finish` has succeeded, so a reader never sees a partial
+// GIF under the final name, and a save never replaces an existing file: when the name is taken,
+// "_1", "_2"... goes before ".gif". The saved notification carries the path written. After any
+// failure (or a `Cancel`) the temporary file is removed, the error is logged with its message and
+// no saved notification is sent.
 //
 // Threads: with a thread count above 1 the frames are quantised and compressed on that many helper
 // threads (same priority) while this worker's thread writes them in display order; the bytes are the
@@ -68,11 +69,12 @@ class Worker {
   // After the job: whether the file was saved, and the reason when it was not.
   bool Saved() const { return m_Saved.load(); }
   std::string Error() const;
+  // After a saved job: the path written (the file path, or it with a number when that was taken).
+  std::string SavedPath() const;
   // The nice value the worker's thread ran with (after the job has started).
   int ThreadNice() const;
-
-  // The temporary name used for `target` by the worker with `id`: a hidden file in the same folder.
-  static std::filesystem::path TemporaryPathFor(const std::filesystem::path& target, int id);
+  // Asks a running job to stop after the frame it is on; it then saves nothing. Any thread.
+  void Cancel();
 
  private:
   void Run();
@@ -95,7 +97,9 @@ class Worker {
   bool m_Started = false;
   std::atomic<bool> m_Done{false};
   std::atomic<bool> m_Saved{false};
-  std::string m_Error;  // written by the job before m_Done is set
+  std::atomic<bool> m_Cancelled{false};
+  std::string m_Error;      // written by the job before m_Done is set
+  std::string m_SavedPath;  // likewise
 };
 
 }  // namespace gr

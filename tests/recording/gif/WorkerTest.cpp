@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "GifTestSupport.h"
@@ -82,8 +83,8 @@ TEST(Worker, SameBytesForAnyThreadCount) {
 
 TEST(Worker, ReportsProgressThenSavedOnItsOwnThread) {
   test::TempFolder folder;
-  const fs::path file = folder.path() / "p.gif";
   for (int threads : {1, 4}) {
+    const fs::path file = folder.path() / ("p" + std::to_string(threads) + ".gif");
     Events events;
     Worker w;
     Wire(w, events);
@@ -282,33 +283,73 @@ TEST(Worker, RefusesNothingToSaveAndFramesOfAnotherSize) {
   }
 }
 
-// Two saves to one name at once: the file ends up as one complete GIF, never a mixture.
-TEST(Worker, TwoSavesToOneNameLeaveOneCompleteFile) {
-  test::TempFolder folder;
-  const fs::path file = folder.path() / "same.gif";
+// GIF names have a resolution of one second: saves to one name, one after the other or at once,
+// each keep their file (a number goes before ".gif" when the name is taken), and each saved
+// notification names the file that job wrote.
+TEST(Worker, SavesToOneNameNeverReplaceEachOther) {
   const auto first = test::TextClip(96, 64, 6);
   std::vector<GifFrame> second;
   for (int i = 0; i < 6; ++i) second.push_back(test::NoiseFrame(96, 64, static_cast<unsigned>(i)));
   const Bytes a = test::EncodePlain(first, 0, 20, 125, false);
   const Bytes b = test::EncodePlain(second, 0, 20, 125, false);
-  for (int round = 0; round < 3; ++round) {
-    Worker x, y;
-    for (auto* w : {&x, &y}) {
+  struct Case {
+    const char* name;
+    int saves;
+    bool at_once;
+  };
+  for (const Case c : {Case{"one after the other", 6, false}, Case{"at once", 4, true}}) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    const fs::path file = folder.path() / "GifCapture-240101120000.gif";
+    std::vector<std::unique_ptr<Worker>> workers;
+    Events events;
+    for (int i = 0; i < c.saves; ++i) {
+      auto w = std::make_unique<Worker>();
+      Wire(*w, events);
       w->SetEncoder(Encoder());
       w->SetFilePath(file.string());
       w->SetThreadCount(2);
+      w->SetFrames(i % 2 == 0 ? first : second);
+      w->Start();
+      if (!c.at_once) w->Wait();
+      workers.push_back(std::move(w));
     }
-    x.SetFrames(first);
-    y.SetFrames(second);
-    x.Start();
-    y.Start();
-    x.Wait();
-    y.Wait();
-    ASSERT_TRUE(x.Saved() && y.Saved());
-    const Bytes result = test::ReadFile(file);
-    EXPECT_TRUE(result == a || result == b) << "round " << round;
-    EXPECT_EQ(Listing(folder.path()), std::vector<fs::path>{"same.gif"});
+    std::set<std::string> paths;
+    for (std::size_t i = 0; i < workers.size(); ++i) {
+      workers[i]->Wait();
+      ASSERT_TRUE(workers[i]->Saved()) << workers[i]->Error();
+      const std::string path = workers[i]->SavedPath();
+      EXPECT_EQ(test::ReadFile(path), i % 2 == 0 ? a : b) << path;
+      paths.insert(path);
+    }
+    EXPECT_EQ(paths.size(), workers.size());
+    EXPECT_EQ(Listing(folder.path()).size(), workers.size()) << "every file kept, no temporary left";
+    std::set<std::string> notified;
+    for (const auto& [id, path] : events.saved) notified.insert(path);
+    EXPECT_EQ(notified, paths);
+    if (!c.at_once) {
+      EXPECT_TRUE(paths.count((folder.path() / "GifCapture-240101120000_5.gif").string()));
+    }
   }
+}
+
+TEST(Worker, ACancelledSaveWritesNothing) {
+  test::TempFolder folder;
+  const fs::path file = folder.path() / "cancelled.gif";
+  Events events;
+  Worker w;
+  Wire(w, events);
+  w.SetEncoder(Encoder());
+  w.SetFrames(test::TextClip(64, 48, 40));
+  w.SetFilePath(file.string());
+  w.SetOnFileSaveProgress([&w](int, float) { w.Cancel(); });
+  LogCapture log;
+  w.Start();
+  w.Wait();
+  EXPECT_FALSE(w.Saved());
+  EXPECT_TRUE(events.saved.empty());
+  EXPECT_NE(w.Error().find("cancelled"), std::string::npos) << w.Error();
+  EXPECT_TRUE(Listing(folder.path()).empty());
 }
 
 TEST(Worker, IsConfiguredOnlyBeforeStart) {
