@@ -1,6 +1,5 @@
 #include "platform/media/Mp4Recorder.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -26,6 +26,7 @@ extern "C" {
 }
 
 #include "platform/engine/Log.h"
+#include "platform/engine/PublishFile.h"
 #include "platform/engine/WorkerThread.h"
 #include "platform/media/FfmpegDiagnostics.h"
 #include "platform/media/FfmpegHandles.h"
@@ -37,7 +38,6 @@ constexpr int kMaxSide = 8192;
 constexpr std::string_view kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
                                          "medium",    "slow",      "slower",   "veryslow"};
 
-std::string errno_text(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 // Local time of creation down to the millisecond: "2024_05_01_14_03_59_123".
 std::string creation_stamp() {
@@ -72,8 +72,7 @@ struct Mp4Recorder::Impl {
   std::string stem;  // folder + "/recording_<stamp>", without a number or extension
   std::string final_path;
   std::string temp_path;
-  bool file_reserved = false;
-  bool file_in_place = false;
+  std::optional<PublishTemporary> temporary;  // where the data goes until the trailer is written
 
   // Encoder and muxer: set up by `open` on the creating thread, then used only by the worker until
   // it is joined.
@@ -118,6 +117,7 @@ struct Mp4Recorder::Impl {
   Result<std::string> complete_file();
   Result<std::string> move_into_place();
   void discard_file();
+  void release_name();
   void stop();
 
   std::string ffmpeg_failure(const std::string& what, int code) const {
@@ -125,8 +125,12 @@ struct Mp4Recorder::Impl {
   }
 };
 
-// Picks the first free "recording_<stamp>[_N].mp4" and claims its ".part" name with O_EXCL, so two
-// recorders made in the same millisecond never write into one file.
+// Names reserved by the recorders of this process that have not published yet: two recorders
+// made in the same millisecond propose different names.
+std::mutex g_reserved_mutex;
+std::set<std::string> g_reserved_names;
+
+// Picks the first free "recording_<stamp>[_N].mp4" and makes the temporary file beside it.
 Result<void> Mp4Recorder::Impl::reserve_file() {
   std::error_code error;
   const auto folder = std::filesystem::absolute(settings.output_folder, error);
@@ -136,21 +140,27 @@ Result<void> Mp4Recorder::Impl::reserve_file() {
   for (int number = 0; number < 1000; ++number) {
     const std::string candidate = numbered(stem, number);
     if (std::filesystem::exists(candidate, error)) continue;
-    const std::string part = candidate + ".part";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return Result<void>::failure("Mp4Recorder: cannot create '" + part + "': " + errno_text(errno) +
-                                  "; check that the output folder is writable");
+    {
+      std::lock_guard lock(g_reserved_mutex);
+      if (!g_reserved_names.insert(candidate).second) continue;
     }
-    ::close(fd);
     final_path = candidate;
-    temp_path = part;
-    file_reserved = true;
+    auto made = PublishTemporary::beside(final_path);
+    if (!made) {
+      release_name();
+      return Result<void>::failure("Mp4Recorder: " + made.error() + "; check that the output folder is writable");
+    }
+    temporary.emplace(std::move(made).value());
+    temp_path = temporary->path().string();
     return Result<void>::success();
   }
   return Result<void>::failure("Mp4Recorder: every name from '" + numbered(stem, 0) +
                               "' to '_999' is taken in the output folder");
+}
+
+void Mp4Recorder::Impl::release_name() {
+  std::lock_guard lock(g_reserved_mutex);
+  g_reserved_names.erase(final_path);
 }
 
 Result<void> Mp4Recorder::Impl::open() {
@@ -341,38 +351,20 @@ Result<std::string> Mp4Recorder::Impl::complete_file() {
   return move_into_place();
 }
 
-// Never replaces an existing file: renameat2(RENAME_NOREPLACE) where the file system supports it,
-// otherwise a check before a plain rename.
+// Never replaces an existing file: a name taken meanwhile (by another process) gets a number.
 Result<std::string> Mp4Recorder::Impl::move_into_place() {
-  for (int number = 0; number < 1000; ++number) {
-    const std::string target = number == 0 ? final_path : numbered(stem, number);
-    if (::renameat2(AT_FDCWD, temp_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-      file_in_place = true;
-      return target;
-    }
-    int code = errno;
-    if (code == EEXIST) continue;
-    if (code == EINVAL || code == ENOSYS) {
-      std::error_code error;
-      if (std::filesystem::exists(target, error)) continue;
-      if (std::rename(temp_path.c_str(), target.c_str()) == 0) {
-        file_in_place = true;
-        return target;
-      }
-      code = errno;
-    }
-    return Result<std::string>::failure("Mp4Recorder: could not move the finished recording '" +
-                                             temp_path + "' to '" + target + "': " + errno_text(code));
-  }
-  return Result<std::string>::failure("Mp4Recorder: every name from '" + final_path +
-                                           "' to '_999' is taken; the recording is lost");
+  auto published = publish_file(*temporary, final_path, PublishMode::KeepNumbered);
+  release_name();
+  if (!published) return Result<std::string>::failure("Mp4Recorder: could not save the finished recording: " +
+                                                      published.error());
+  return published.value().string();
 }
 
 void Mp4Recorder::Impl::discard_file() {
   muxer.reset();  // closes the file without a trailer
-  if (file_reserved && !file_in_place) {
-    std::error_code error;
-    std::filesystem::remove(temp_path, error);
+  if (temporary) {
+    temporary.reset();  // removes the file unless it was published
+    release_name();
   }
 }
 

@@ -11,9 +11,10 @@
 //
 // File: the recorder chooses the name itself, "recording_<yyyy_MM_dd_HH_mm_ss_mmm>.mp4" (local
 // time of creation; "_1", "_2"... before ".mp4" if that name is taken) in the given folder. While
-// recording, the data goes to that name followed by ".part"; the file gets its real name only
-// after the trailer is written. A recording that fails or is disposed of without `finish` removes
-// its ".part" file, so no file that looks like a result is ever left behind.
+// recording, the data goes to a temporary file beside it; the file is published (publish_file,
+// never over an existing file) only after the trailer is written. A recording that fails or is
+// disposed of without `finish` removes its temporary file, so no file that looks like a result is
+// ever left behind.
 //
 // Time: frame time stamps (seconds) map to frame slots of the frame rate, slot = round(t * fps);
 // the first committed frame is slot 0 of the file. A frame whose slot is not after the previous
@@ -96,7 +97,7 @@ class Mp4Recorder final : public FrameSink {
   float frame_rate() const;
   // Where the file will be (its name may still get a "_N" if another file takes it first).
   const std::string& output_path() const;
-  // Where the data goes until the trailer is written: output_path() + ".part".
+  // Where the data goes until the trailer is written: a temporary file in the output folder.
   const std::string& temporary_path() const;
   Stats stats() const;
 

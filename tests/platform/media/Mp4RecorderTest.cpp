@@ -1,9 +1,12 @@
 #include "platform/media/Mp4Recorder.h"
 
+#include "platform/engine/PublishFile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <regex>
@@ -90,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(CaptureTargetSizes, Mp4RecorderSizeTest,
                                   std::to_string(info.param.height);
                          });
 
-TEST_F(Mp4RecorderTest, NamesTheFileByTimeAndKeepsItUnderPartNameUntilTheTrailer) {
+TEST_F(Mp4RecorderTest, NamesTheFileByTimeAndKeepsItUnderATemporaryNameUntilTheTrailer) {
   auto recorder = make(settings(64, 64));
   ASSERT_TRUE(recorder);
   const std::filesystem::path final_path = recorder->output_path();
@@ -98,15 +101,32 @@ TEST_F(Mp4RecorderTest, NamesTheFileByTimeAndKeepsItUnderPartNameUntilTheTrailer
   EXPECT_TRUE(std::regex_match(final_path.filename().string(),
                                std::regex(R"(recording_\d{4}_\d\d_\d\d_\d\d_\d\d_\d\d_\d{3}\.mp4)")))
       << final_path;
-  EXPECT_EQ(recorder->temporary_path(), final_path.string() + ".part");
+  const std::filesystem::path temporary = recorder->temporary_path();
+  EXPECT_EQ(temporary.parent_path(), final_path.parent_path());
+  EXPECT_TRUE(is_publish_temporary(temporary.filename().string())) << temporary;
 
   const auto pixels = test::pattern_frame(64, 64, 0);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(recorder->commit_frame(pixels, 64, 64, i / 30.0).ok());
-  EXPECT_EQ(folder.file_names(), std::vector<std::string>{final_path.filename().string() + ".part"});
+  EXPECT_EQ(folder.file_names(), std::vector<std::string>{temporary.filename().string()});
 
   auto finished = finish(*recorder);
   ASSERT_TRUE(finished.ok()) << finished.error();
   EXPECT_EQ(folder.file_names(), std::vector<std::string>{final_path.filename().string()});
+}
+
+TEST_F(Mp4RecorderTest, ANameTakenWhileRecordingIsKeptAndTheFileGetsANumber) {
+  auto recorder = make(settings(64, 64));
+  ASSERT_TRUE(recorder);
+  const std::string proposed = recorder->output_path();
+  const auto pixels = test::pattern_frame(64, 64, 0);
+  ASSERT_TRUE(recorder->commit_frame(pixels, 64, 64, 0.0).ok());
+  std::ofstream(proposed) << "another program's file";
+  auto finished = finish(*recorder);
+  ASSERT_TRUE(finished.ok()) << finished.error();
+  EXPECT_EQ(finished.value(), proposed.substr(0, proposed.size() - 4) + "_1.mp4");
+  std::ifstream kept(proposed);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "another program's file");
+  EXPECT_GT(std::filesystem::file_size(finished.value()), 100u);
 }
 
 TEST_F(Mp4RecorderTest, RecordersMadeAtTheSameMomentGetDifferentFiles) {
