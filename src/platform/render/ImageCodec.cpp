@@ -1,10 +1,10 @@
 #include "platform/render/ImageCodec.h"
 
+#include "platform/engine/PublishFile.h"
+
 #include <png.h>
 #include <turbojpeg.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <climits>
 #include <cerrno>
 #include <cstdio>
@@ -125,29 +125,13 @@ std::vector<std::uint8_t> ImageCodec::encode_png(const Bitmap& bitmap) {
 
 void ImageCodec::write_png(const Bitmap& bitmap, const std::filesystem::path& file) {
   const std::vector<std::uint8_t> data = encode_png(bitmap);
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path temp = file;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out)
-      throw RenderError("cannot write the PNG file " + file.string() + ": " + std::strerror(errno) +
-                        " (check that the folder exists and is writable)");
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      throw RenderError("cannot write the PNG file " + file.string() + " (is the disk full?)");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    const std::string why = ec.message();
-    std::filesystem::remove(temp, ec);
-    throw RenderError("cannot move the PNG file into place at " + file.string() + ": " + why);
-  }
+  auto temp = PublishTemporary::beside(file);
+  if (!temp) throw RenderError("cannot write the PNG file: " + temp.error());
+  if (auto written = temp.value().write_all(data); !written)
+    throw RenderError("cannot write the PNG file " + file.string() + ": " + written.error() + " (is the disk full?)");
+  // A PNG named by the user replaces an older file there, as any program saving a picture would.
+  if (auto published = publish_file(temp.value(), file, PublishMode::Replace); !published)
+    throw RenderError("cannot write the PNG file: " + published.error());
 }
 
 }  // namespace gr

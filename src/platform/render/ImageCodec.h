@@ -7,8 +7,9 @@
 // warnings, such as a premature end of data, count as errors too), never a half-filled picture.
 // Messages name the input (`what`: usually the file name) and say what is wrong.
 //
-// Encoding writes 8-bit RGBA PNGs; `write_png` writes to a temporary name beside the target and
-// renames it into place, so a reader never sees half a file.
+// Encoding writes 8-bit RGBA PNGs; `write_png` publishes the file (publish_file, Replace): a
+// reader never sees half a file, a symbolic link is followed to the file it names, and a target
+// that is not a regular file (a folder, a device) is refused.
 #include <cstdint>
 #include <filesystem>
 #include <span>
