@@ -175,6 +175,7 @@ int encode_gif_command(const std::vector<std::string>& args, CommandIo io) {
   worker.SetEncoder(std::move(encoder));
   worker.SetFrames(std::move(frames));
   worker.SetFilePath(o.output);
+  worker.SetPublishMode(PublishMode::Replace);  // the user named the file: an older one is replaced
   worker.SetThreadCount(threads);
   const auto start = std::chrono::steady_clock::now();
   worker.Start();

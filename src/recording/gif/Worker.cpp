@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "platform/engine/Log.h"
-#include "platform/engine/PublishFile.h"
 #include "recording/gif/GifIoError.h"
 
 namespace gr {
@@ -72,6 +71,10 @@ void Worker::SetThreadCount(int threads) {
     throw std::invalid_argument("A thread count of " + std::to_string(threads) +
                                 " is not possible; use 0 (all cores) or more.");
   m_ThreadCount = threads;
+}
+void Worker::SetPublishMode(PublishMode mode) {
+  RequireNotStarted("publish mode");
+  m_PublishMode = mode;
 }
 void Worker::SetStreamOpener(StreamOpener opener) {
   RequireNotStarted("stream opener");
@@ -136,8 +139,7 @@ void Worker::RunJob() {
     }
     stream.reset();
     if (m_Cancelled.load()) throw GifIoError("the save was cancelled");
-    // Never over an older file: a name that is taken gets a number.
-    auto published = publish_file(temp, target, PublishMode::KeepNumbered);
+    auto published = publish_file(temp, target, m_PublishMode);
     if (!published) throw GifIoError(published.error());
     m_SavedPath = published.value().string();
   } catch (const std::exception& e) {

@@ -4,9 +4,9 @@
 // after each frame and, once the file is complete, the saved notification.
 //
 // Output safety: the file is written under a temporary name in the target folder and published
-// (publish_file, KeepNumbered) only after `Finish` has succeeded, so a reader never sees a partial
-// GIF under the final name, and a save never replaces an existing file: when the name is taken,
-// "_1", "_2"... goes before ".gif". The saved notification carries the path written. After any
+// (publish_file) only after `Finish` has succeeded, so a reader never sees a partial GIF under the
+// final name; by default a save never replaces an existing file: when the name is taken, "_1",
+// "_2"... goes before ".gif". The saved notification carries the path written. After any
 // failure (or a `Cancel`) the temporary file is removed, the error is logged with its message and
 // no saved notification is sent.
 //
@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/PublishFile.h"
 #include "platform/engine/WorkerThread.h"
 #include "recording/gif/GifEncoder.h"
 #include "recording/gif/GifFrame.h"
@@ -57,6 +58,9 @@ class Worker {
   // hardware thread.
   void SetThreadCount(int threads);
   void SetStreamOpener(StreamOpener opener);
+  // How the file is published (publish_file): KeepNumbered by default; Replace for a file the user
+  // named, which then replaces an older file there.
+  void SetPublishMode(PublishMode mode);
 
   // Starts the job. A worker runs exactly one job.
   void Start();
@@ -94,6 +98,7 @@ class Worker {
   FileSaveProgressHandler m_OnFileSaveProgress;
   int m_ThreadCount = 1;
   StreamOpener m_OpenStream;
+  PublishMode m_PublishMode = PublishMode::KeepNumbered;
   bool m_Started = false;
   std::atomic<bool> m_Done{false};
   std::atomic<bool> m_Saved{false};
