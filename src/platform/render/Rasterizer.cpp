@@ -20,9 +20,66 @@ namespace {
 
 // ---- shared set-up and coverage test -----------------------------------------------------------
 
+// How much of a pixel's square a half-plane covers, from the signed distance (in pixels, positive
+// inside) of the pixel centre to its edge: the box filter of the edge. Along the edge's normal the
+// square's extent is the sum of two uniform spreads, p and q (the larger and the smaller component
+// of the unit normal), so the covered share is linear while the edge crosses both of the square's
+// sides and quadratic while it cuts a corner.
+struct EdgeProfile {
+  float half = 0.5f;         // (p + q) / 2: beyond it the pixel is wholly in or out
+  float linear_half = 0.5f;  // (p - q) / 2: within it the share is linear
+  float inv_p = 1;
+  float inv_2pq = 0;
+
+  static EdgeProfile for_normal(double nx, double ny) {
+    const double len = std::hypot(nx, ny);
+    const double p = std::max(std::abs(nx), std::abs(ny)) / len, q = std::min(std::abs(nx), std::abs(ny)) / len;
+    EdgeProfile e;
+    e.half = static_cast<float>((p + q) / 2);
+    e.linear_half = static_cast<float>((p - q) / 2);
+    e.inv_p = static_cast<float>(1 / p);
+    e.inv_2pq = q > 0 ? static_cast<float>(1 / (2 * p * q)) : 0.0f;
+    return e;
+  }
+  float share(float d) const {
+    if (d >= half) return 1;
+    if (d <= -half) return 0;
+    if (d > linear_half) {
+      const float r = half - d;
+      return 1 - r * r * inv_2pq;
+    }
+    if (d < -linear_half) {
+      const float r = half + d;
+      return r * r * inv_2pq;
+    }
+    return 0.5f + d * inv_p;
+  }
+};
+
+// One pair of opposite edges: the quad's local coordinate along one axis, lo <= u < hi.
+struct EdgePair {
+  float lo = 0, hi = 0;
+  float to_pixels = 1;  // local units -> pixels across the edges
+  float reach = 0;      // how far outside [lo, hi], in local units, a pixel's square still reaches
+  EdgeProfile profile;
+
+  // The share of a pixel whose centre has local coordinate u that lies between the two edges.
+  float share(float u) const {
+    const float s = profile.share((u - lo) * to_pixels) + profile.share((hi - u) * to_pixels) - 1;
+    return s > 0 ? s : 0;
+  }
+};
+
+// Coverage rule: each target pixel is weighted by the share of its square that the quad covers,
+// in 1/256 steps (the two axes' shares multiplied: exact along edges, close at corners). Pixels
+// whose centres lie a half pixel or more inside every edge are wholly covered, so quads whose
+// edges fall on pixel boundaries keep hard, exact edges. Both paths compute it with these float
+// operations, so they weight every pixel alike.
+constexpr std::uint32_t kFullCoverage = 256;
+
 struct Coverage {
   Affine2 inv;
-  float x0, y0, x1, y1;
+  EdgePair x, y;
   float row_x(int py) const {
     const float cy = static_cast<float>(py) + 0.5f;
     return inv.c * cy + inv.e;
@@ -31,11 +88,13 @@ struct Coverage {
     const float cy = static_cast<float>(py) + 0.5f;
     return inv.d * cy + inv.f;
   }
-  bool inside(int px, float rx, float ry) const {
+  std::uint32_t weight(int px, float rx, float ry) const {
     const float cx = static_cast<float>(px) + 0.5f;
     const float qx = inv.a * cx + rx;
     const float qy = inv.b * cx + ry;
-    return qx >= x0 && qx < x1 && qy >= y0 && qy < y1;
+    if (!(qx > x.lo - x.reach && qx < x.hi + x.reach && qy > y.lo - y.reach && qy < y.hi + y.reach)) return 0;
+    const float share = x.share(qx) * y.share(qy);
+    return static_cast<std::uint32_t>(share * 256.0f + 0.5f);
   }
 };
 
@@ -43,6 +102,9 @@ struct Setup {
   Coverage cov;
   int x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // pixel bounds to visit, half-open
   int sw = 1, sh = 1;                  // source size
+  // Texel coordinates just inside the quad's edges: partly covered pixels whose centres lie outside
+  // the quad sample at the nearest point inside it, never past its uv rectangle.
+  double tx_min = 0, tx_max = 0, ty_min = 0, ty_max = 0;
   // Texel coordinates (texel centres at whole numbers) as affine functions of the pixel centre.
   double tx_a = 0, tx_c = 0, tx_e = 0;
   double ty_b = 0, ty_d = 0, ty_f = 0;
@@ -62,14 +124,29 @@ bool prepare(const Bitmap& target, const QuadDraw& q, Setup& s) {
   if (q.coverage && q.coverage->empty()) return false;
   if (target.empty()) return false;
 
-  s.cov.inv = q.to_target.inverse();
-  s.cov.x0 = q.rect.x;
-  s.cov.y0 = q.rect.y;
-  s.cov.x1 = q.rect.x + q.rect.width;
-  s.cov.y1 = q.rect.y + q.rect.height;
+  const Affine2& inv = s.cov.inv = q.to_target.inverse();
+  // The local coordinate u = g · (pixel centre) + ...: a pixel's distance from an edge of u is the
+  // difference in u over |g|.
+  auto edges = [](float lo, float hi, double gx, double gy) {
+    EdgePair e;
+    e.lo = lo;
+    e.hi = hi;
+    const double g = std::hypot(gx, gy);
+    e.to_pixels = static_cast<float>(1 / g);
+    e.profile = EdgeProfile::for_normal(gx, gy);
+    e.reach = static_cast<float>(e.profile.half * g);
+    return e;
+  };
+  s.cov.x = edges(q.rect.x, q.rect.x + q.rect.width, inv.a, inv.c);
+  s.cov.y = edges(q.rect.y, q.rect.y + q.rect.height, inv.b, inv.d);
+  if (!std::isfinite(s.cov.x.to_pixels) || !std::isfinite(s.cov.y.to_pixels) || !std::isfinite(s.cov.x.reach) ||
+      !std::isfinite(s.cov.y.reach)) {
+    return false;
+  }
+  const float x1 = s.cov.x.hi, y1 = s.cov.y.hi;
 
-  const Vec2 corners[4] = {q.to_target.apply({q.rect.x, q.rect.y}), q.to_target.apply({s.cov.x1, q.rect.y}),
-                           q.to_target.apply({q.rect.x, s.cov.y1}), q.to_target.apply({s.cov.x1, s.cov.y1})};
+  const Vec2 corners[4] = {q.to_target.apply({q.rect.x, q.rect.y}), q.to_target.apply({x1, q.rect.y}),
+                           q.to_target.apply({q.rect.x, y1}), q.to_target.apply({x1, y1})};
   double min_x = corners[0].x, max_x = corners[0].x, min_y = corners[0].y, max_y = corners[0].y;
   for (const Vec2& c : corners) {
     min_x = std::min<double>(min_x, c.x);
@@ -102,7 +179,16 @@ bool prepare(const Bitmap& target, const QuadDraw& q, Setup& s) {
   const double ky = static_cast<double>(q.uv.height) * s.sh / q.rect.height;
   const double ox = static_cast<double>(q.uv.x) * s.sw - q.rect.x * kx - 0.5;
   const double oy = static_cast<double>(q.uv.y) * s.sh - q.rect.y * ky - 0.5;
-  const Affine2& inv = s.cov.inv;
+  // A 1/256 texel inside the edges, so that point sampling at the far edge (which the quad does
+  // not include) still names a texel of the quad.
+  auto inside_edges = [](double t0, double t1, double& lo, double& hi) {
+    constexpr double kInset = 1.0 / 256;
+    lo = std::min(t0, t1) + kInset;
+    hi = std::max(t0, t1) - kInset;
+    if (!(lo <= hi)) lo = hi = (t0 + t1) / 2;
+  };
+  inside_edges(q.rect.x * kx + ox, x1 * kx + ox, s.tx_min, s.tx_max);
+  inside_edges(q.rect.y * ky + oy, y1 * ky + oy, s.ty_min, s.ty_max);
   s.tx_a = kx * inv.a;
   s.tx_c = kx * inv.c;
   s.tx_e = kx * inv.e + ox;
@@ -348,14 +434,15 @@ inline std::uint32_t bilinear_coverage(const AlphaBitmap& src, std::int64_t fx, 
   return (top * (256 - wy) + bottom * wy + 32768) >> 16;
 }
 
-// Narrows [lo, hi] to the pixels of a row whose centres pass the coverage test. The analytic
-// bounds are widened by a pixel and then trimmed with the exact test, so rounding in the bounds
-// never changes the result.
+// Narrows [lo, hi] to the pixels of a row that the quad covers at all. The analytic bounds are
+// widened by a pixel and then trimmed with the exact weight, so rounding in the bounds never
+// changes the result.
 bool row_span(const Setup& s, float rx, float ry, int& lo, int& hi) {
   double l = s.x0, h = s.x1 - 1;
-  auto limit = [&](double a, double r, double v0, double v1) {
+  auto limit = [&](double a, double r, const EdgePair& e) {
+    const double v0 = static_cast<double>(e.lo) - e.reach, v1 = static_cast<double>(e.hi) + e.reach;
     if (a == 0) {
-      if (!(r >= v0 && r < v1)) h = l - 1;
+      if (!(r > v0 && r < v1)) h = l - 1;
       return;
     }
     double c0 = (v0 - r) / a, c1 = (v1 - r) / a;
@@ -363,14 +450,21 @@ bool row_span(const Setup& s, float rx, float ry, int& lo, int& hi) {
     l = std::max(l, std::floor(c0 - 0.5) - 1);
     h = std::min(h, std::ceil(c1 - 0.5) + 1);
   };
-  limit(s.cov.inv.a, rx, s.cov.x0, s.cov.x1);
-  limit(s.cov.inv.b, ry, s.cov.y0, s.cov.y1);
+  limit(s.cov.inv.a, rx, s.cov.x);
+  limit(s.cov.inv.b, ry, s.cov.y);
   if (!(l <= h)) return false;
   lo = static_cast<int>(l);
   hi = static_cast<int>(h);
-  while (lo <= hi && !s.cov.inside(lo, rx, ry)) ++lo;
-  while (hi >= lo && !s.cov.inside(hi, rx, ry)) --hi;
+  while (lo <= hi && s.cov.weight(lo, rx, ry) == 0) ++lo;
+  while (hi >= lo && s.cov.weight(hi, rx, ry) == 0) --hi;
   return lo <= hi;
+}
+
+// The texel coordinates of a partly covered pixel: those of its centre, moved onto the quad when
+// the centre lies outside it.
+inline void clamp_to_quad(const Setup& s, double& tx, double& ty) {
+  tx = std::clamp(tx, s.tx_min, s.tx_max);
+  ty = std::clamp(ty, s.ty_min, s.ty_max);
 }
 
 // True when texel centres fall exactly on pixel centres with no scaling: then sampling reads
@@ -396,9 +490,14 @@ std::vector<std::uint32_t>& row_buffer(std::size_t n) {
   return buf;
 }
 
-void composite(Rgba8* __restrict out, const std::uint32_t* __restrict src, int n, BlendMode blend,
-               const Material* material) {
-  if (!material && blend == BlendMode::SourceOver) {
+std::vector<std::uint16_t>& weight_buffer(std::size_t n) {
+  static thread_local std::vector<std::uint16_t> buf;
+  if (buf.size() < n) buf.resize(n);
+  return buf;
+}
+
+void composite(Rgba8* __restrict out, const std::uint32_t* __restrict src, int n, BlendMode blend) {
+  if (blend == BlendMode::SourceOver) {
     int i = 0;
 #if defined(__SSE2__)
     // Four pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s.
@@ -429,11 +528,7 @@ void composite(Rgba8* __restrict out, const std::uint32_t* __restrict src, int n
     for (; i < n; ++i) over(out + i, src[i]);
     return;
   }
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t p = material ? run_material(src[i], *material) : src[i];
-    if (blend == BlendMode::Replace) replace(out[i], p);
-    else over(out + i, p);
-  }
+  for (int i = 0; i < n; ++i) replace(out[i], src[i]);
 }
 
 void tint_row(std::uint32_t* __restrict row, int n, const Tint& t) {
@@ -478,73 +573,112 @@ void draw_fast(Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* 
   int off_x = 0, off_y = 0;
   const bool copy = (image || q.coverage) && maps_one_to_one(s, off_x, off_y);
   const std::int64_t dfx = std::llround(s.tx_a * 65536.0), dfy = std::llround(s.ty_b * 65536.0);
-  std::uint32_t* row = row_buffer(static_cast<std::size_t>(target.width())).data();
+  const auto width = static_cast<std::size_t>(target.width());
+  std::uint32_t* row = row_buffer(width).data();
+  std::uint16_t* weights = weight_buffer(width).data();
   const int sw = s.sw, sh = s.sh;
+  // `count` pixels from 16.16 texel coordinates (fx, fy), stepping (sx, sy) a pixel.
+  auto sample = [&](std::uint32_t* dst, int count, std::int64_t fx, std::int64_t fy, std::int64_t sx, std::int64_t sy) {
+    if (q.filter == FilterMode::Point) {
+      for (int i = 0; i < count; ++i) {
+        const int ix = wrap_t<W>(static_cast<int>((fx + sx * i + 32768) >> 16), sw);
+        const int iy = wrap_t<W>(static_cast<int>((fy + sy * i + 32768) >> 16), sh);
+        dst[i] = image ? load32(image->row(iy) + ix) : q.coverage->at(ix, iy);
+      }
+    } else if (image) {
+      sample_bilinear<W>(dst, count, image->row(0), sw, sh, fx, fy, sx, sy);
+    } else {
+      sample_bilinear_coverage<W>(dst, count, *q.coverage, fx, fy, sx, sy, sw, sh);
+    }
+  };
+  // One pixel at exact texel coordinates, brought into range the way the reference path does it.
+  auto sample_one = [&](std::uint32_t* dst, double tx, double ty) {
+    const double ux = texel_in_range(tx, sw, W), uy = texel_in_range(ty, sh, W);
+    sample(dst, 1, std::llround(ux * 65536.0), std::llround(uy * 65536.0), 0, 0);
+  };
   for (int py = s.y0; py < s.y1; ++py) {
     const float rx = s.cov.row_x(py), ry = s.cov.row_y(py);
     int lo, hi;
     if (!row_span(s, rx, ry, lo, hi)) continue;
     const int n = hi - lo + 1;
+    // The partly covered pixels at either end of the span, and the wholly covered run [in_lo, in_hi]
+    // between them (empty when no pixel of the row is wholly covered).
+    int in_lo = lo, in_hi = hi;
+    for (; in_lo <= hi; ++in_lo) {
+      const std::uint32_t w = s.cov.weight(in_lo, rx, ry);
+      if (w == kFullCoverage) break;
+      weights[in_lo - lo] = static_cast<std::uint16_t>(w);
+    }
+    for (; in_hi > in_lo; --in_hi) {
+      const std::uint32_t w = s.cov.weight(in_hi, rx, ry);
+      if (w == kFullCoverage) break;
+      weights[in_hi - lo] = static_cast<std::uint16_t>(w);
+    }
+    if (in_lo > hi) in_hi = hi;  // no wholly covered pixel
+    const int m = in_hi - in_lo + 1;
+    std::uint32_t* inner = row + (in_lo - lo);
     Rgba8* out = target.row(py) + lo;
+    const double cy = py + 0.5;
     if (!image && !q.coverage) {
       std::fill(row, row + n, tint.colour);
-      composite(out, row, n, blend, material);
-      continue;
-    }
-    if (copy) {
-      const int sy = wrap_t<W>(py + off_y, sh);
-      const int sx = lo + off_x;
-      if (image) {
-        const Rgba8* src = image->row(sy);
-        if (W == WrapMode::Clamp && sx >= 0 && sx + n <= sw) {
-          std::memcpy(row, src + sx, static_cast<std::size_t>(n) * 4);
-        } else {
-          for (int i = 0; i < n; ++i) row[i] = load32(src + wrap_t<W>(sx + i, sw));
-        }
-        tint_row(row, n, tint);
-      } else {
-        const std::uint8_t* src = q.coverage->row(sy);
-        if (W == WrapMode::Clamp && sx >= 0 && sx + n <= sw) {
-          for (int i = 0; i < n; ++i) row[i] = src[sx + i];
-        } else {
-          for (int i = 0; i < n; ++i) row[i] = src[wrap_t<W>(sx + i, sw)];
-        }
-        coverage_row(row, n, tint.colour);
-      }
-      composite(out, row, n, blend, material);
-      continue;
-    }
-    // n pixels from 16.16 texel coordinates (fx, fy), stepping (dfx, dfy) a pixel.
-    auto sample = [&](std::uint32_t* dst, int count, std::int64_t fx, std::int64_t fy, std::int64_t sx, std::int64_t sy) {
-      if (q.filter == FilterMode::Point) {
-        for (int i = 0; i < count; ++i) {
-          const int ix = wrap_t<W>(static_cast<int>((fx + sx * i + 32768) >> 16), sw);
-          const int iy = wrap_t<W>(static_cast<int>((fy + sy * i + 32768) >> 16), sh);
-          dst[i] = image ? load32(image->row(iy) + ix) : q.coverage->at(ix, iy);
-        }
-      } else if (image) {
-        sample_bilinear<W>(dst, count, image->row(0), sw, sh, fx, fy, sx, sy);
-      } else {
-        sample_bilinear_coverage<W>(dst, count, *q.coverage, fx, fy, sx, sy, sw, sh);
-      }
-    };
-    const double cy = py + 0.5, cx = lo + 0.5;
-    const double tx = s.tx_a * cx + s.tx_c * cy + s.tx_e, ty = s.ty_b * cx + s.ty_d * cy + s.ty_f;
-    if (fixed_point_holds(tx, s.tx_a, n) && fixed_point_holds(ty, s.ty_b, n)) {
-      sample(row, n, std::llround(tx * 65536.0), std::llround(ty * 65536.0), dfx, dfy);
     } else {
-      // Texel coordinates beyond the fixed-point range: each pixel on its own, brought into range
-      // the way the reference path does it.
-      for (int i = 0; i < n; ++i) {
-        const double px = lo + i + 0.5;
-        const double ux = texel_in_range(s.tx_a * px + s.tx_c * cy + s.tx_e, sw, W);
-        const double uy = texel_in_range(s.ty_b * px + s.ty_d * cy + s.ty_f, sh, W);
-        sample(row + i, 1, std::llround(ux * 65536.0), std::llround(uy * 65536.0), 0, 0);
+      if (m <= 0) {
+        // nothing wholly covered
+      } else if (copy) {
+        const int sy = wrap_t<W>(py + off_y, sh);
+        const int sx = in_lo + off_x;
+        if (image) {
+          const Rgba8* src = image->row(sy);
+          if (W == WrapMode::Clamp && sx >= 0 && sx + m <= sw) {
+            std::memcpy(inner, src + sx, static_cast<std::size_t>(m) * 4);
+          } else {
+            for (int i = 0; i < m; ++i) inner[i] = load32(src + wrap_t<W>(sx + i, sw));
+          }
+        } else {
+          const std::uint8_t* src = q.coverage->row(sy);
+          if (W == WrapMode::Clamp && sx >= 0 && sx + m <= sw) {
+            for (int i = 0; i < m; ++i) inner[i] = src[sx + i];
+          } else {
+            for (int i = 0; i < m; ++i) inner[i] = src[wrap_t<W>(sx + i, sw)];
+          }
+        }
+      } else {
+        const double cx = in_lo + 0.5;
+        const double tx = s.tx_a * cx + s.tx_c * cy + s.tx_e, ty = s.ty_b * cx + s.ty_d * cy + s.ty_f;
+        if (fixed_point_holds(tx, s.tx_a, m) && fixed_point_holds(ty, s.ty_b, m)) {
+          sample(inner, m, std::llround(tx * 65536.0), std::llround(ty * 65536.0), dfx, dfy);
+        } else {
+          // Texel coordinates beyond the fixed-point range: each pixel on its own.
+          for (int i = 0; i < m; ++i) {
+            const double px = in_lo + i + 0.5;
+            sample_one(inner + i, s.tx_a * px + s.tx_c * cy + s.tx_e, s.ty_b * px + s.ty_d * cy + s.ty_f);
+          }
+        }
       }
+      // The partly covered pixels, each from the nearest point of the quad to its centre.
+      for (int px = lo; px <= hi; ++px) {
+        if (px == in_lo && m > 0) px = in_hi + 1;
+        if (px > hi) break;
+        const double cx = px + 0.5;
+        double tx = s.tx_a * cx + s.tx_c * cy + s.tx_e, ty = s.ty_b * cx + s.ty_d * cy + s.ty_f;
+        clamp_to_quad(s, tx, ty);
+        sample_one(row + (px - lo), tx, ty);
+      }
+      if (image) tint_row(row, n, tint);
+      else coverage_row(row, n, tint.colour);
     }
-    if (image) tint_row(row, n, tint);
-    else coverage_row(row, n, tint.colour);
-    composite(out, row, n, blend, material);
+    if (material) {
+      for (int i = 0; i < n; ++i) row[i] = run_material(row[i], *material);
+    }
+    // Weigh the partly covered pixels: source-over scales the colour, a blit mixes it with what
+    // stands in the target.
+    for (int i = 0; i < n; ++i) {
+      if (i == in_lo - lo && m > 0) i = in_hi - lo + 1;
+      if (i >= n) break;
+      const std::uint32_t w = weights[i];
+      row[i] = blend == BlendMode::Replace ? lerp_packed(premultiply(out[i]), row[i], w) : scale_packed(row[i], w);
+    }
+    composite(out, row, n, blend);
   }
 }
 
@@ -624,10 +758,12 @@ void Rasterizer::draw_reference(Bitmap& target, const QuadDraw& q) {
   for (int py = s.y0; py < s.y1; ++py) {
     const float rx = s.cov.row_x(py), ry = s.cov.row_y(py);
     for (int px = s.x0; px < s.x1; ++px) {
-      if (!s.cov.inside(px, rx, ry)) continue;
+      const std::uint32_t weight = s.cov.weight(px, rx, ry);
+      if (weight == 0) continue;
       const double cx = px + 0.5, cy = py + 0.5;
-      const double tx = s.tx_a * cx + s.tx_c * cy + s.tx_e;
-      const double ty = s.ty_b * cx + s.ty_d * cy + s.ty_f;
+      double tx = s.tx_a * cx + s.tx_c * cy + s.tx_e;
+      double ty = s.ty_b * cx + s.ty_d * cy + s.ty_f;
+      if (weight < kFullCoverage) clamp_to_quad(s, tx, ty);
       PremD src = sample_d(q, s, tx, ty);
       src = {src.r * tr, src.g * tg, src.b * tb, src.a * ta};
       if (q.material && q.material->shader().has_program()) {
@@ -643,6 +779,14 @@ void Rasterizer::draw_reference(Bitmap& target, const QuadDraw& q) {
                std::clamp(static_cast<double>(o.b), 0.0, 1.0) * a, a};
       }
       Rgba8& d = target.at(px, py);
+      if (weight < kFullCoverage) {
+        const double share = weight / 256.0;
+        src = {src.r * share, src.g * share, src.b * share, src.a * share};
+        if (q.blend == BlendMode::Replace) {  // the rest of the pixel keeps the target's colour
+          const double da = d.a / 255.0 * (1 - share);
+          src = {src.r + d.r / 255.0 * da, src.g + d.g / 255.0 * da, src.b + d.b / 255.0 * da, src.a + da};
+        }
+      }
       double oa, orr, og, ob;  // premultiplied result
       if (q.blend == BlendMode::Replace) {
         oa = src.a;

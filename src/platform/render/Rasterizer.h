@@ -3,9 +3,14 @@
 // coverage picture tinted by a colour, or with a plain colour, sampled bilinearly (or nearest)
 // and composited source-over (or replacing the target, for blits).
 //
-// Coverage rule: a target pixel is drawn when its centre, mapped back into the quad's local
-// units, lies in [x, x + width) × [y, y + height) of `rect`. Both paths below use the same float
-// arithmetic for that test, so they draw exactly the same pixels.
+// Coverage rule (antialiased edges): each target pixel is weighted by the share of its square that
+// the quad covers, in 1/256 steps: the box filter of each edge (exact along an edge, at any angle),
+// the two axes' shares multiplied (close at corners). A pixel whose centre lies half a pixel or more
+// inside every edge is wholly covered, so edges on pixel boundaries stay hard: a quad mapped onto
+// whole pixels draws exactly the pixels whose centres lie in [x, x + width) × [y, y + height) of
+// `rect`. A partly covered pixel takes its colour from the point of the quad nearest its centre
+// and is drawn with that weight (source-over: the colour scaled; replace: mixed with the target).
+// Both paths compute the weights with the same float arithmetic, so they weigh every pixel alike.
 //
 // Two paths:
 //   draw            the fast path: one span a row, fixed-point sampling of premultiplied pixels,
@@ -14,7 +19,7 @@
 //                   `image_premultiplied` (or `image_opaque`) pictures, else it premultiplies a
 //                   copy of the whole source first;
 //   draw_reference  the plain path: every pixel of the bounding box in double precision.
-// They agree exactly on which pixels are drawn, and on every channel within `kTolerance` when
+// They agree exactly on which pixels are drawn and with what weight, and on every channel within `kTolerance` when
 // colours are compared premultiplied (colour × alpha / 255), the measure that matters for
 // what ends up on screen; straight colour channels of nearly transparent results may differ more.
 //

@@ -39,7 +39,17 @@ Affine2 rotation_about(float deg, float cx, float cy) {
   return Affine2::translation(cx, cy) * Affine2{c, s, -s, c, 0, 0} * Affine2::translation(-cx, -cy);
 }
 
-TEST(Rasterizer, PositionFillsExactlyThePixelsWhoseCentresLieInTheQuad) {
+// The red channel of every pixel, top row first, for pictures drawn in opaque red on black.
+std::vector<std::vector<int>> reds(const Bitmap& b) {
+  std::vector<std::vector<int>> out;
+  for (int y = b.height() - 1; y >= 0; --y) {
+    out.emplace_back();
+    for (int x = 0; x < b.width(); ++x) out.back().push_back(b.at(x, y).r);
+  }
+  return out;
+}
+
+TEST(Rasterizer, QuadsOnPixelBoundariesFillWholePixelsAndOthersWeighEdgePixelsByTheirShare) {
   for (auto draw : {&Rasterizer::draw, &Rasterizer::draw_reference}) {
     Bitmap b(6, 4, kBlack);
     draw(b, solid({0, 0, 2, 2}, Affine2::translation(3, 1), {1, 0, 0, 1}));
@@ -48,14 +58,16 @@ TEST(Rasterizer, PositionFillsExactlyThePixelsWhoseCentresLieInTheQuad) {
               "...##.\n"
               "...##.\n"
               "......\n");
-    // Half-pixel offsets: centres on the left and bottom edges are in, on the right and top out.
-    Bitmap h(6, 4, kBlack);
+    // Half-pixel offsets: the edge pixels are half covered, the corner pixels a quarter.
+    Bitmap h(4, 4, kBlack);
     draw(h, solid({0, 0, 2, 2}, Affine2::translation(0.5f, 0.5f), {1, 0, 0, 1}));
-    EXPECT_EQ(picture(h, kRed),
-              "......\n"
-              "......\n"
-              "##....\n"
-              "##....\n");
+    const std::vector<std::vector<int>> expected = {
+        {0, 0, 0, 0},
+        {64, 128, 64, 0},
+        {128, 255, 128, 0},
+        {64, 128, 64, 0},
+    };
+    EXPECT_EQ(reds(h), expected);
   }
 }
 
@@ -71,19 +83,134 @@ TEST(Rasterizer, RotationTurnsAWideBarUpright) {
               "..##..\n"
               "..##..\n"
               "......\n");
-    // 45 degrees: a diamond, symmetric about the centre.
+    EXPECT_EQ(picture(b, kBlack),
+              "######\n"
+              "##..##\n"
+              "##..##\n"
+              "##..##\n"
+              "##..##\n"
+              "######\n");
+    // 45 degrees: a diamond with corners 2.83 pixels from the centre. The four pixels wholly inside
+    // are full, the rest partly covered in a pattern symmetric about the centre, and the weights
+    // add up to the quad's area.
     Bitmap d(8, 8, kBlack);
     draw(d, solid({2, 2, 4, 4}, rotation_about(45, 4, 4), {1, 0, 0, 1}));
-    // Its corners lie 2.83 pixels from the centre: centres with |dx| + |dy| <= 2.83 are in.
-    EXPECT_EQ(picture(d, kRed),
-              "........\n"
-              "........\n"
-              "...##...\n"
-              "..####..\n"
-              "..####..\n"
-              "...##...\n"
-              "........\n"
-              "........\n");
+    const auto r = reds(d);
+    double total = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        total += r[y][x] / 255.0;
+        EXPECT_NEAR(r[y][x], r[7 - y][x], 1) << x << "," << y;
+        EXPECT_NEAR(r[y][x], r[x][y], 1) << x << "," << y;
+        const bool whole = (x == 3 || x == 4) && (y == 3 || y == 4);
+        if (whole) EXPECT_EQ(r[y][x], 255);
+        else EXPECT_LT(r[y][x], 255) << x << "," << y;
+      }
+    EXPECT_NEAR(total, 16.0, 0.15);
+  }
+}
+
+// The share of the pixel square [x, x + 1] × [y, y + 1] on the side of the line through `p` where
+// n · (point − p) <= 0, by clipping the square with the line (independent of the rasterizer's
+// own formula).
+double half_plane_share(int x, int y, Vec2 p, Vec2 n) {
+  std::vector<std::pair<double, double>> poly = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}}, clipped;
+  auto side = [&](std::pair<double, double> v) { return n.x * (v.first - p.x) + n.y * (v.second - p.y); };
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const auto a = poly[i], b = poly[(i + 1) % poly.size()];
+    const double sa = side(a), sb = side(b);
+    if (sa <= 0) clipped.push_back(a);
+    if ((sa < 0) != (sb < 0) && sa != sb) {
+      const double t = sa / (sa - sb);
+      clipped.push_back({a.first + (b.first - a.first) * t, a.second + (b.second - a.second) * t});
+    }
+  }
+  double area = 0;
+  for (std::size_t i = 0; i < clipped.size(); ++i) {
+    const auto a = clipped[i], b = clipped[(i + 1) % clipped.size()];
+    area += a.first * b.second - b.first * a.second;
+  }
+  return std::abs(area) / 2;
+}
+
+// Stair steps: one long edge of a large quad crossing the canvas at an angle. Every pixel is
+// weighted by the exact share of its square on the quad's side of the edge.
+TEST(Rasterizer, EdgesAtAnyAngleWeighEachPixelByTheShareOfItThatTheQuadCovers) {
+  for (const float angle : {0.0f, 3.0f, 4.0f, 17.0f, 30.0f, 45.0f, 60.0f, 89.5f, 135.0f, 200.0f, 313.0f}) {
+    const Vec2 through{12.3f, 11.7f};
+    const float r = angle * kDegToRad, c = std::cos(r), s = std::sin(r);
+    // The quad lies below its top edge y = 0 (local), which passes through `through`.
+    const QuadDraw q = solid({-500, -1000, 1000, 1000},
+                             Affine2::translation(through.x, through.y) * Affine2{c, s, -s, c, 0, 0}, {1, 0, 0, 1});
+    const Vec2 normal{-s, c};
+    for (auto draw : {&Rasterizer::draw, &Rasterizer::draw_reference}) {
+      Bitmap b(24, 24, kBlack);
+      draw(b, q);
+      int partial = 0;
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+          const double share = half_plane_share(x, y, through, normal);
+          ASSERT_NEAR(b.at(x, y).r, share * 255, 1.5) << "angle " << angle << " pixel " << x << "," << y;
+          if (b.at(x, y).r > 0 && b.at(x, y).r < 255) ++partial;
+        }
+      EXPECT_GE(partial, 20) << "angle " << angle;  // the edge crosses the whole canvas
+    }
+  }
+}
+
+TEST(Rasterizer, PartlyCoveredPixelsTakeTheirColourFromInsideTheQuad) {
+  // Three texels; the quad shows only the middle one, three pixels wide, off the pixel grid so that
+  // the centre of one end pixel lies outside it (the far end at 0.5, the near end at 0.75).
+  Bitmap tex(3, 1);
+  tex.at(0, 0) = {255, 0, 0, 255};
+  tex.at(1, 0) = {0, 255, 0, 255};
+  tex.at(2, 0) = {0, 0, 255, 255};
+  for (auto draw : {&Rasterizer::draw, &Rasterizer::draw_reference}) {
+    for (const auto& [offset, greens] : {std::pair{0.5f, std::vector<int>{128, 255, 255, 128, 0}},
+                                         std::pair{0.75f, std::vector<int>{64, 255, 255, 191, 0}}})
+    for (const bool flipped : {false, true}) {
+      Bitmap b(5, 1, kBlack);
+      QuadDraw q;
+      q.rect = {0, 0, 1, 1};
+      q.to_target = flipped ? Affine2{-3, 0, 0, 1, offset + 3, 0} : Affine2{3, 0, 0, 1, offset, 0};
+      q.uv = {1.0f / 3, 0, 1.0f / 3, 1};
+      q.image = &tex;
+      q.image_opaque = true;
+      q.filter = FilterMode::Point;
+      draw(b, q);
+      for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(b.at(x, 0).r, 0) << offset << " flipped " << flipped << " pixel " << x;
+        EXPECT_EQ(b.at(x, 0).b, 0) << offset << " flipped " << flipped << " pixel " << x;
+        EXPECT_EQ(b.at(x, 0).g, greens[x]) << offset << " flipped " << flipped << " pixel " << x;
+      }
+    }
+  }
+}
+
+// A blit writes the quad's colour where it covers a pixel wholly and mixes it with the target's
+// where it covers part; a pixel program runs on the colour before the weight is applied.
+TEST(Rasterizer, PartlyCoveredPixelsOfBlitsAndPixelProgramsKeepTheRestOfThePixel) {
+  auto invert = Shader::create("test/invert-edges", {}, [](Color c, std::span<const float>) {
+    return Color{1 - c.r, 1 - c.g, 1 - c.b, c.a};
+  });
+  Material m(invert);
+  for (auto draw : {&Rasterizer::draw, &Rasterizer::draw_reference}) {
+    Bitmap b(2, 1, {0, 0, 255, 255});
+    QuadDraw q = solid({0, 0, 1, 1}, Affine2::translation(0.5f, 0), {1, 0, 0, 1});
+    q.blend = BlendMode::Replace;
+    draw(b, q);
+    EXPECT_EQ(b.at(0, 0), (Rgba8{128, 0, 128, 255}));
+    EXPECT_EQ(b.at(1, 0), (Rgba8{128, 0, 128, 255}));
+
+    Bitmap t(2, 1, {0, 0, 0, 0});
+    draw(t, q);  // onto a transparent target: the colour stays, the alpha is the share
+    EXPECT_EQ(t.at(0, 0), (Rgba8{255, 0, 0, 128}));
+
+    Bitmap p(2, 1, kBlack);
+    QuadDraw inverted = solid({0, 0, 1, 1}, Affine2::translation(0.5f, 0), {1, 0, 0, 1});
+    inverted.material = &m;
+    draw(p, inverted);
+    EXPECT_EQ(p.at(0, 0), (Rgba8{0, 128, 128, 255}));
   }
 }
 
