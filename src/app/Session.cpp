@@ -6,6 +6,7 @@
 
 #include "app/Commands.h"
 #include "app/Registration.h"
+#include "board/LibraryArchive.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/scene/SceneLoader.h"
@@ -67,6 +68,7 @@ Session::Session(const SessionOptions& options) : options_(options) {
   DesktopPlatformOptions platform;
   if (!options.storage.empty()) platform.storage = options.storage.string();
   install_desktop_platform(*engine_, platform);
+  apply_library_defaults(engine_->service<AppConfig>(), data_root() / "assets" / "library");
   WebClient::install(*engine_);
   RenderServices::install(*engine_);
   UiServices::install(*engine_);

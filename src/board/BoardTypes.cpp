@@ -3,10 +3,14 @@
 #include <mutex>
 
 #include "board/checkfolder.h"
+#include "board/chkLib.h"
 #include "board/getlistFile.h"
+#include "board/setRes.h"
 #include "platform/engine/Reflection.h"
 #include "platform/graph/ActionRegistry.h"
 #include "platform/graph/GraphTypes.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/UiRegistration.h"
 
 namespace gr {
 
@@ -14,6 +18,20 @@ void register_board_types() {
   static std::once_flag once;
   std::call_once(once, [] {
     register_graph_types();  // StateGraph first: `behavior` refers to it
+    register_ui_types();     // Slider: `sliDer` refers to it
+    ComponentRegistry::instance()
+        .add<setRes>("setRes");
+    ComponentRegistry::instance()
+        .add<chkLib>("chkLib")
+        .field("behaviorDone", &chkLib::behaviorDone)
+        .field("splashWithout", &chkLib::splashWithout)
+        .field("timewait", &chkLib::timewait)
+        .field("checklibObj", &chkLib::checklibObj)
+        .field("downloading", &chkLib::downloading)
+        .field("sliDer", &chkLib::sliDer)
+        .field("downloadDone", &chkLib::downloadDone)
+        .op("startSplash", &chkLib::startSplash)
+        .op("checkLib", &chkLib::checkLib);
     ComponentRegistry::instance()
         .add<getlistFile>("getlistFile")
         .field("behavior", &getlistFile::behavior)

@@ -32,8 +32,13 @@ class LoopbackServer {
 
   httplib::Server& routes() { return *server_; }
 
+  // One request per connection: a client that keeps its connection open (curl does) would
+  // otherwise hold the server's stop for its keep-alive time.
+  void close_after_each_request() { server_->set_keep_alive_max_count(1); }
+
   // Binds and serves; call after the routes are set.
   void start() {
+    close_after_each_request();
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the loopback server could not bind");
     thread_ = std::thread([this] { server_->listen_after_bind(); });

@@ -1,0 +1,59 @@
+#pragma once
+// Component `chkLib`: the splash and the library check of the start-up scene.
+//
+// When it starts it reads the board's "started": false (the first start of the run) shows the
+// splash (own scale (1, 1, 0)) and holds it `timewait` = 2 seconds; true (the scene entered again)
+// hides it at once (scale 0) with no hold. Then, if the stored setting "lib" exists (its value is
+// not read), the splash routine runs; otherwise the library check runs first:
+//
+// checkLib   shows `checklibObj`, waits a frame, fetches the archive (LibraryArchive.h) into
+//            `www` with `downloading` true, and accepts it only when the request had no transport
+//            failure, its status is below 400 and its SHA-256 matches the setting. Accepted: the
+//            archive is written (temporary name, fsync, rename over an older one), the progress is
+//            logged, "lib" = "yeah" is stored, the splash starts and `downloading` goes false.
+//            Anything else, a failed write included, is a failed attempt: nothing is stored and a
+//            new attempt starts at the end of the frame, without limit.
+// startSplash sends "y" to `behaviorDone`, deactivates `splashWithout`, clears `downloadDone`,
+//            waits `timewait` seconds, sets "started" to true, sets `downloadDone` and shrinks
+//            `checklibObj` to scale 0.
+//
+// Each frame while `downloading`, `sliDer` shows the download progress (0..1). Log lines name the
+// kind of failure only: the library server's address and the digest are settings kept out of the
+// log.
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handles.h"
+#include "platform/net/WebRequest.h"
+
+namespace gr {
+
+class Slider;
+class StateGraph;
+
+class chkLib : public Component {
+ public:
+  Ref<StateGraph> behaviorDone;
+  ObjectHandle splashWithout;
+  float timewait = 0;
+  ObjectHandle checklibObj;
+  WebRequest www;
+  bool downloading = false;
+  Ref<Slider> sliDer;
+  bool downloadDone = false;
+
+  void start() override;
+  void update() override;
+
+  Routine startSplash();
+  Routine checkLib();
+
+ private:
+  // Why the finished request in `www` is not the archive; empty when it is.
+  std::string refusal_of_reply() const;
+  // Writes the archive; false (logged) when it could not be stored.
+  bool store_archive() const;
+  bool reported_missing_url_ = false;
+};
+
+}  // namespace gr

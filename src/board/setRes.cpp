@@ -1,0 +1,14 @@
+#include "board/setRes.h"
+
+#include "platform/render/RenderServices.h"
+
+namespace gr {
+
+void setRes::start() {
+  Screen& screen = RenderServices::screen(engine());
+  const int width = screen.width();
+  const int height = screen.height();
+  if (2 * height >= 1800) screen.set_resolution((2 * width) / 3, (2 * height) / 3, true);
+}
+
+}  // namespace gr
