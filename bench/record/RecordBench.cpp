@@ -237,7 +237,7 @@ int run(const Options& o) {
   RssSampler rss;
   gr::app::Session session(o.session);
   gr::Engine& engine = session.engine();
-  gr::Board& board = gr::Board::of(engine);
+  gr::Board& board = engine.service<gr::Board>();
   bool created = false;
   board.variables().define_or_keep("square", gr::VariableKind::Bool, gr::VariableKind::Variant, created)->set(o.square);
   board.variables().define_or_keep("gif", gr::VariableKind::Bool, gr::VariableKind::Variant, created)->set(o.gif);

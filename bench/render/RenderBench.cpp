@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_render: %s\n", e.what());
     return 1;
   }
-  const gr::Screen& screen = gr::RenderServices::screen(engine);
+  const gr::Screen& screen = engine.service<gr::Screen>();
   engine.run(warmup);  // glyphs into their atlases, pictures decoded, pool warm
 
   std::vector<double> fps;

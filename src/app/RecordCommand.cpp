@@ -10,6 +10,7 @@
 
 #include "app/Commands.h"
 #include "app/Session.h"
+#include "board/BoardNames.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FramePacer.h"
 #include "platform/graph/Board.h"
@@ -127,26 +128,26 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   const RecordOptions o = parse(args);
   Session session(o.session);
   Engine& engine = session.engine();
-  Board& board = Board::of(engine);
+  Board& board = engine.service<Board>();
   // The run-time switches the graphs read: the mode and the output shape.
   bool created = false;
-  board.variables().define_or_keep("square", VariableKind::Bool, VariableKind::Variant, created)->set(o.square);
-  board.variables().define_or_keep("gif", VariableKind::Bool, VariableKind::Variant, created)->set(o.gif);
+  board.variables().define_or_keep(std::string(board_names::kSquare), VariableKind::Bool, VariableKind::Variant, created)->set(o.square);
+  board.variables().define_or_keep(std::string(board_names::kGif), VariableKind::Bool, VariableKind::Variant, created)->set(o.gif);
 
   std::string finished_event;
   struct Watch {
     std::uint64_t id;
     ~Watch() { StateGraph::stop_observing(id); }
   } watch{StateGraph::observe_events([&](const StateGraph&, std::string_view event) {
-    if (event == "t" || event == "ok") finished_event = std::string(event);
+    if (event == board_names::kMp4Saved || event == board_names::kGifSaved) finished_event = std::string(event);
   })};
   // An error in the log means the recording cannot finish (a missing reference, a failed
   // recorder): stop at once with it instead of waiting out the time limit.
   LogCapture errors;
   session.load_scene(o.scene);
   // The scene may declare the switches itself; the command line wins.
-  board.get_bool("square")->set(o.square);
-  if (board.find("gif")) board.get_bool("gif")->set(o.gif);
+  board.get_bool(board_names::kSquare)->set(o.square);
+  if (board.find(board_names::kGif)) board.get_bool(board_names::kGif)->set(o.gif);
 
   ProgressLine progress(io.err);
   const double limit = o.max_seconds;
@@ -185,7 +186,7 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
                              " s of engine time (no \"t\" or \"ok\" reached its graph); see the log above, or raise "
                              "--max-seconds");
   }
-  const std::string path = board.get_string("pp")->as_string();
+  const std::string path = board.get_string(board_names::kPublishedPath)->as_string();
   if (path.empty() || !std::filesystem::exists(path))
     throw std::runtime_error("the recording finished but \"pp\" names no file: '" + path + "'");
   if (!o.output.empty()) copy_out(path, o.output);

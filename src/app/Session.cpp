@@ -9,6 +9,7 @@
 #include "board/LibraryArchive.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/graph/Board.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/anim/Animator.h"
@@ -70,6 +71,7 @@ Session::Session(const SessionOptions& options) : options_(options) {
   install_desktop_platform(*engine_, platform);
   apply_library_defaults(engine_->service<AppConfig>(), data_root() / "assets" / "library");
   WebClient::install(*engine_);
+  engine_->install_service(std::make_unique<Board>());
   RenderServices::install(*engine_);
   UiServices::install(*engine_);
   install_animation_system(*engine_);

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "board/BoardNames.h"
 #include "platform/engine/Engine.h"
 #include "platform/graph/Board.h"
 #include "platform/render/Camera.h"
@@ -18,15 +19,15 @@ void CaptureTarget::on_enable() {
 
 void log_screen_value(Board& board) {
   std::ostringstream line;
-  line << board.get_float("screen")->as_float();
+  line << board.get_float(board_names::kScreen)->as_float();
   Log::info(line.str());
 }
 
 void CaptureTarget::init() {
-  Board& board = Board::of(engine());
-  const bool square = board.get_bool("square")->as_bool();
+  Board& board = service<Board>();
+  const bool square = board.get_bool(board_names::kSquare)->as_bool();
   log_screen_value(board);
-  rt = RenderServices::pool(engine()).get_temporary(square ? 720 : 1280, 720, 24);
+  rt = service<RenderTexturePool>().get_temporary(square ? 720 : 1280, 720, 24);
   height = 1080;
   width = square ? 1080 : 1920;
   rt->use_mipmap = false;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "board/BoardNames.h"
 #include "board/WorkFolder.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Engine.h"
@@ -93,7 +94,7 @@ Routine Record::startRecord(std::string namenim) {
 }
 
 Routine Record::videoFrame(std::string namenim) {
-  Board& board = Board::of(engine());
+  Board& board = service<Board>();
   anim->set_enabled(true);
   prepare_scratch_folder(folderVideo);
   if (GameObject* hide = ObjectHandle(hideCanvas).get()) hide->set_active(false);
@@ -111,7 +112,7 @@ Routine Record::videoFrame(std::string namenim) {
 
   if (gifRec) {
     // The capture target becomes half size; the camera draws into it.
-    bloblo->rt = RenderServices::pool(engine()).get_temporary(wid / 2, hei / 2, 24);
+    bloblo->rt = service<RenderTexturePool>().get_temporary(wid / 2, hei / 2, 24);
     cam->set_target_texture(bloblo->rt);
     co_await end_of_frame();
     m_Recorder->Setup(false, wid / 2, hei / 2, 8, 256, 0, 20);
@@ -121,7 +122,7 @@ Routine Record::videoFrame(std::string namenim) {
     m_Recorder->Save();
     m_Progress = 0;
     if (bloblo->rt) {
-      RenderServices::pool(engine()).release_temporary(bloblo->rt);
+      service<RenderTexturePool>().release_temporary(bloblo->rt);
       bloblo->rt.reset();
     }
     cam->set_target_texture(nullptr);
@@ -173,10 +174,10 @@ Routine Record::stopRecok() {
   if (file_exists(path)) request_media_scan(JavaBridge::current(), path);
   Log::info(path);
   m_LastFile = path;
-  Board::of(engine()).get_string("pp")->set(path);
+  service<Board>().get_string(board_names::kPublishedPath)->set(path);
   cam->set_target_texture(nullptr);
   // `inputTarget`'s clean-up: nothing of ours hangs off that raw image, so there is nothing to remove.
-  if (behavior) behavior->send_event("t");
+  if (behavior) behavior->send_event(board_names::kMp4Saved);
 }
 
 Routine Record::rendernow(std::string nname, bool isGif) {
@@ -185,7 +186,7 @@ Routine Record::rendernow(std::string nname, bool isGif) {
   anim->speed = sliderTime->value();
   co_await end_of_frame();
   if (anim) anim->stop();
-  if (RenderServices::installed(engine())) RenderServices::pool(engine()).release_unused();
+  if (RenderServices::installed(engine())) service<RenderTexturePool>().release_unused();
   co_await end_of_frame();
   start_routine(checkRec(std::move(nname)));
 }
@@ -200,7 +201,7 @@ Routine Record::checkRec(std::string nname) {
 void Record::stopRecording() {
   Recorder* recorder = m_Recorder.get();
   if (!recorder) {
-    if (stepStop) stepStop->send_event("y");
+    if (stepStop) stepStop->send_event(board_names::kNothingToStop);
     return;
   }
   recorder->Save();
@@ -218,8 +219,8 @@ void Record::OnFileSaved(int /*id*/, std::string filepath) {
   path = filepath;
   m_IsSaving = false;
   m_LastFile = filepath;
-  Board::of(engine()).get_string("pp")->set(path);
-  if (behavior) behavior->send_event("ok");
+  service<Board>().get_string(board_names::kPublishedPath)->set(path);
+  if (behavior) behavior->send_event(board_names::kGifSaved);
 }
 
 JavaHandle& Record::GetJavaObject() {

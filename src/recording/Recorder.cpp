@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "board/BoardNames.h"
 #include "board/WorkFolder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
@@ -53,7 +54,7 @@ void Recorder::ComputeHeight() {
   }
   CaptureTarget* view = mView.get();
   if (!view || !view->rt) return;
-  if (Board::of(engine()).get_bool("square")->as_bool()) {
+  if (service<Board>().get_bool(board_names::kSquare)->as_bool()) {
     m_Width = m_Height = view->rt->height();
   } else {
     m_Width = view->rt->width();
@@ -204,7 +205,7 @@ Routine Recorder::PreProcess(std::string filename) {
       readable->apply();
       RenderTexture::set_active(nullptr);
       frame.reset();  // the frame texture goes as soon as it has been read
-      if (RenderServices::installed(engine())) RenderServices::pool(engine()).release_unused();
+      if (RenderServices::installed(engine())) service<RenderTexturePool>().release_unused();
       GifFrame gif;
       gif.Width = readable->width();
       gif.Height = readable->height();

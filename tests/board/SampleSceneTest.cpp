@@ -19,6 +19,7 @@ struct SampleScene : ::testing::Test {
   SampleScene() {
     register_board_types();
     engine.install_service(std::make_unique<Storage>(tmp.path())).prepare();
+    engine.install_service(std::make_unique<Board>());
   }
   testing::TempFolder tmp;
   Engine engine;
@@ -36,7 +37,7 @@ TEST_F(SampleScene, MovesTheOldWorkFolderAndEndsReady) {
   testing::write_file(tmp / "Glyphreel" / "Glyphreel-20240307090502.mp4", "mp4");
   run();
   EXPECT_EQ(shell().current_state(), "Ready");
-  EXPECT_TRUE(Board::of(engine).get_bool("started")->as_bool());
+  EXPECT_TRUE(engine.service<Board>().get_bool("started")->as_bool());
   EXPECT_EQ(testing::read_file(data() / "GifCapture-240307090502.gif"), "gif");
   EXPECT_EQ(testing::read_file(data() / "Glyphreel-20240307090502.mp4"), "mp4");
   EXPECT_FALSE(fs::exists(tmp / "Glyphreel"));

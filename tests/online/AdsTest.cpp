@@ -120,8 +120,8 @@ TEST_F(Ads, APopupIsShownOnceTheInterstitialIsReady) {
 TEST_F(Ads, TheBannerIsDrawnAcrossTheTopOfTheScreen) {
   load(R"({"instanceName": "home", "topPos": true, "clearAtFirst": true})");
   engine.run(2);
-  RenderServices::pipeline(engine).render_frame();
-  const Bitmap& screen = RenderServices::screen(engine).framebuffer()->pixels();
+  engine.service<RenderPipeline>().render_frame();
+  const Bitmap& screen = engine.service<Screen>().framebuffer()->pixels();
   const Rgba8 top = screen.at(screen.width() / 2, screen.height() - 5);
   const Rgba8 bottom = screen.at(screen.width() / 2, 5);
   EXPECT_NE(top, (Rgba8{0, 0, 0, 255}));

@@ -92,7 +92,7 @@ struct RecordTest : RecordingFixture {
     record->getCap("Intro", gif);
     const bool heard = engine.run_until([&] { return std::find(events.begin(), events.end(), event) != events.end(); }, 2000);
     EXPECT_TRUE(heard) << "no \"" << event << "\" reached the graph";
-    return Board::of(engine).get_string("pp")->as_string();
+    return engine.service<Board>().get_string("pp")->as_string();
   }
   myView* find_view() { return engine.find_first_of_type<myView>(); }
 };
@@ -126,7 +126,7 @@ TEST_F(RecordTest, TheFirstCallProposesAGlyphreelNameAndLaterRecordingsKeepTheFi
   EXPECT_TRUE(std::regex_match(record->path, std::regex(".*/Glyphreel/Glyphreel-[0-9]{14}\\.mp4"))) << record->path;
   engine.run_until([&] { return !events.empty(); }, 2000);
   const std::string first = record->path;
-  EXPECT_EQ(Board::of(engine).get_string("pp")->as_string(), first);
+  EXPECT_EQ(engine.service<Board>().get_string("pp")->as_string(), first);
   find_view()->stopNow = false;
   events.clear();
   record->getCap("Intro", false);

@@ -15,6 +15,7 @@
 #include "platform/render/RenderServices.h"
 #include "platform/services/DesktopPlatform.h"
 #include "platform/services/Storage.h"
+#include "platform/ui/UiServices.h"
 #include "recording/Record.h"
 #include "recording/Recorder.h"
 #include "support/TempFolder.h"
@@ -29,16 +30,17 @@ struct RecordingFixture : ::testing::Test {
 
   RecordingFixture() {
     install_desktop_platform(engine, DesktopPlatformOptions{storage.str(), {}});
+    Board& board = engine.install_service(std::make_unique<Board>());
     RenderServices::install(engine);
+    UiServices::install(engine);
     install_animation_system(engine);
-    Board& board = Board::of(engine);
     board.variables().define("square", VariableKind::Bool);
     board.variables().define("screen", VariableKind::Float);
     board.variables().define("pp", VariableKind::String);
   }
 
   std::string data_folder() { return engine.service<Storage>().data_folder(); }
-  void set_square(bool square) { Board::of(engine).get_bool("square")->set(square); }
+  void set_square(bool square) { engine.service<Board>().get_bool("square")->set(square); }
 };
 
 }  // namespace gr::testing

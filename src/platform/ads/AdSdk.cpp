@@ -83,12 +83,12 @@ AdSdk::AdSdk(Engine& engine, AdSdkSettings settings) : engine_(engine), settings
       interstitial_picture_ = load(settings_.pictures / "interstitial.png");
   }
   overlay_ = std::make_unique<Overlay>(*this);
-  if (RenderServices::installed(engine_)) RenderServices::pipeline(engine_).add_layer(*overlay_);
+  if (RenderServices::installed(engine_)) engine_.service<RenderPipeline>().add_layer(*overlay_);
 }
 
 AdSdk::~AdSdk() {
   *alive_ = false;
-  if (RenderServices::installed(engine_)) RenderServices::pipeline(engine_).remove_layer(*overlay_);
+  if (RenderServices::installed(engine_)) engine_.service<RenderPipeline>().remove_layer(*overlay_);
 }
 
 void AdSdk::initialise(const std::map<std::string, std::string>& properties) {

@@ -248,4 +248,11 @@ class Engine {
 // Waits until the routine `id` has ended (at once when it already has).
 WaitAwaiter wait_for(RoutineId id);
 
+// The running engine's service of type T. Services are installed explicitly, by the Session (or a
+// test) before the scene needs them; a missing one throws std::logic_error naming it.
+template <class T>
+T& service() {
+  return Engine::get().service<T>();
+}
+
 }  // namespace gr

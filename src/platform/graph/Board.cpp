@@ -5,13 +5,6 @@
 
 namespace gr {
 
-Board& Board::of(Engine& engine) {
-  if (Board* b = engine.find_service<Board>()) return *b;
-  return engine.install_service(std::make_unique<Board>());
-}
-
-Board& Board::current() { return of(Engine::get()); }
-
 bool variable_matches(const Variable& v, VariableKind kind, VariableKind element_kind) {
   if (kind == VariableKind::Variant) return true;
   if (v.kind() != kind) return false;

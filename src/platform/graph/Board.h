@@ -1,6 +1,7 @@
 #pragma once
 // The state board: the global variables that every graph and every component reads and writes by
-// name. One board lives on the engine (a service) for the whole run and survives scene changes;
+// name. One board lives on the engine (a service the Session installs; `service<Board>()`) for the
+// whole run and survives scene changes;
 // scene files declare its variables and their first values (the "board" section,
 // docs/scene-format.md).
 //
@@ -22,11 +23,6 @@ class Engine;
 
 class Board {
  public:
-  // The engine's board, installed on first use.
-  static Board& of(Engine& engine);
-  // The board of the running engine (throws std::logic_error when no engine runs).
-  static Board& current();
-
   VariableSet& variables() { return variables_; }
   const VariableSet& variables() const { return variables_; }
 

@@ -131,7 +131,7 @@ struct GraphBuild {
     const std::string n = name.get<std::string>();
     if (!board_only)
       if (VariablePtr v = graph.variables().find(n)) return v;
-    if (VariablePtr v = Board::of(ctx.engine).find(n)) return v;
+    if (VariablePtr v = ctx.engine.service<Board>().find(n)) return v;
     ctx.fail(np, board_only ? "the board has no variable \"" + n + "\" (declare it in the scene's \"board\" section)"
                             : "no variable \"" + n + "\" in this graph or on the board (declare it under the graph's "
                               "\"variables\" or in the scene's \"board\" section)");
@@ -330,7 +330,7 @@ struct GraphBuild {
 }  // namespace
 
 void GraphLoader::load_board(const json& section, SceneContext& ctx, const std::string& pointer) {
-  define_variables(Board::of(ctx.engine).variables(), section, ctx, pointer, true);
+  define_variables(ctx.engine.service<Board>().variables(), section, ctx, pointer, true);
 }
 
 void GraphLoader::load_graph(StateGraph& graph, const json& entry, SceneContext& ctx, const std::string& pointer) {

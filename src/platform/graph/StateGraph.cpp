@@ -88,7 +88,7 @@ VariablePtr StateGraph::variable(std::string_view name, VariableKind kind, Varia
                           describe_graph() + ": its " + own->describe() + " is not a " +
                               lookup_label(kind, element_kind));
   }
-  const Board& board = Board::of(engine());
+  const Board& board = service<Board>();
   if (VariablePtr global = board.find(name)) {
     if (variable_matches(*global, kind, element_kind)) return global;
     return fresh_variable(name, kind, element_kind,

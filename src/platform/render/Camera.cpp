@@ -16,7 +16,7 @@ void Camera::set_clear_flags(CameraClearFlags flags) {
 
 RenderTexture& Camera::render_target() const {
   if (targetTexture) return *targetTexture;
-  return *RenderServices::screen(engine()).framebuffer();
+  return *service<Screen>().framebuffer();
 }
 
 float Camera::aspect() const {
@@ -24,11 +24,11 @@ float Camera::aspect() const {
   return t.height() > 0 ? static_cast<float>(t.width()) / static_cast<float>(t.height()) : 1.0f;
 }
 
-void Camera::render() { RenderServices::pipeline(engine()).render_camera(*this, nullptr); }
+void Camera::render() { service<RenderPipeline>().render_camera(*this, nullptr); }
 
 void Camera::render_with_shader(const ShaderPtr& shader, const std::string& replacement_tag) {
   (void)replacement_tag;
-  RenderServices::pipeline(engine()).render_camera(*this, shader);
+  service<RenderPipeline>().render_camera(*this, shader);
 }
 
 std::optional<Vec3> Camera::world_to_pixel(Vec3 world) const {

@@ -24,7 +24,7 @@ void RenderPipeline::remove_layer(RenderLayer& layer) { std::erase(layers_, &lay
 void RenderPipeline::render_frame() {
   std::vector<Camera*> cameras = engine_.find_all_of_type<Camera>();
   std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-  Screen& screen = RenderServices::screen(engine_);
+  Screen& screen = engine_.service<Screen>();
   const bool screen_cleared = std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) {
     return !c->targetTexture && c->clearFlags == CameraClearFlags::SolidColor;
   });
@@ -54,7 +54,7 @@ void RenderPipeline::clear_screen(Screen& screen) {
 void RenderPipeline::render_camera(Camera& camera, const ShaderPtr& replacement) {
   ++camera_renders_;
   // Hold the target for the whole render: a hook may replace the camera's target texture.
-  RenderTexturePtr target = camera.targetTexture ? camera.targetTexture : RenderServices::screen(engine_).framebuffer();
+  RenderTexturePtr target = camera.targetTexture ? camera.targetTexture : engine_.service<Screen>().framebuffer();
   if (camera.clearFlags == CameraClearFlags::SolidColor) target->clear(camera.backgroundColor);
   for (RenderLayer* layer : std::vector<RenderLayer*>(layers_)) layer->draw_camera(camera, *target, replacement);
 
@@ -72,7 +72,7 @@ void RenderPipeline::render_camera(Camera& camera, const ShaderPtr& replacement)
   const bool copy_wanted = std::any_of(refs.begin(), refs.end(), [](const ComponentRef& r) {
     return dynamic_cast<const ReadsRenderImage*>(Ref<Component>(r).get()) != nullptr;
   });
-  RenderTexturePool& pool = RenderServices::pool(engine_);
+  RenderTexturePool& pool = engine_.service<RenderTexturePool>();
   RenderTexturePtr copy;
   if (copy_wanted) {
     copy = pool.get_temporary(target->width(), target->height(), target->depth());

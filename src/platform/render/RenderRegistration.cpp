@@ -162,9 +162,8 @@ AssetPtr load_render_texture(const json& e, SceneContext& ctx, const std::string
 void load_screen(const json& j, SceneContext& ctx, const std::string& p) {
   if (!j.is_object()) ctx.fail(p, "expected {\"size\": [width, height], \"dpi\": ..., \"fullScreen\": ...}");
   AssetCatalog::check_keys(j, {"size", "dpi", "fullScreen"}, ctx, p);
-  Screen* current = ctx.engine.find_service<Screen>();
-  ScreenSettings s;
-  if (current) s = {current->width(), current->height(), current->dpi()};
+  Screen& screen = ctx.engine.service<Screen>();
+  ScreenSettings s{screen.width(), screen.height(), screen.dpi()};
   if (j.contains("size")) {
     auto v = numbers(j, "size", 2, ctx, p);
     s.width = static_cast<int>(v[0]);
@@ -172,10 +171,10 @@ void load_screen(const json& j, SceneContext& ctx, const std::string& p) {
   }
   s.dpi = AssetCatalog::number_at(j, "dpi", s.dpi, ctx, p);
   try {
-    RenderServices::install(ctx.engine, s);
+    RenderServices::install(ctx.engine, s);  // installed already: changes the screen
     if (j.contains("fullScreen")) {
       if (!j["fullScreen"].is_boolean()) ctx.fail(p + "/fullScreen", "expected true or false");
-      RenderServices::screen(ctx.engine).set_full_screen(j["fullScreen"].get<bool>());
+      screen.set_full_screen(j["fullScreen"].get<bool>());
     }
   } catch (const RenderError& e) {
     ctx.fail(p, e.what());

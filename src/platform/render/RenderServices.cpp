@@ -21,25 +21,4 @@ void RenderServices::install(Engine& engine, const ScreenSettings& s) {
 
 bool RenderServices::installed(const Engine& engine) { return engine.find_service<Screen>() != nullptr; }
 
-static void ensure(Engine& engine) {
-  if (!RenderServices::installed(engine)) RenderServices::install(engine);
-}
-
-Screen& RenderServices::screen(Engine& engine) {
-  ensure(engine);
-  return engine.service<Screen>();
-}
-GraphicsDevice& RenderServices::device(Engine& engine) {
-  ensure(engine);
-  return engine.service<GraphicsDevice>();
-}
-RenderTexturePool& RenderServices::pool(Engine& engine) {
-  ensure(engine);
-  return engine.service<RenderTexturePool>();
-}
-RenderPipeline& RenderServices::pipeline(Engine& engine) {
-  ensure(engine);
-  return engine.service<RenderPipeline>();
-}
-
 }  // namespace gr

@@ -3,9 +3,9 @@
 // render textures and the render pipeline, plus the two systems that drive them (cameras render
 // in phase 7; the pool ages its free textures after each frame).
 //
-// `install` is optional: every accessor installs the services with the defaults (a 1080 × 1920
-// screen at 420 dpi) when they are missing, so a scene with a camera just works. Call `install`
-// first to choose another screen.
+// The Session (or a test) installs them before a scene needs them; components reach them with
+// `service<Screen>()`, `service<RenderTexturePool>()` and so on. The default screen is 1080 × 1920
+// at 420 dpi; a scene's "screen" section changes it.
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/RenderPipeline.h"
 #include "platform/render/RenderTexturePool.h"
@@ -26,11 +26,6 @@ class RenderServices {
   // Installs the services once; a later call only changes the screen to `screen`.
   static void install(Engine& engine, const ScreenSettings& screen = {});
   static bool installed(const Engine& engine);
-
-  static Screen& screen(Engine& engine);
-  static GraphicsDevice& device(Engine& engine);
-  static RenderTexturePool& pool(Engine& engine);
-  static RenderPipeline& pipeline(Engine& engine);
 };
 
 }  // namespace gr

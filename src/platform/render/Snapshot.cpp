@@ -1,5 +1,6 @@
 #include "platform/render/Snapshot.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/Texture.h"
@@ -12,6 +13,6 @@ void save_texture_png(const Texture& texture, const std::filesystem::path& file)
   ImageCodec::write_png(texture.pixels(), file);
 }
 
-void save_screen_png(Engine& engine, const std::filesystem::path& file) { RenderServices::screen(engine).save_png(file); }
+void save_screen_png(Engine& engine, const std::filesystem::path& file) { engine.service<Screen>().save_png(file); }
 
 }  // namespace gr

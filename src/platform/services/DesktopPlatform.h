@@ -8,8 +8,8 @@
 // Settings read here: "storage" (see Storage) and "installed_packages" (comma-separated package
 // ids the package manager reports as installed besides the app itself).
 //
-// Components reach them with engine.service<Storage>(), engine.service<StoredSettings>(),
-// engine.service<AppConfig>() and JavaBridge::current().
+// Components reach them with service<Storage>(), service<StoredSettings>(), service<AppConfig>()
+// and JavaBridge::current().
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -2,13 +2,11 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/render/EnumValue.h"
-#include "platform/ui/UiServices.h"
 
 namespace gr {
 
 void Canvas::awake() {
   transform().make_rect();
-  UiServices::install(engine());
 }
 
 void Canvas::set_render_mode(RenderMode mode) {

@@ -11,7 +11,7 @@
 
 namespace gr {
 
-CanvasRenderer::CanvasRenderer(Engine& engine) : engine_(engine) { RenderServices::pipeline(engine).add_layer(*this); }
+CanvasRenderer::CanvasRenderer(Engine& engine) : engine_(engine) { engine.service<RenderPipeline>().add_layer(*this); }
 
 CanvasRenderer::~CanvasRenderer() {
   if (auto* p = engine_.find_service<RenderPipeline>()) p->remove_layer(*this);
@@ -64,7 +64,7 @@ void CanvasRenderer::draw_overlay(RenderTexture& screen) {
 }
 
 UiHit CanvasRenderer::raycast(Vec2 point) {
-  Screen& screen = RenderServices::screen(engine_);
+  Screen& screen = engine_.service<Screen>();
   auto topmost = [&](Canvas* c, const Camera* cam) -> Graphic* {
     std::vector<Graphic*> order;
     for_each_graphic(c->game_object(), [&](Graphic& g) {

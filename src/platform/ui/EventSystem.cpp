@@ -4,7 +4,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/CanvasRenderer.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/UiServices.h"
+#include "platform/ui/CanvasRenderer.h"
 
 namespace gr {
 namespace {
@@ -44,8 +44,6 @@ float distance_squared(Vec2 a, Vec2 b) {
 
 }  // namespace
 
-void EventSystem::awake() { UiServices::install(engine()); }
-
 EventSystem* EventSystem::current(Engine& engine) { return engine.find_first_of_type<EventSystem>(); }
 
 void EventSystem::process(const std::vector<PointerInputEvent>& events) {
@@ -61,7 +59,7 @@ void EventSystem::process(const std::vector<PointerInputEvent>& events) {
 
 void EventSystem::press(Pointer& p, const PointerInputEvent& e) {
   if (p.held) release(p, {PointerInputEvent::Kind::Release, e.pointer_id, p.data.position, p.data.button});
-  const UiHit hit = UiServices::canvas_renderer(engine()).raycast(e.position);
+  const UiHit hit = service<CanvasRenderer>().raycast(e.position);
   GameObject* over = hit.graphic ? &hit.graphic->game_object() : nullptr;
   p = Pointer{};
   p.held = true;
@@ -120,7 +118,7 @@ void EventSystem::release(Pointer& p, const PointerInputEvent& e) {
   PointerEventData& d = p.data;
   d.delta = e.position - d.position;
   d.position = e.position;
-  const UiHit hit = UiServices::canvas_renderer(engine()).raycast(e.position);
+  const UiHit hit = service<CanvasRenderer>().raycast(e.position);
   d.pointer_current = hit.graphic ? &hit.graphic->game_object() : nullptr;
   d.event_camera = hit.camera;
   d.press_event_camera = Ref<Camera>(p.press_camera).get();

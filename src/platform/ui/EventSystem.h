@@ -21,7 +21,6 @@ class EventSystem : public Component {
   int drag_threshold() const { return pixelDragThreshold; }
   void set_drag_threshold(int pixels) { pixelDragThreshold = pixels < 0 ? 0 : pixels; }
 
-  void awake() override;
   void process(const std::vector<PointerInputEvent>& events);
 
   // The event system that handles input now, or nullptr.

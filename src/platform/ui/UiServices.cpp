@@ -18,14 +18,4 @@ void UiServices::install(Engine& engine) {
   });
 }
 
-CanvasRenderer& UiServices::canvas_renderer(Engine& engine) {
-  install(engine);
-  return engine.service<CanvasRenderer>();
-}
-
-PointerInput& UiServices::pointer_input(Engine& engine) {
-  install(engine);
-  return engine.service<PointerInput>();
-}
-
 }  // namespace gr

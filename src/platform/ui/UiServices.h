@@ -1,7 +1,8 @@
 #pragma once
 // The UI layer's engine services: the canvas renderer (a render layer of the RenderPipeline), the
 // pointer input queue, and the input system that hands the queue to the current EventSystem at
-// the start of each frame. Installed by the first Canvas or EventSystem that wakes, or by hand.
+// the start of each frame. Installed by the Session (or a test) before a scene with a canvas loads;
+// reached with `service<CanvasRenderer>()` and `service<PointerInput>()`.
 namespace gr {
 
 class CanvasRenderer;
@@ -10,9 +11,8 @@ class PointerInput;
 
 class UiServices {
  public:
+  // Installs the services once (a later call does nothing). Needs the render services.
   static void install(Engine& engine);
-  static CanvasRenderer& canvas_renderer(Engine& engine);
-  static PointerInput& pointer_input(Engine& engine);
 };
 
 }  // namespace gr

@@ -13,7 +13,7 @@
 #include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/PointerInput.h"
-#include "platform/ui/UiServices.h"
+#include "platform/ui/PointerInput.h"
 
 namespace gr {
 namespace {
@@ -44,7 +44,7 @@ struct DesktopWindow::Impl {
 std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const Options& options) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw sdl_error("start the video system");
   auto impl = std::make_unique<Impl>();
-  const Screen& screen = RenderServices::screen(engine);
+  const Screen& screen = engine.service<Screen>();
   const double scale = std::min({1.0, static_cast<double>(options.max_width) / screen.width(),
                                  static_cast<double>(options.max_height) / screen.height()});
   const int w = std::max(1, static_cast<int>(screen.width() * scale));
@@ -57,7 +57,6 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const Options
   if (!impl->renderer) throw sdl_error("draw into the window");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   impl->pacer = FramePacer(std::max(1, options.frames_per_second));
-  UiServices::install(engine);
   auto window = std::unique_ptr<DesktopWindow>(new DesktopWindow(engine, std::move(impl)));
   DesktopWindow* self = window.get();
   window->input_system_ = engine.add_system(SystemPhase::Input, "window input", [self] { self->pump_events(); });
@@ -96,8 +95,8 @@ int DesktopWindow::height() const {
 }
 
 void DesktopWindow::pump_events() {
-  const Screen& screen = RenderServices::screen(engine_);
-  PointerInput& input = UiServices::pointer_input(engine_);
+  const Screen& screen = engine_.service<Screen>();
+  PointerInput& input = engine_.service<PointerInput>();
   // Window pixels -> screen pixels (y up), through the letterboxed picture.
   auto to_screen = [&](int x, int y) {
     int ww = 0, wh = 0;
@@ -136,7 +135,7 @@ void DesktopWindow::pump_events() {
 }
 
 void DesktopWindow::present() {
-  const RenderTexture& frame = *RenderServices::screen(engine_).framebuffer();
+  const RenderTexture& frame = *engine_.service<Screen>().framebuffer();
   const Bitmap& pixels = frame.pixels();
   if (!impl_->texture || impl_->texture_w != pixels.width() || impl_->texture_h != pixels.height()) {
     if (impl_->texture) SDL_DestroyTexture(impl_->texture);

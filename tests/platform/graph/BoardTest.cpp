@@ -7,16 +7,17 @@
 namespace gr {
 namespace {
 
-TEST(Board, IsOneServicePerEngine) {
+TEST(Board, IsTheOneServiceOfItsEngine) {
   Engine engine;
-  Board& a = Board::of(engine);
-  EXPECT_EQ(&a, &Board::of(engine));
-  EXPECT_EQ(&a, &Board::current());
+  EXPECT_THROW(service<Board>(), std::logic_error);  // nothing installs it behind the Session's back
+  Board& a = engine.install_service(std::make_unique<Board>());
+  EXPECT_EQ(&a, &engine.service<Board>());
+  EXPECT_EQ(&a, &service<Board>());
 }
 
 TEST(Board, AMissingNameIsLoggedAndAFreshUnattachedVariableStandsIn) {
   Engine engine;
-  Board& board = Board::of(engine);
+  Board& board = engine.install_service(std::make_unique<Board>());
   LogCapture log;
   VariablePtr v = board.get_string("pp");
   EXPECT_TRUE(log.contains(LogLevel::Warning, "the board has no variable \"pp\" (string)"));
@@ -28,7 +29,7 @@ TEST(Board, AMissingNameIsLoggedAndAFreshUnattachedVariableStandsIn) {
 
 TEST(Board, ALookupOfAnotherKindIsAMissTooAndLeavesTheVariableAlone) {
   Engine engine;
-  Board& board = Board::of(engine);
+  Board& board = engine.install_service(std::make_unique<Board>());
   board.variables().define("square", VariableKind::Bool)->set(true);
   LogCapture log;
   VariablePtr wrong = board.get_int("square");
@@ -40,7 +41,7 @@ TEST(Board, ALookupOfAnotherKindIsAMissTooAndLeavesTheVariableAlone) {
 
 TEST(Board, AWriteIsSeenAtOnceByEveryHolder) {
   Engine engine;
-  Board& board = Board::of(engine);
+  Board& board = engine.install_service(std::make_unique<Board>());
   board.variables().define("started", VariableKind::Bool);
   VariablePtr one = board.get_bool("started");
   VariablePtr two = board.get_bool("started");

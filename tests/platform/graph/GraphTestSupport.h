@@ -30,7 +30,7 @@ struct Probe : Component {
   void fail() { throw std::runtime_error("probe failed on purpose"); }
   // Writes the board's "pp" first and sends the event last, as the app's components do.
   void publish(std::string path) {
-    Board::of(engine()).get_string("pp")->set(path);
+    service<Board>().get_string("pp")->set(path);
     if (StateGraph* g = first_graph(game_object())) g->send_event("t");
   }
 };
@@ -85,6 +85,7 @@ struct GraphFixture : ::testing::Test {
   GraphFixture() {
     register_test_types();
     ProbeAction::journal().clear();
+    engine.install_service(std::make_unique<Board>());
   }
   Engine engine;
 
@@ -105,7 +106,7 @@ struct GraphFixture : ::testing::Test {
     if (!g) throw std::runtime_error("no graph on " + std::string(path));
     return *g;
   }
-  Board& board() { return Board::of(engine); }
+  Board& board() { return engine.service<Board>(); }
   std::vector<std::string>& journal() { return ProbeAction::journal(); }
 };
 

@@ -49,9 +49,9 @@ struct CameraInputTest : ::testing::Test {
   FrameList sink;
   void SetUp() override {
     RenderServices::install(engine, {8, 6, 160});
-    RenderServices::pipeline(engine).add_layer(layer);
+    engine.service<RenderPipeline>().add_layer(layer);
   }
-  void TearDown() override { RenderServices::pipeline(engine).remove_layer(layer); }
+  void TearDown() override { engine.service<RenderPipeline>().remove_layer(layer); }
 };
 
 // Row y of a top-row-first frame must hold the picture's row height - 1 - y (counted from the bottom).

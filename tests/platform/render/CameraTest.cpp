@@ -49,9 +49,9 @@ struct CameraFixture : ::testing::Test {
   MarkerLayer layer;
   void SetUp() override {
     RenderServices::install(engine, {8, 4, 160});
-    RenderServices::pipeline(engine).add_layer(layer);
+    engine.service<RenderPipeline>().add_layer(layer);
   }
-  void TearDown() override { RenderServices::pipeline(engine).remove_layer(layer); }
+  void TearDown() override { engine.service<RenderPipeline>().remove_layer(layer); }
 };
 
 TEST_F(CameraFixture, HooksRunAfterTheTargetHoldsThisFramesPicture) {
@@ -71,7 +71,7 @@ TEST_F(CameraFixture, HooksRunAfterTheTargetHoldsThisFramesPicture) {
   engine.step();
   EXPECT_EQ(cam.targetTexture->pixels().at(0, 0), (Rgba8{1, 1, 1, 255}));
   // The temporary source went back to the pool.
-  EXPECT_EQ(RenderServices::pool(engine).loaned_count(), 0u);
+  EXPECT_EQ(engine.service<RenderTexturePool>().loaned_count(), 0u);
 }
 
 // A hook that does not declare it reads the source (the GIF recorder, the video camera input) gets
@@ -81,7 +81,7 @@ class PlainHook : public Component {
   void on_render_image(RenderTexture& source, RenderTexture& destination) override {
     source_ptr = &source;
     destination_ptr = &destination;
-    loaned = RenderServices::pool(engine()).loaned_count();
+    loaned = service<RenderTexturePool>().loaned_count();
   }
   RenderTexture* source_ptr = nullptr;
   RenderTexture* destination_ptr = nullptr;
@@ -97,7 +97,7 @@ TEST_F(CameraFixture, HooksThatDoNotReadTheSourceGetTheTargetItselfAndNoCopy) {
   EXPECT_EQ(hook.destination_ptr, cam.targetTexture.get());
   EXPECT_EQ(hook.source_ptr, cam.targetTexture.get());
   EXPECT_EQ(hook.loaned, 0u);
-  EXPECT_EQ(RenderServices::pool(engine).free_count(), 0u);
+  EXPECT_EQ(engine.service<RenderTexturePool>().free_count(), 0u);
   // One component on the object that reads it gives every hook there the copy.
   auto& probe = obj.add_component<HookProbe>();
   engine.step();
@@ -111,9 +111,9 @@ TEST_F(CameraFixture, ScreenCamerasHookDestinationIsTheScreenAndOverlaysComeLast
   obj.add_component<Camera>();
   auto& probe = obj.add_component<HookProbe>();
   engine.step();
-  EXPECT_EQ(probe.destination_ptr, RenderServices::screen(engine).framebuffer().get());
+  EXPECT_EQ(probe.destination_ptr, engine.service<Screen>().framebuffer().get());
   EXPECT_EQ(layer.overlays, 1);
-  EXPECT_EQ(RenderServices::screen(engine).framebuffer()->pixels().at(1, 0), (Rgba8{9, 9, 9, 255}));
+  EXPECT_EQ(engine.service<Screen>().framebuffer()->pixels().at(1, 0), (Rgba8{9, 9, 9, 255}));
 }
 
 TEST_F(CameraFixture, CamerasRenderInDepthOrderAndOnlyWhenActive) {
@@ -128,9 +128,9 @@ TEST_F(CameraFixture, CamerasRenderInDepthOrderAndOnlyWhenActive) {
   // Without a camera on it, the screen is cleared to black every frame.
   a.set_enabled(false);
   b.set_enabled(false);
-  RenderServices::screen(engine).framebuffer()->pixels().at(5, 3) = {7, 7, 7, 255};
+  engine.service<Screen>().framebuffer()->pixels().at(5, 3) = {7, 7, 7, 255};
   engine.step();
-  EXPECT_EQ(RenderServices::screen(engine).framebuffer()->pixels().at(5, 3), (Rgba8{0, 0, 0, 255}));
+  EXPECT_EQ(engine.service<Screen>().framebuffer()->pixels().at(5, 3), (Rgba8{0, 0, 0, 255}));
 }
 
 // Without a camera or overlay on it (a headless recording) the screen is not cleared again while
@@ -138,8 +138,8 @@ TEST_F(CameraFixture, CamerasRenderInDepthOrderAndOnlyWhenActive) {
 TEST(ScreenClear, AScreenNothingDrawsOnStaysBlackWithoutBeingWrittenEveryFrame) {
   Engine engine;
   RenderServices::install(engine, {8, 4, 160});
-  const RenderTexture& screen = *RenderServices::screen(engine).framebuffer();
-  RenderTexture& writable = *RenderServices::screen(engine).framebuffer();
+  const RenderTexture& screen = *engine.service<Screen>().framebuffer();
+  RenderTexture& writable = *engine.service<Screen>().framebuffer();
   const Rgba8 black{0, 0, 0, 255};
   engine.step();
   const std::uint64_t version = screen.version();

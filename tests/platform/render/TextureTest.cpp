@@ -152,7 +152,8 @@ TEST(RenderTexturePool, ReusesHandedBackTexturesOfTheSameSize) {
 TEST(Screen, DefaultsToAPhoneAndSnapshotsToPng) {
   testing::TempFolder dir;
   Engine engine;
-  Screen& screen = RenderServices::screen(engine);
+  RenderServices::install(engine);
+  Screen& screen = engine.service<Screen>();
   EXPECT_EQ(screen.width(), 1080);
   EXPECT_EQ(screen.height(), 1920);
   EXPECT_FLOAT_EQ(screen.dpi(), 420);

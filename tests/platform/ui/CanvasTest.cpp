@@ -26,7 +26,7 @@ TEST(Canvas, OverlayCanvasCoversTheScreenOnePixelAUnit) {
             "........\n");
   // The canvas follows the screen's size.
   EXPECT_FLOAT_EQ(s.canvas_object->transform().rect_size().x, 8);
-  RenderServices::screen(s.engine).set_resolution(10, 6, false);
+  s.engine.service<Screen>().set_resolution(10, 6, false);
   s.engine.step();
   EXPECT_FLOAT_EQ(s.canvas_object->transform().rect_size().x, 10);
   EXPECT_EQ(s.at(1, 1), kRed);

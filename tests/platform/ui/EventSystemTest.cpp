@@ -51,7 +51,7 @@ struct Events : ::testing::Test {
   void SetUp() override {
     es = &s.engine.create_object("EventSystem").add_component<EventSystem>();
     es->pixelDragThreshold = 10;
-    input = &UiServices::pointer_input(s.engine);
+    input = &s.engine.service<PointerInput>();
   }
   template <class T>
   T& item(const std::string& name, float x, float y, float w, float h, GameObject* parent = nullptr) {

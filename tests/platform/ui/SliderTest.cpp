@@ -47,7 +47,7 @@ TEST(Slider, PressingAndDraggingSetTheValueFromThePointer) {
   auto& slider = track.add_component<Slider>();
   s.box("Background", 0, 0, 100, 20, {0.2f, 0.2f, 0.2f, 1}, &track);
   s.engine.step();
-  auto& input = UiServices::pointer_input(s.engine);
+  auto& input = s.engine.service<PointerInput>();
   input.press({75, 10});
   s.engine.step();
   EXPECT_FLOAT_EQ(slider.value(), 0.75f);

@@ -8,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiRegistration.h"
+#include "platform/ui/UiServices.h"
 
 namespace gr::testing {
 
@@ -19,6 +20,7 @@ struct UiScene {
   UiScene(int width, int height) {
     register_ui_types();
     RenderServices::install(engine, {width, height, 160});
+    UiServices::install(engine);
     canvas_object = &engine.create_object("Canvas");
     canvas = &canvas_object->add_component<Canvas>();
   }
@@ -40,7 +42,7 @@ struct UiScene {
     return img;
   }
 
-  const Bitmap& screen() { return RenderServices::screen(engine).framebuffer()->pixels(); }
+  const Bitmap& screen() { return engine.service<Screen>().framebuffer()->pixels(); }
   Rgba8 at(int x, int y) { return screen().at(x, y); }
 
   // The screen as text, top row first: one character a pixel from `legend` (colour -> char),
