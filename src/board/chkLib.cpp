@@ -21,7 +21,7 @@
 namespace gr {
 
 void chkLib::start() {
-  if (Board::of(engine()).get_bool("started")->as_bool()) {
+  if (service<Board>().get_bool("started")->as_bool()) {
     transform().set_local_scale({0, 0, 0});
     timewait = 0;
   } else {
@@ -44,7 +44,7 @@ Routine chkLib::startSplash() {
   splashWithout->set_active(false);
   downloadDone = false;
   co_await seconds(timewait);
-  Board::of(engine()).get_bool("started")->set(true);
+  service<Board>().get_bool("started")->set(true);
   downloadDone = true;
   checklibObj->transform().set_local_scale({0, 0, 0});
 }

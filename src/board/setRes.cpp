@@ -1,11 +1,12 @@
 #include "board/setRes.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/render/RenderServices.h"
 
 namespace gr {
 
 void setRes::start() {
-  Screen& screen = RenderServices::screen(engine());
+  Screen& screen = service<Screen>();
   const int width = screen.width();
   const int height = screen.height();
   if (2 * height >= 1800) screen.set_resolution((2 * width) / 3, (2 * height) / 3, true);

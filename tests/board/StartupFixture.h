@@ -1,11 +1,12 @@
 #pragma once
 // An engine with what the start-up components need: shared storage in a temporary folder, the
-// stored settings, the configuration, the web client and the board types.
+// stored settings, the configuration, the web client, the state board and the board types.
 #include <memory>
 
 #include "board/BoardTypes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/StoredSettings.h"
+#include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/net/WebClient.h"
 #include "platform/scene/SceneLoader.h"
@@ -27,6 +28,7 @@ struct StartupFixture {
     options.low_speed_seconds = 1;
     options.connect_timeout_seconds = 2;
     WebClient::install(engine, options);
+    engine.install_service(std::make_unique<Board>());
   }
 
   TempFolder folder;

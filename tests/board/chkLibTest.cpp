@@ -69,7 +69,7 @@ struct ChkLib : ::testing::Test, testing::StartupFixture {
     }
     return done();
   }
-  bool started() { return Board::of(engine).get_bool("started")->as_bool(); }
+  bool started() { return engine.service<Board>().get_bool("started")->as_bool(); }
   std::string archive_file() const { return library_archive_file(data_folder); }
 
   testing::LoopbackServer server;
@@ -103,7 +103,7 @@ TEST_F(ChkLib, WithLibPresentTheSplashSendsYOnTheFirstFrameAndStartsAfterTwoSeco
 
 TEST_F(ChkLib, ASecondVisitHidesTheSplashAtOnceWithoutAWait) {
   settings->set_string("lib", "yeah");
-  Board::of(engine).variables().define("started", VariableKind::Bool)->set(true);
+  engine.service<Board>().variables().define("started", VariableKind::Bool)->set(true);
   load();
   engine.step();
   EXPECT_EQ(splash->transform().local_scale(), (Vec3{0, 0, 0}));

@@ -18,7 +18,7 @@ TEST(SetRes, TallScreensGetTwoThirdsOfTheirSizeInFullScreen) {
                         Case{600, 899, 600, 899}, Case{480, 854, 480, 854}}) {
     Engine engine;
     RenderServices::install(engine, {c.width, c.height});
-    Screen& screen = RenderServices::screen(engine);
+    Screen& screen = engine.service<Screen>();
     screen.set_full_screen(false);
     engine.create_object("Shell").add_component<setRes>();
     engine.step();
