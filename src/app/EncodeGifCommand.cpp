@@ -1,6 +1,7 @@
 // `glyphreel encode-gif`: raw RGBA frames (as `ffmpeg -f rawvideo -pix_fmt rgba` writes them, top
 // row first) into an animated GIF, with the same encoder, settings and delay rule as a canvas
-// recording. The frame count is the input size divided by the frame size.
+// recording. The frame count is the input size divided by the frame size. OUTPUT `-` writes the
+// GIF to stdout.
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -8,11 +9,14 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <new>
 #include <ostream>
 #include <system_error>
 
 #include "app/Commands.h"
+#include "platform/engine/InputFile.h"
 #include "platform/engine/WorkerThread.h"
 #include "recording/gif/FrameDelay.h"
 #include "recording/gif/GifEncoder.h"
@@ -91,78 +95,92 @@ Options Parse(const std::vector<std::string>& args) {
   return o;
 }
 
-// Reads whole frames until the input ends; an input that stops inside a frame is refused, since
-// its size would not be a whole number of frames. Rows are read straight into place: the encoder
-// takes them bottom-up, as the engine reads textures back.
-std::vector<GifFrame> ReadFrames(std::istream& in, const Options& o, const std::string& name) {
-  const std::size_t w = static_cast<std::size_t>(o.width), h = static_cast<std::size_t>(o.height);
-  const std::size_t row_bytes = w * 4, frame_bytes = row_bytes * h;
-  std::vector<GifFrame> frames;
-  std::size_t total = 0;
-  for (;;) {
-    GifFrame frame{o.width, o.height, {}};
+std::string FrameShape(const Options& o) {
+  return std::to_string(o.width) + "x" + std::to_string(o.height) + " RGBA frames (" +
+         std::to_string(4ull * static_cast<unsigned>(o.width) * static_cast<unsigned>(o.height)) + " bytes each)";
+}
+
+// Reads whole frames, one at a time, into the frame it is given (the worker's ring reuses them);
+// an input that stops inside a frame is refused, since its size would not be a whole number of
+// frames. Rows are read straight into place: the encoder takes them bottom-up, as the engine reads
+// textures back.
+class FrameReader {
+ public:
+  FrameReader(std::istream& in, const Options& o, std::string name) : in_(in), o_(o), name_(std::move(name)) {}
+
+  bool operator()(GifFrame& frame) {
+    const std::size_t w = static_cast<std::size_t>(o_.width), h = static_cast<std::size_t>(o_.height);
+    const std::size_t row_bytes = w * 4, frame_bytes = row_bytes * h;
+    frame.Width = o_.width;
+    frame.Height = o_.height;
     try {
       frame.Data.resize(w * h);
     } catch (const std::bad_alloc&) {
-      throw std::runtime_error("Not enough memory for " + std::to_string(frames.size() + 1) + " " +
-                               std::to_string(o.width) + "x" + std::to_string(o.height) +
-                               " frames; check --size or give fewer frames");
+      throw std::runtime_error("Not enough memory for a " + std::to_string(o_.width) + "x" +
+                               std::to_string(o_.height) + " frame; check --size");
     }
     std::size_t got = 0;
-    for (std::size_t y = 0; y < h && in; ++y) {
-      in.read(reinterpret_cast<char*>(frame.Data.data() + (h - 1 - y) * w),
-              static_cast<std::streamsize>(row_bytes));
-      got += static_cast<std::size_t>(in.gcount());
+    for (std::size_t y = 0; y < h && in_; ++y) {
+      in_.read(reinterpret_cast<char*>(frame.Data.data() + (h - 1 - y) * w), static_cast<std::streamsize>(row_bytes));
+      got += static_cast<std::size_t>(in_.gcount());
     }
-    total += got;
-    if (got == 0) break;
+    bytes_ += got;
+    if (in_.bad()) throw std::runtime_error("Could not read " + name_);
+    if (got == 0) {
+      if (frames_ == 0)
+        throw std::runtime_error(name_ + " holds no frame; give raw RGBA frames of " + std::to_string(o_.width) +
+                                 "x" + std::to_string(o_.height));
+      return false;
+    }
     if (got < frame_bytes)
-      throw std::runtime_error(name + " holds " + std::to_string(total) +
-                               " bytes, which is not a whole number of " + std::to_string(o.width) +
-                               "x" + std::to_string(o.height) + " RGBA frames (" +
-                               std::to_string(frame_bytes) + " bytes each); check --size");
-    frames.push_back(std::move(frame));
+      throw std::runtime_error(name_ + " holds " + std::to_string(bytes_) + " bytes, which is not a whole number of " +
+                               FrameShape(o_) + "; check --size");
+    ++frames_;
+    return true;
   }
-  if (in.bad()) throw std::runtime_error("Could not read " + name);
-  if (frames.empty())
-    throw std::runtime_error(name + " holds no frame; give raw RGBA frames of " +
-                             std::to_string(o.width) + "x" + std::to_string(o.height));
-  return frames;
-}
+  std::size_t frames() const { return frames_; }
+
+ private:
+  std::istream& in_;
+  const Options& o_;
+  std::string name_;
+  std::size_t frames_ = 0;
+  std::uint64_t bytes_ = 0;
+};
 
 }  // namespace
 
 int encode_gif_command(const std::vector<std::string>& args, CommandIo io) {
   const Options o = Parse(args);
+  const bool to_stdout = o.output == "-";
   // Checked before any reading or encoding: a folder on either side would only fail at the end
   // (reading one gives no reason; the GIF would be encoded whole and then not moved into place).
   std::error_code folder_check;
   if (o.input != "-" && std::filesystem::is_directory(o.input, folder_check))
     throw std::runtime_error(o.input + " is a folder; give a file of raw RGBA frames, or - for stdin");
-  if (std::filesystem::is_directory(o.output, folder_check))
+  if (!to_stdout && std::filesystem::is_directory(o.output, folder_check))
     throw std::runtime_error(o.output + " is a folder; give the GIF's file name");
 
-  std::vector<GifFrame> frames;
-  if (o.input == "-") {
-    frames = ReadFrames(std::cin, o, "standard input");
-  } else {
-    std::ifstream file(o.input, std::ios::binary);
+  const auto frame_bytes = 4ull * static_cast<unsigned>(o.width) * static_cast<unsigned>(o.height);
+  std::ifstream file;
+  std::size_t expected_frames = 0;
+  if (o.input != "-") {
+    // A regular file only: a pipe is read from stdin (-), a device such as /dev/zero never ends.
+    const Result<std::uint64_t> size = regular_file_size(o.input, "file of raw RGBA frames");
+    if (!size) throw std::runtime_error(size.error() + "; give a file of raw RGBA frames, or - for stdin");
+    // A file's size tells at once whether it holds whole frames, before anything is read.
+    if (size.value() % frame_bytes != 0)
+      throw std::runtime_error(o.input + " holds " + std::to_string(size.value()) +
+                               " bytes, which is not a whole number of " + FrameShape(o) + "; check --size");
+    expected_frames = static_cast<std::size_t>(size.value() / frame_bytes);
+    file.open(o.input, std::ios::binary);
     if (!file) {
       std::error_code ec(errno, std::generic_category());
       throw std::runtime_error("Could not open " + o.input + ": " + ec.message());
     }
-    // A file's size tells at once whether it holds whole frames, before anything is read.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(o.input, ec);
-    const auto frame_bytes = 4ull * static_cast<unsigned>(o.width) * static_cast<unsigned>(o.height);
-    if (!ec && size % frame_bytes != 0)
-      throw std::runtime_error(o.input + " holds " + std::to_string(size) +
-                               " bytes, which is not a whole number of " + std::to_string(o.width) +
-                               "x" + std::to_string(o.height) + " RGBA frames (" +
-                               std::to_string(frame_bytes) + " bytes each); check --size");
-    frames = ReadFrames(file, o, o.input);
   }
-  const std::size_t count = frames.size();
+  auto reader = std::make_shared<FrameReader>(o.input == "-" ? std::cin : file, o,
+                                              o.input == "-" ? std::string("standard input") : o.input);
 
   GifEncoder encoder(o.repeat, o.quality);
   encoder.SetDelay(RecorderFrameDelayMs(o.fps));
@@ -173,9 +191,15 @@ int encode_gif_command(const std::vector<std::string>& args, CommandIo io) {
   // The command is the foreground job here, so it does not lower its own priority.
   Worker worker(ThreadPriority::Normal);
   worker.SetEncoder(std::move(encoder));
-  worker.SetFrames(std::move(frames));
-  worker.SetFilePath(o.output);
-  worker.SetPublishMode(PublishMode::Replace);  // the user named the file: an older one is replaced
+  // Frames are read while earlier ones are encoded, into a few reused frames: memory stays the same
+  // whatever the input's length.
+  worker.SetFrameSource([reader](GifFrame& frame) { return (*reader)(frame); }, expected_frames);
+  if (to_stdout) {
+    worker.SetOutputStream(&io.out, "standard output");
+  } else {
+    worker.SetFilePath(o.output);
+    worker.SetPublishMode(PublishMode::Replace);  // the user named the file: an older one is replaced
+  }
   worker.SetThreadCount(threads);
   const auto start = std::chrono::steady_clock::now();
   worker.Start();
@@ -184,12 +208,19 @@ int encode_gif_command(const std::vector<std::string>& args, CommandIo io) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!worker.Saved()) throw std::runtime_error("Could not save " + o.output + ": " + worker.Error());
 
+  const std::size_t count = reader->frames();
+  std::ostringstream summary;
+  summary << count << " frames of " << o.width << "x" << o.height << ", delay " << delay << "/100 s, "
+          << threads << " thread(s): " << std::fixed << std::setprecision(3) << seconds << " s ("
+          << std::setprecision(1) << (seconds > 0 ? static_cast<double>(count) / seconds : 0.0) << " frames/s)";
+  if (to_stdout) {
+    // Standard output holds the GIF: the summary goes to stderr.
+    io.err << summary.str() << "\n";
+    return kExitOk;
+  }
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(o.output, ec);
-  io.out << count << " frames of " << o.width << "x" << o.height << ", delay " << delay
-         << "/100 s, " << threads << " thread(s): " << std::fixed << std::setprecision(3) << seconds
-         << " s (" << std::setprecision(1) << (seconds > 0 ? static_cast<double>(count) / seconds : 0.0)
-         << " frames/s), " << (ec ? 0 : bytes) << " bytes\n";
+  io.out << summary.str() << ", " << (ec ? 0 : bytes) << " bytes\n";
   io.out << o.output << "\n";
   return kExitOk;
 }

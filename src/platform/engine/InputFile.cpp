@@ -46,6 +46,16 @@ std::string byte_size_text(std::uint64_t bytes) {
   return text;
 }
 
+Result<std::uint64_t> regular_file_size(const std::filesystem::path& file, std::string_view what) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0)
+    return Result<std::uint64_t>::failure(file.string() + ": cannot open the " + std::string(what) + ": " +
+                                          errno_text(errno));
+  if (!S_ISREG(info.st_mode))
+    return Result<std::uint64_t>::failure(file.string() + ": " + kind_of(info.st_mode) + ", not a " + std::string(what));
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 Result<std::string> read_input_file(const std::filesystem::path& file, std::string_view what, std::uint64_t max_bytes) {
   using Read = Result<std::string>;
   const std::string name = file.string();

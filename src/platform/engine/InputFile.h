@@ -25,6 +25,10 @@ inline constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>
 Result<std::string> read_input_file(const std::filesystem::path& file, std::string_view what,
                           std::uint64_t max_bytes = kNoSizeLimit);
 
+// The size of a file that is to be read piece by piece; refused as above when it is not a regular
+// file (or cannot be examined).
+Result<std::uint64_t> regular_file_size(const std::filesystem::path& file, std::string_view what);
+
 // "8 MB", "1.5 KB": a byte count for a message.
 std::string byte_size_text(std::uint64_t bytes);
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/engine/Log.h"
+#include "recording/gif/FrameRing.h"
 #include "recording/gif/GifIoError.h"
 
 namespace gr {
@@ -32,6 +33,32 @@ std::unique_ptr<std::ostream> OpenPlainFile(const std::filesystem::path& path) {
 
 }  // namespace
 
+// The frames of one job by number: the vector handed over, or a ring that a reading thread fills.
+class FrameFeed {
+ public:
+  explicit FrameFeed(const std::vector<GifFrame>& frames) : m_Frames(&frames) {}
+  FrameFeed(Worker::FrameSource source, std::size_t slots, ThreadPriority priority, const std::string& name)
+      : m_Ring(std::make_unique<FrameRing>(std::move(source), slots, priority, name)) {}
+
+  // Null past the last frame.
+  const GifFrame* Acquire(std::size_t index) {
+    if (m_Ring) return m_Ring->Acquire(index);
+    return index < m_Frames->size() ? &(*m_Frames)[index] : nullptr;
+  }
+  void Release(std::size_t index) {
+    if (m_Ring) m_Ring->Release(index);
+  }
+  void Cancel() {
+    if (m_Ring) m_Ring->Cancel();
+  }
+  // The number of frames when it is known before they are read (the vector's size).
+  std::size_t KnownCount() const { return m_Ring ? SIZE_MAX : m_Frames->size(); }
+
+ private:
+  const std::vector<GifFrame>* m_Frames = nullptr;
+  std::unique_ptr<FrameRing> m_Ring;
+};
+
 Worker::Worker(ThreadPriority priority) : m_Id(g_NextWorkerId++), m_Priority(priority) {}
 
 Worker::~Worker() {
@@ -52,6 +79,18 @@ void Worker::SetEncoder(GifEncoder encoder) {
 void Worker::SetFrames(std::vector<GifFrame> frames) {
   RequireNotStarted("frames");
   m_Frames = std::move(frames);
+  m_FrameSource = nullptr;
+}
+void Worker::SetFrameSource(FrameSource source, std::size_t expected_frames) {
+  RequireNotStarted("frame source");
+  m_FrameSource = std::move(source);
+  m_ExpectedFrames = expected_frames;
+  m_Frames.clear();
+}
+void Worker::SetOutputStream(std::ostream* stream, std::string name) {
+  RequireNotStarted("output stream");
+  m_OutputStream = stream;
+  m_FilePath = std::move(name);
 }
 void Worker::SetFilePath(std::string path) {
   RequireNotStarted("file path");
@@ -111,40 +150,61 @@ void Worker::Run() {
 
 void Worker::RunJob() {
   const std::filesystem::path target(m_FilePath);
-  std::unique_ptr<std::ostream> stream;
+  std::unique_ptr<std::ostream> file;
   try {
     if (m_FilePath.empty()) throw std::invalid_argument("no file path was given to the worker");
-    if (m_Frames.empty()) throw std::invalid_argument("there are no frames to encode");
-
-    auto made = PublishTemporary::beside(target);
-    if (!made) throw GifIoError(made.error());
-    // Removed with everything written into it whenever the job ends without publishing it.
-    PublishTemporary temp = std::move(made).value();
-    stream = m_OpenStream ? m_OpenStream(temp.path()) : OpenPlainFile(temp.path());
-    if (!stream) throw GifIoError("Could not create " + temp.path().string());
-    m_Encoder.Start(stream.get());
+    if (m_Frames.empty() && !m_FrameSource) throw std::invalid_argument("there are no frames to encode");
 
     const int threads = m_ThreadCount == 0 ? static_cast<int>(WorkerThread::hardware_threads())
                                            : m_ThreadCount;
-    if (threads <= 1 || m_Frames.size() == 1)
-      EncodeInOrder();
+    std::optional<FrameFeed> feed;
+    if (m_FrameSource)
+      // Room for a frame per encoding thread, the one being read and one ready.
+      feed.emplace(std::move(m_FrameSource), static_cast<std::size_t>(std::max(threads, 1)) + 2, m_Priority,
+                   "gif-read-" + std::to_string(m_Id));
     else
-      EncodeInParallel(threads);
+      feed.emplace(m_Frames);
+    // The first frame before any file is made: an input with no frame leaves nothing behind.
+    if (!feed->Acquire(0)) throw std::invalid_argument("there are no frames to encode");
+
+    std::ostream* stream = m_OutputStream;
+    // Removed with everything written into it whenever the job ends without publishing it.
+    std::optional<PublishTemporary> temp;
+    if (!stream) {
+      auto made = PublishTemporary::beside(target);
+      if (!made) throw GifIoError(made.error());
+      temp.emplace(std::move(made).value());
+      file = m_OpenStream ? m_OpenStream(temp->path()) : OpenPlainFile(temp->path());
+      if (!file) throw GifIoError("Could not create " + temp->path().string());
+      stream = file.get();
+    }
+    m_Encoder.Start(stream);
+
+    if (threads <= 1 || feed->KnownCount() == 1)
+      EncodeInOrder(*feed);
+    else
+      EncodeInParallel(threads, *feed);
+    feed.reset();
 
     if (auto finished = m_Encoder.Finish(); !finished) throw GifIoError(finished.error());
-    if (auto* file = dynamic_cast<std::ofstream*>(stream.get())) {
-      errno = 0;
-      file->close();
-      if (!*file) throw GifIoError("Could not close " + temp.path().string());
+    if (m_OutputStream) {
+      if (!m_OutputStream->flush()) throw GifIoError("Could not write the gif to " + m_FilePath);
+      m_SavedPath = m_FilePath;
+    } else {
+      if (auto* plain = dynamic_cast<std::ofstream*>(file.get())) {
+        errno = 0;
+        plain->close();
+        if (!*plain) throw GifIoError("Could not close " + temp->path().string());
+      }
+      file.reset();
+      if (m_Cancelled.load()) throw GifIoError("the save was cancelled");
+      auto published = publish_file(*temp, target, m_PublishMode);
+      if (!published) throw GifIoError(published.error());
+      m_SavedPath = published.value().string();
     }
-    stream.reset();
-    if (m_Cancelled.load()) throw GifIoError("the save was cancelled");
-    auto published = publish_file(temp, target, m_PublishMode);
-    if (!published) throw GifIoError(published.error());
-    m_SavedPath = published.value().string();
   } catch (const std::exception& e) {
     m_Encoder.Abandon();
-    stream.reset();
+    file.reset();
     m_Error = e.what();
     Log::error("Could not save the gif " + m_FilePath + ": " + m_Error);
     return;
@@ -160,13 +220,17 @@ void Worker::RunJob() {
 
 void Worker::ReportProgress(std::size_t done) {
   if (m_Cancelled.load()) throw GifIoError("the save was cancelled");
-  if (m_OnFileSaveProgress)
-    m_OnFileSaveProgress(m_Id, static_cast<float>(done) / static_cast<float>(m_Frames.size()));
+  const std::size_t total = m_Frames.empty() ? m_ExpectedFrames : m_Frames.size();
+  if (m_OnFileSaveProgress && total > 0)
+    m_OnFileSaveProgress(m_Id, static_cast<float>(done) / static_cast<float>(total));
 }
 
-void Worker::EncodeInOrder() {
-  for (std::size_t i = 0; i < m_Frames.size(); ++i) {
-    m_Encoder.AddFrame(&m_Frames[i]);
+void Worker::EncodeInOrder(FrameFeed& feed) {
+  for (std::size_t i = 0;; ++i) {
+    const GifFrame* frame = feed.Acquire(i);
+    if (!frame) break;
+    m_Encoder.AddFrame(frame);
+    feed.Release(i);
     ReportProgress(i);
   }
 }
@@ -184,8 +248,13 @@ void Worker::EncodeInOrder() {
 // was measured slower at 4 threads: a frame that is ready waits while the writer is busy.) A task's
 // error is kept with its frame and raised when the writer reaches that
 // frame, so the frames before it are written exactly as on one thread.
-void Worker::EncodeInParallel(int threads) {
-  const std::size_t n = m_Frames.size();
+//
+// Frames come from the feed: a quantising task takes its frame from it and gives it back as soon as
+// the indices are made. When the frame count is not known in advance (frames being read), it is
+// the first frame number that the feed answers with nothing; the frames in flight are never more
+// than `window`, so their slots form a ring of that size.
+void Worker::EncodeInParallel(int threads, FrameFeed& feed) {
+  std::size_t n = feed.KnownCount();  // lowered to the real count once the input's end is seen
   const std::size_t encoders = std::min<std::size_t>(static_cast<std::size_t>(threads), n);
   const std::size_t buffer_limit = 2 * encoders;
   const std::size_t window = 4 * encoders;
@@ -205,9 +274,9 @@ void Worker::EncodeInParallel(int threads) {
   };
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<Slot> slots(n);
+  std::vector<Slot> slots(window);  // frame i in slots[i % window]
   std::vector<std::size_t> quantised;  // frames waiting to be compressed
-  quantised.reserve(n);
+  quantised.reserve(window);
   std::vector<std::vector<std::uint8_t>> spare;  // index buffers not in use
   spare.reserve(buffer_limit);
   std::size_t buffers_made = 0;
@@ -234,25 +303,35 @@ void Worker::EncodeInParallel(int threads) {
       task.kind = Task::Compress;
       task.frame = *earliest;
       quantised.erase(earliest);
-      task.indices = std::move(slots[task.frame].indices);
+      task.indices = std::move(slots[task.frame % window].indices);
     }
     return task;
   };
   // Runs the task without the mutex, then publishes its result with it.
   auto run_task = [&](Task& task, EncodeBuffers& buffers, std::unique_lock<std::mutex>& lock) {
-    const GifFrame& frame = m_Frames[task.frame];
     std::optional<EncodedFrame> result;
     std::exception_ptr error;
+    bool past_end = false;
     lock.unlock();
     try {
       if (task.kind == Task::Quantise) {
-        result.emplace();
-        result->Width = frame.Width;
-        result->Height = frame.Height;
-        // Quantise refuses a frame whose colours do not fill its size before writing an index.
-        task.indices.resize(frame.Data.size());
-        result->ColorTab =
-            GifEncoder::Quantise(frame, sample_interval, path, buffers, task.indices.data());
+        const GifFrame* frame = feed.Acquire(task.frame);
+        if (!frame) {
+          past_end = true;
+        } else {
+          struct Release {
+            FrameFeed& feed;
+            std::size_t index;
+            ~Release() { feed.Release(index); }
+          } release{feed, task.frame};
+          result.emplace();
+          result->Width = frame->Width;
+          result->Height = frame->Height;
+          // Quantise refuses a frame whose colours do not fill its size before writing an index.
+          task.indices.resize(frame->Data.size());
+          result->ColorTab =
+              GifEncoder::Quantise(*frame, sample_interval, path, buffers, task.indices.data());
+        }
       } else {
         result.emplace();
         result->ImageData =
@@ -262,8 +341,11 @@ void Worker::EncodeInParallel(int threads) {
       error = std::current_exception();
     }
     lock.lock();
-    Slot& slot = slots[task.frame];
-    if (error) {
+    Slot& slot = slots[task.frame % window];
+    if (past_end) {
+      n = std::min(n, task.frame);
+      spare.push_back(std::move(task.indices));
+    } else if (error) {
       slot.error = error;
       slot.ready = true;
       spare.push_back(std::move(task.indices));
@@ -301,15 +383,17 @@ void Worker::EncodeInParallel(int threads) {
     bool& stop;
     std::condition_variable& cv;
     std::vector<std::unique_ptr<WorkerThread>>& pool;
+    FrameFeed& feed;
     ~StopHelpers() {
       {
         std::lock_guard lock(mutex);
         stop = true;
       }
       cv.notify_all();
+      feed.Cancel();  // a helper may wait for a frame that is being read
       pool.clear();
     }
-  } stop_helpers{mutex, stop, changed, pool};
+  } stop_helpers{mutex, stop, changed, pool, feed};
 
   for (std::size_t k = 0; k < encoders; ++k)
     pool.push_back(std::make_unique<WorkerThread>(
@@ -317,10 +401,12 @@ void Worker::EncodeInParallel(int threads) {
 
   std::unique_lock lock(mutex);
   for (std::size_t i = 0; i < n;) {
-    if (slots[i].ready) {
-      if (slots[i].error) std::rethrow_exception(slots[i].error);
-      std::optional<EncodedFrame> frame = std::move(slots[i].frame);
-      slots[i].frame.reset();
+    Slot& slot = slots[i % window];
+    if (slot.ready) {
+      if (slot.error) std::rethrow_exception(slot.error);
+      std::optional<EncodedFrame> frame = std::move(slot.frame);
+      slot.frame.reset();
+      slot.ready = false;
       lock.unlock();
       m_Encoder.WriteFrame(*frame);
       frame.reset();

@@ -16,6 +16,15 @@
 // between quantising and compressing. Both notifications run on the worker's thread, in order; a
 // receiver that touches engine objects or the state board must hand that work to the main thread.
 //
+// Frames come either all at once (`SetFrames`) or from a source that reads them one by one
+// (`SetFrameSource`): then a reading thread of the worker's own fills a small ring of reused frames
+// while earlier frames are encoded, so memory stays bounded whatever the input's length (the ring
+// holds the thread count + 2 frames). The bytes written are the same either way.
+//
+// Output: to a file (`SetFilePath`, through a temporary name as above) or straight into a stream
+// the caller owns (`SetOutputStream`, e.g. standard output), which is flushed and checked at the
+// end; a failure there leaves what was written, since a stream cannot be taken back.
+//
 // Dangers: after `Start` the worker owns its frames, encoder and file; the caller must not touch
 // them (the setters refuse). The destructor waits for the job to end. The frames' memory is given
 // back when the job ends, before `IsDone` turns true.
@@ -34,6 +43,8 @@
 
 namespace gr {
 
+class FrameFeed;
+
 class Worker {
  public:
   using FileSavedHandler = std::function<void(int id, const std::string& path)>;
@@ -51,6 +62,15 @@ class Worker {
 
   void SetEncoder(GifEncoder encoder);
   void SetFrames(std::vector<GifFrame> frames);
+  // Reads frames while they are encoded (see above). The source runs on the reading thread, fills
+  // the frame it is given (reusing its storage) and returns false at the end of the input; an
+  // exception from it fails the save with its message. `expected_frames` (0: unknown) is the
+  // denominator of the progress notifications, which are not sent while it is unknown.
+  using FrameSource = std::function<bool(GifFrame& frame)>;
+  void SetFrameSource(FrameSource source, std::size_t expected_frames = 0);
+  // Writes the GIF into `stream` instead of a file; the caller keeps it alive until the job ends.
+  // The saved notification then carries the name given here.
+  void SetOutputStream(std::ostream* stream, std::string name);
   void SetFilePath(std::string path);
   void SetOnFileSaved(FileSavedHandler handler);
   void SetOnFileSaveProgress(FileSaveProgressHandler handler);
@@ -83,8 +103,8 @@ class Worker {
  private:
   void Run();
   void RunJob();
-  void EncodeInOrder();
-  void EncodeInParallel(int threads);
+  void EncodeInOrder(FrameFeed& feed);
+  void EncodeInParallel(int threads, FrameFeed& feed);
   void ReportProgress(std::size_t done);
   void RequireNotStarted(const char* what) const;
 
@@ -92,6 +112,9 @@ class Worker {
   int m_Id;
   ThreadPriority m_Priority;
   std::vector<GifFrame> m_Frames;
+  FrameSource m_FrameSource;
+  std::size_t m_ExpectedFrames = 0;
+  std::ostream* m_OutputStream = nullptr;
   GifEncoder m_Encoder;
   std::string m_FilePath;
   FileSavedHandler m_OnFileSaved;

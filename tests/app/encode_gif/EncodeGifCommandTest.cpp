@@ -85,6 +85,30 @@ TEST(EncodeGifCommand, OptionsReachTheEncoder) {
   }
 }
 
+// Standard input is read while the GIF is encoded, so a wrong size shows only at its end: the
+// refusal then leaves no file.
+TEST(EncodeGifCommand, RefusesStandardInputThatEndsInsideAFrame) {
+  test::TempFolder folder;
+  Bytes raw = Raw(test::TextClip(16, 8, 5));
+  raw.resize(raw.size() - 7);
+  std::istringstream fake(std::string(raw.begin(), raw.end()));
+  auto* saved = std::cin.rdbuf(fake.rdbuf());
+  const fs::path output = folder.path() / "stdin.gif";
+  std::ostringstream out, err;
+  LogCapture quiet;
+  Log::set_console_enabled(false);
+  try {
+    encode_gif_command({"--size", "16x8", "-", output.string()}, {out, err});
+    ADD_FAILURE() << "accepted a truncated frame";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("standard input holds 2553 bytes, which is not a whole number of 16x8"),
+              std::string::npos) << e.what();
+  }
+  Log::set_console_enabled(true);
+  std::cin.rdbuf(saved);
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
 TEST(EncodeGifCommand, ReadsStandardInput) {
   test::TempFolder folder;
   const auto clip = test::TextClip(16, 8, 2);
@@ -97,6 +121,20 @@ TEST(EncodeGifCommand, ReadsStandardInput) {
   std::cin.rdbuf(saved);
   EXPECT_EQ(status, kExitOk);
   EXPECT_TRUE(test::ReadFile(output) == test::EncodePlain(clip, 0, 20, 125, false));
+}
+
+// OUTPUT "-" used to write a file named "-"; the GIF goes to stdout, the summary to stderr.
+TEST(EncodeGifCommand, WritesTheGifToStandardOutputForADash) {
+  test::TempFolder folder;
+  const auto clip = test::TextClip(24, 16, 4);
+  const fs::path input = folder.path() / "clip.rgba";
+  test::WriteFile(input, Raw(clip));
+  std::ostringstream out, err;
+  ASSERT_EQ(encode_gif_command({"--size", "24x16", "--threads", "2", input.string(), "-"}, {out, err}), kExitOk);
+  const std::string gif = out.str();
+  EXPECT_TRUE(Bytes(gif.begin(), gif.end()) == test::EncodePlain(clip, 0, 20, 125, false));
+  EXPECT_NE(err.str().find("4 frames of 24x16"), std::string::npos) << err.str();
+  EXPECT_FALSE(fs::exists("-")) << "no file named - in the working folder";
 }
 
 TEST(EncodeGifCommand, RefusesBadInputWithClearErrors) {
@@ -132,6 +170,7 @@ TEST(EncodeGifCommand, RefusesBadInputWithClearErrors) {
        "Not a directory"},
       {{"--size", "10x10", folder.path().string(), o}, false, "is a folder; give a file of raw RGBA"},
       {{"--size", "10x10", in, folder.path().string()}, false, "is a folder; give the GIF's file name"},
+      {{"--size", "10x10", "/dev/zero", o}, false, "/dev/zero: a device, not a file of raw RGBA frames"},
   };
   LogCapture quiet;
   Log::set_console_enabled(false);

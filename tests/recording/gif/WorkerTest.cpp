@@ -81,6 +81,73 @@ TEST(Worker, SameBytesForAnyThreadCount) {
   }
 }
 
+// Frames read one by one while earlier ones are encoded: the same bytes as the whole clip handed
+// over, with only a few frames in memory at once (the source is handed the same few frames again
+// and again; it used to take the whole input into memory first, 1.1 GB for 10 s of 720p).
+TEST(Worker, FramesFromASourceGiveTheSameBytesWithAFewFramesInMemory) {
+  test::TempFolder folder;
+  auto clip = test::TextClip(96, 54, 30);
+  clip.insert(clip.begin() + 7, test::NoiseFrame(96, 54, 8));
+  const Bytes reference = test::EncodePlain(clip, 0, 20, 125, true);
+  for (int threads : {1, 2, 4}) {
+    std::set<const GifFrame*> frames_used;
+    std::size_t next = 0;
+    const fs::path file = folder.path() / ("s" + std::to_string(threads) + ".gif");
+    Worker w;
+    w.SetEncoder(Encoder());
+    w.SetFrameSource([&](GifFrame& frame) {
+      if (next == clip.size()) return false;
+      frames_used.insert(&frame);
+      frame = clip[next++];
+      return true;
+    });
+    w.SetFilePath(file.string());
+    w.SetThreadCount(threads);
+    w.Start();
+    w.Wait();
+    ASSERT_TRUE(w.Saved()) << w.Error();
+    EXPECT_TRUE(test::ReadFile(file) == reference) << threads << " threads";
+    EXPECT_LE(frames_used.size(), static_cast<std::size_t>(threads) + 2) << threads << " threads";
+  }
+}
+
+// An input that fails part way (a truncated last frame, a read error) fails the save with the
+// source's message and leaves no file; one with no frame at all makes no file either.
+TEST(Worker, AFailingSourceLeavesNoFile) {
+  test::TempFolder folder;
+  const auto clip = test::TextClip(40, 30, 12);
+  LogCapture log;
+  for (int threads : {1, 3}) {
+    for (std::size_t fail_at : {std::size_t{0}, std::size_t{5}, std::size_t{11}}) {
+      std::size_t next = 0;
+      const fs::path file = folder.path() / "out.gif";
+      Worker w;
+      w.SetEncoder(Encoder());
+      w.SetFrameSource([&](GifFrame& frame) {
+        if (next == fail_at) throw std::runtime_error("input holds 7 bytes too many");
+        frame = clip[next++];
+        return true;
+      });
+      w.SetFilePath(file.string());
+      w.SetThreadCount(threads);
+      w.Start();
+      w.Wait();
+      EXPECT_FALSE(w.Saved());
+      EXPECT_EQ(w.Error(), "input holds 7 bytes too many");
+      EXPECT_TRUE(Listing(folder.path()).empty()) << threads << " threads, failing at " << fail_at;
+    }
+    Worker empty;
+    empty.SetEncoder(Encoder());
+    empty.SetFrameSource([](GifFrame&) { return false; });
+    empty.SetFilePath((folder.path() / "none.gif").string());
+    empty.SetThreadCount(threads);
+    empty.Start();
+    empty.Wait();
+    EXPECT_NE(empty.Error().find("there are no frames to encode"), std::string::npos) << empty.Error();
+    EXPECT_TRUE(Listing(folder.path()).empty());
+  }
+}
+
 TEST(Worker, ReportsProgressThenSavedOnItsOwnThread) {
   test::TempFolder folder;
   for (int threads : {1, 4}) {
