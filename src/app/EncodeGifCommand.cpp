@@ -173,6 +173,8 @@ int encode_gif_command(const std::vector<std::string>& args, CommandIo io) {
       throw std::runtime_error(o.input + " holds " + std::to_string(size.value()) +
                                " bytes, which is not a whole number of " + FrameShape(o) + "; check --size");
     expected_frames = static_cast<std::size_t>(size.value() / frame_bytes);
+    // Rows go straight from the file into place, without a copy through the stream's buffer.
+    file.rdbuf()->pubsetbuf(nullptr, 0);
     file.open(o.input, std::ios::binary);
     if (!file) {
       std::error_code ec(errno, std::generic_category());
