@@ -5,6 +5,7 @@
 #include "platform/engine/Reflection.h"
 #include "platform/graph/ActionRegistry.h"
 #include "platform/graph/GraphLoader.h"
+#include "platform/graph/HashTable.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/graph/actions/CallOperation.h"
 #include "platform/graph/actions/CompareStrings.h"
@@ -64,6 +65,11 @@ void register_graph_types() {
   static std::once_flag once;
   std::call_once(once, [] {
     ComponentRegistry::instance().add<StateGraph>("StateGraph").op("SendEvent", &StateGraph::SendEvent);
+    ComponentRegistry::instance()
+        .add<HashTable>("HashTable")
+        .field("keys", &HashTable::keys)
+        .field("values", &HashTable::values)
+        .op("clear", &HashTable::clear);
     SceneLoader::register_component_extension(
         "StateGraph", {"graph"},
         [](Component& c, const nlohmann::json& entry, SceneContext& ctx, const std::string& pointer) {

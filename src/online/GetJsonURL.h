@@ -1,0 +1,50 @@
+#pragma once
+// Graph action `GetJsonURL`: fills a list with one button per app of the maker's catalogue that is
+// not installed on the phone.
+//
+// On entering its state it destroys every child of `targetParent`, empties `nameApp`, fetches the
+// catalogue at `inputUrl` (a JSON array of objects with "Name", "Description", "Icon",
+// "Package") and, for each app whose package has no launch intent, makes a copy of
+// `buttonTemplate` under `targetParent` with the copy's graph variables "nme", "des", "ico", "pkg"
+// set; one frame later it sends "y" to the copy's graph and to the container's. Then `done`.
+//
+// Each value is the element's JSON text with every double quote removed ("Ann" -> Ann, a line
+// break in a string -> the two characters \n, a missing key -> null). A transport failure fires
+// `fail` with an empty list. A reply that is no catalogue (not JSON, not an array, nested over 64
+// levels) is logged and fires `fail` too; an element that is not an object is logged and skipped.
+// Replies over 8 MB end as a transport failure. `result` and `iconURL` are not touched.
+#include <string>
+
+#include "platform/graph/Action.h"
+#include "platform/graph/Param.h"
+#include "platform/net/WebRequest.h"
+
+namespace gr {
+
+class GetJsonURL : public Action {
+ public:
+  StringParam catalogue_address;
+  EventParam done;
+  EventParam fail;
+  ObjectParam names;  // an object carrying the HashTable to empty
+  ObjectParam list_container;
+  ObjectParam button_template;
+  StringParam result;
+  ObjectParam icon_addresses;
+
+  void reset() override;
+  void on_enter() override;
+
+  // Whether the phone has an app with that package id (it has a launch intent); a failing check
+  // counts as not installed.
+  bool IsAppInstalled(const std::string& package_id);
+
+  // The text a catalogue value becomes: its JSON with every '"' removed.
+  static std::string value_text(const std::string& json_text);
+
+ private:
+  Routine build_list();
+  WebRequest request_;
+};
+
+}  // namespace gr

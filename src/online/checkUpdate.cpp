@@ -1,0 +1,68 @@
+#include "online/checkUpdate.h"
+
+#include <charconv>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/net/WebClient.h"
+#include "platform/net/WebForm.h"
+
+namespace gr {
+namespace {
+
+constexpr std::size_t kMaxReplyBytes = 1u << 20;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// At most this much of a reply goes into the log line.
+std::string log_excerpt(const std::string& reply) {
+  constexpr std::size_t kShown = 200;
+  if (reply.size() <= kShown) return reply;
+  return reply.substr(0, kShown) + "... (" + std::to_string(reply.size()) + " bytes)";
+}
+
+}  // namespace
+
+void checkUpdate::reset() {
+  service_address = std::string();
+  package_id = std::string();
+  installed_version = 0;
+  newest_version = 0;
+  update_now = EventParam();
+  no_update = EventParam();
+  failed = EventParam();
+}
+
+std::int32_t checkUpdate::parse_version(std::string_view reply) {
+  while (!reply.empty() && is_blank(reply.front())) reply.remove_prefix(1);
+  while (!reply.empty() && is_blank(reply.back())) reply.remove_suffix(1);
+  if (!reply.empty() && reply.front() == '+') reply.remove_prefix(1);  // from_chars takes only '-'
+  const std::string_view digits = !reply.empty() && reply.front() == '-' ? reply.substr(1) : reply;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(reply.data(), reply.data() + reply.size(), value);
+  if (error != std::errc() || end != reply.data() + reply.size()) return 0;
+  return value;
+}
+
+void checkUpdate::on_enter() { start_routine(check()); }
+
+Routine checkUpdate::check() {
+  WebForm form;
+  form.add_field("PackageID", package_id.get());
+  request_ = engine().service<WebClient>().send(
+      HttpRequest::post(service_address.get(), form).with_max_reply_bytes(kMaxReplyBytes));
+  auto finished = [this] { return request_.done(); };
+  co_await until(finished);
+  if (request_.transport_failed()) {
+    fire(failed);
+    co_return;
+  }
+  const std::int32_t newest = parse_version(request_.body());
+  newest_version.set(newest);
+  Log::info(log_excerpt(request_.body()) + " " + std::to_string(newest));
+  co_await next_frame();
+  fire(newest > installed_version.get() ? update_now : no_update);
+}
+
+}  // namespace gr

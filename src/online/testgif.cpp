@@ -1,0 +1,81 @@
+#include "online/testgif.h"
+
+#include "online/ImageHost.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/InputFile.h"
+#include "platform/engine/Log.h"
+#include "platform/net/WebClient.h"
+#include "platform/net/WebForm.h"
+#include "platform/services/AppConfig.h"
+
+namespace gr {
+namespace {
+constexpr std::uint64_t kMaxFileBytes = 256u << 20;
+}  // namespace
+
+Result<std::string> testgif::ConvertToBase64(const std::string& image_location) {
+  Result<std::string> bytes = read_input_file(image_location, "file", kMaxFileBytes);
+  if (!bytes) return bytes.take_error();
+  return base64_encode(bytes.value());
+}
+
+Result<HttpRequest> testgif::build_request() const {
+  Result<ImageHost> host = ImageHost::from(engine().service<AppConfig>());
+  if (!host) return host.take_error();
+  Result<std::string> encoded = ConvertToBase64(file);
+  if (!encoded) return encoded.take_error();
+  WebForm form;
+  form.add_field("image", std::move(encoded).value());
+  return HttpRequest::post(host.value().upload_url, form).with_header("Authorization", host.value().authorization);
+}
+
+void testgif::on_enable() {
+  if (first_enable_done_) return;
+  first_enable_done_ = true;
+  start_routine(upload2());
+}
+
+Routine testgif::upload2() {
+  Result<HttpRequest> request = build_request();
+  if (!request) {
+    Log::error(request.error());
+    co_return;
+  }
+  first_request_ = engine().service<WebClient>().send(std::move(request).value());
+  auto finished = [this] { return first_request_.done(); };
+  co_await until(finished);
+  if (first_request_.transport_failed()) Log::info(first_request_.error());
+  else Log::info(std::to_string(first_request_.status()) + " " + first_request_.reply().reason);
+}
+
+void testgif::UploadFileCo() {
+  Log::info("start");
+  Result<HttpRequest> request = build_request();
+  if (!request) {
+    Log::error(request.error());
+    return;
+  }
+  Log::info("add value");
+  start_routine(send_and_extract_links(std::move(request).value()));
+}
+
+Routine testgif::send_and_extract_links(HttpRequest request) {
+  second_request_ = engine().service<WebClient>().send(std::move(request));
+  auto finished = [this] { return second_request_.done(); };
+  co_await until(finished);
+  if (second_request_.transport_failed()) {
+    Log::error(second_request_.error());
+    co_return;
+  }
+  Log::info("nhan value");
+  Log::info(std::to_string(second_request_.body().size()));
+  Result<std::vector<std::string>> links = links_in_reply(second_request_.body());
+  if (!links) {
+    Log::error(links.error());
+    co_return;
+  }
+  for (const std::string& link : links.value()) Log::info(link);
+  second_request_ = WebRequest();  // released once the request has completed
+}
+
+}  // namespace gr
