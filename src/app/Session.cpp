@@ -70,7 +70,9 @@ Session::Session(const SessionOptions& options) : options_(options) {
   if (!options.storage.empty()) platform.storage = options.storage.string();
   install_desktop_platform(*engine_, platform);
   apply_library_defaults(engine_->service<AppConfig>(), data_root() / "assets" / "library");
-  WebClient::install(*engine_);
+  WebClientOptions web;
+  web.trace = engine_->service<AppConfig>().get("net_trace").value_or("") == "1";
+  WebClient::install(*engine_, web);
   engine_->install_service(std::make_unique<Board>());
   RenderServices::install(*engine_);
   UiServices::install(*engine_);

@@ -5,6 +5,8 @@
 // The client id is a credential: it goes into the "Authorization" header of each request and
 // nowhere else (never the log, never an error text).
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/engine/Result.h"
 

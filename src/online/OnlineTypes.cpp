@@ -4,6 +4,12 @@
 #include <mutex>
 
 #include "online/CopyClipboard.h"
+#include "online/WWWPOSTMobile.h"
+#include "online/checkUpdate.h"
+#include "online/testgif.h"
+#include "online/upGif.h"
+#include "platform/graph/StateGraph.h"
+#include "platform/ui/Text.h"
 #include "online/GetLinkGif.h"
 #include "online/getVersionCode.h"
 #include "online/initAds.h"
@@ -28,7 +34,41 @@ void register_online_types() {
         .op("destroynow", &initAds::destroynow)
         .op("createPopup", &initAds::createPopup)
         .op("onNativeBannerEvent", &initAds::onNativeBannerEvent);
+    components.add<upGif>("upGif")
+        .field("behaviour", &upGif::graph)
+        .field("urlInput", &upGif::relay_address)
+        .field("linkEmbed", &upGif::reply_text)
+        .field("noticeLog", &upGif::notice)
+        .field("uploading", &upGif::uploading)
+        .field("sliDer", &upGif::progress_bar)
+        .field("sliderFSM", &upGif::progress_bar_graph)
+        .op("UploadFileCo", &upGif::UploadFileCo);
+    components.add<testgif>("testgif")
+        .field("localFileName", &testgif::file)
+        .op("UploadFileCo", &testgif::UploadFileCo);
     auto& actions = ActionRegistry::instance();
+    actions.add<checkUpdate>("checkUpdate")
+        .param("urlPost", &checkUpdate::service_address)
+        .param("packID", &checkUpdate::package_id)
+        .param("versionOld", &checkUpdate::installed_version)
+        .param("versionNew", &checkUpdate::newest_version, {.output = true})
+        .param("updateNow", &checkUpdate::update_now)
+        .param("noUpdate", &checkUpdate::no_update)
+        .param("failed", &checkUpdate::failed);
+    actions.add<WWWPOSTMobile>("WWWPOSTMobile")
+        .param("url", &WWWPOSTMobile::url)
+        .param("postKeys", &WWWPOSTMobile::post_keys)
+        .param("postValues", &WWWPOSTMobile::post_values)
+        .param("storeText", &WWWPOSTMobile::store_text, {.output = true})
+        .param("storeTexture", &WWWPOSTMobile::store_texture, {.output = true})
+        .param("storeAudio", &WWWPOSTMobile::store_audio, {.output = true})
+        .param("audio3d", &WWWPOSTMobile::positional_audio)
+        .param("audioStream", &WWWPOSTMobile::streamed_audio)
+        .field("audioType", &WWWPOSTMobile::audio_type)
+        .param("errorString", &WWWPOSTMobile::error_text, {.output = true})
+        .param("progress", &WWWPOSTMobile::progress, {.output = true})
+        .param("isDone", &WWWPOSTMobile::is_done)
+        .param("isError", &WWWPOSTMobile::is_error);
     actions.add<CopyClipboard>("CopyClipboard").param("textCopy", &CopyClipboard::text_to_copy);
     actions.add<GetLinkGif>("GetLinkGif");
     actions.add<getVersionCode>("getVersionCode")

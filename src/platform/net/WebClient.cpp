@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/WorkerThread.h"
 #include "platform/net/CurlHandles.h"
 #include "platform/net/WebTransfer.h"
@@ -24,6 +25,44 @@ using detail::CurlUrl;
 using detail::WebTransfer;
 
 constexpr int kMaxRedirects = 5;
+
+// A header line of the trace with the value of a credential header hidden.
+std::string traced_header(std::string line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  const auto colon = line.find(':');
+  if (colon == std::string::npos) {
+    // A request line ("PUT /path?query HTTP/1.1"): the target may carry secrets; keep the method
+    // and the protocol only.
+    const auto first = line.find(' ');
+    const auto last = line.rfind(' ');
+    if (first != std::string::npos && last > first && line.compare(last + 1, 5, "HTTP/") == 0)
+      return line.substr(0, first) + " [target hidden]" + line.substr(last);
+    return line;
+  }
+  std::string name;
+  for (char c : line.substr(0, colon)) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name == "authorization" || name == "proxy-authorization" || name == "cookie" || name == "set-cookie")
+    return line.substr(0, colon) + ": [hidden]";
+  return line;
+}
+
+// The transfer's own trace (curl's notes and the headers, never a body) to the log, line by line.
+int trace_transfer(CURL*, curl_infotype type, char* data, std::size_t size, void*) {
+  const char* direction = type == CURLINFO_HEADER_OUT ? "> " : type == CURLINFO_HEADER_IN ? "< " : "* ";
+  if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN) return 0;
+  const std::string text(data, size);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (type != CURLINFO_TEXT) line = traced_header(line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (!line.empty()) Log::info(std::string("web: ") + direction + line);
+  }
+  return 0;
+}
 
 void init_curl_once() {
   static std::once_flag once;
@@ -232,6 +271,10 @@ std::string WebClient::Loop::configure(Active& t) {
   set(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error_buffer));
   set(curl_easy_setopt(e, CURLOPT_PRIVATE, &t));
   set(curl_easy_setopt(e, CURLOPT_USERAGENT, options_.user_agent.c_str()));
+  if (options_.trace) {
+    set(curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &trace_transfer));
+    set(curl_easy_setopt(e, CURLOPT_VERBOSE, 1L));
+  }
 
   // Redirects: never down from https; file addresses do not redirect at all.
   if (scheme == "file") {

@@ -38,6 +38,10 @@ struct WebClientOptions {
   std::size_t max_reply_bytes = 64u << 20;
   std::filesystem::path ca_file;
   std::string user_agent = "Glyphreel/0.1";
+  // Writes each transfer's own trace (curl's connection notes and the header lines, never a body)
+  // to the log at info level; credential headers (Authorization, Cookie...) show "[hidden]" and
+  // request lines hide their target. The setting "net_trace" = "1" turns it on for a run.
+  bool trace = false;
 };
 
 class WebClient {
