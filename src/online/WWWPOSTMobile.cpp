@@ -168,8 +168,12 @@ void WWWPOSTMobile::store_reply() {
   const std::string& body = request_.body();
   store_text.set(body);
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
-  auto picture = Texture2D::create(1, 1);
-  if (picture->load_image(bytes, "the reply")) store_texture.set(picture);
+  // Only a reply that is a picture becomes a texture; any other reply leaves the variable as it was.
+  if (DecodedPicture decoded = ImageCodec::decode(bytes, "the reply"); decoded.ok()) {
+    auto picture = Texture2D::create(decoded.bitmap.width(), decoded.bitmap.height());
+    picture->pixels() = std::move(decoded.bitmap);
+    store_texture.set(AssetPtr(picture));
+  }
   if (store_audio.is_bound()) {
     auto clip = SoundClip::decode(bytes, parse_sound_format(audio_type).value_or(SoundFormat::Unknown), "the reply");
     if (clip) {

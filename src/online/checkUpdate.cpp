@@ -1,6 +1,7 @@
 #include "online/checkUpdate.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -36,13 +37,17 @@ void checkUpdate::reset() {
 std::int32_t checkUpdate::parse_version(std::string_view reply) {
   while (!reply.empty() && is_blank(reply.front())) reply.remove_prefix(1);
   while (!reply.empty() && is_blank(reply.back())) reply.remove_suffix(1);
-  if (!reply.empty() && reply.front() == '+') reply.remove_prefix(1);  // from_chars takes only '-'
-  const std::string_view digits = !reply.empty() && reply.front() == '-' ? reply.substr(1) : reply;
+  const bool negative = !reply.empty() && reply.front() == '-';
+  if (!reply.empty() && (reply.front() == '+' || negative)) reply.remove_prefix(1);
+  const std::string_view digits = reply;
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return 0;
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(reply.data(), reply.data() + reply.size(), value);
-  if (error != std::errc() || end != reply.data() + reply.size()) return 0;
-  return value;
+  // Read as a 64-bit magnitude first so that -2147483648 fits; anything longer is out of range.
+  if (digits.size() > 10) return 0;
+  std::int64_t magnitude = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value < INT32_MIN || value > INT32_MAX) return 0;
+  return static_cast<std::int32_t>(value);
 }
 
 void checkUpdate::on_enter() { start_routine(check()); }

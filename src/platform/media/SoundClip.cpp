@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/media/FfmpegDiagnostics.h"
 #include "platform/media/FfmpegHandles.h"
 
 namespace gr {
@@ -87,11 +88,7 @@ float sample_at(const AVFrame& frame, int channel, int index, int channels) {
   }
 }
 
-std::string ffmpeg_text(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
+std::string ffmpeg_text(int code) { return ffmpeg::error_text(code); }
 
 }  // namespace
 
@@ -110,6 +107,7 @@ std::optional<SoundFormat> parse_sound_format(std::string_view name) {
 Result<std::shared_ptr<SoundClip>> SoundClip::decode(std::span<const std::uint8_t> bytes, SoundFormat format,
                                                      std::string_view what, double max_seconds) {
   using R = Result<std::shared_ptr<SoundClip>>;
+  ffmpeg::route_ffmpeg_log();
   const std::string subject(what);
   if (bytes.empty()) return R::failure(subject + ": no bytes to decode as a sound");
   MemoryInput input{bytes};
