@@ -98,28 +98,27 @@ std::string bar(float fraction) {
   return "[" + std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(width - filled), '.') + "]";
 }
 
-// Copies the finished file to the user's path: through a temporary name beside it, renamed into
-// place (replacing an older file there, as cp would), so a failed copy leaves no half file.
-void copy_out(const std::string& file, std::filesystem::path out) {
+// Where -o puts the recording: into a folder it names, under the recording's own name.
+std::filesystem::path copy_target(const std::string& file, std::filesystem::path out) {
   std::error_code ec;
   if (std::filesystem::is_directory(out, ec)) out /= std::filesystem::path(file).filename();
-  const auto folder = out.has_parent_path() ? out.parent_path() : std::filesystem::path(".");
-  if (!std::filesystem::is_directory(folder, ec))
-    throw std::runtime_error("cannot copy the recording to " + out.string() + ": the folder " + folder.string() +
-                             " does not exist");
-  // Unique to this run, so two runs copying to the same place never share a temporary file.
-  const auto temporary =
-      folder / ("." + out.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  std::filesystem::remove(temporary, ec);
-  const Result<void> copied = copy_file_safely(file, temporary.string());
-  if (!copied.ok()) throw std::runtime_error("cannot copy the recording to " + out.string() + ": " + copied.error());
-  std::filesystem::rename(temporary, out, ec);
-  if (ec) {
-    const std::string why = ec.message();
-    std::filesystem::remove(temporary, ec);
-    throw std::runtime_error("cannot copy the recording to " + out.string() + ": " + why);
+  return out;
+}
+
+// Copies the finished file to the user's path (replacing an older file there, as cp would). The
+// recording itself stays where it is whatever happens, and a failure says so.
+void copy_out(Session& session, const std::string& file, const std::string& out) {
+  auto failed = [&](const std::string& why) {
+    return std::runtime_error("the recording is saved at " + file + ", but copying it to " + out + " failed: " + why);
+  };
+  std::filesystem::path target;
+  try {
+    target = session.checked_output_target(copy_target(file, out), "-o");
+  } catch (const std::exception& e) {
+    throw failed(e.what());
   }
+  auto copied = copy_file_over(file, target.string());
+  if (!copied) throw failed(copied.error());
 }
 
 }  // namespace
@@ -127,6 +126,8 @@ void copy_out(const std::string& file, std::filesystem::path out) {
 int record_command(const std::vector<std::string>& args, CommandIo io) {
   const RecordOptions o = parse(args);
   Session session(o.session);
+  // A target that will be refused is refused before the recording, not after it.
+  if (!o.output.empty()) session.checked_output_target(copy_target("recording", o.output), "-o");
   Engine& engine = session.engine();
   Board& board = engine.service<Board>();
   // The run-time switches the graphs read: the mode and the output shape.
@@ -189,7 +190,7 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   const std::string path = board.get_string(board_names::kPublishedPath)->as_string();
   if (path.empty() || !std::filesystem::exists(path))
     throw std::runtime_error("the recording finished but \"pp\" names no file: '" + path + "'");
-  if (!o.output.empty()) copy_out(path, o.output);
+  if (!o.output.empty()) copy_out(session, path, o.output);
   io.out << path << "\n";
   return kExitOk;
 }

@@ -17,7 +17,9 @@
 #include "platform/render/Snapshot.h"
 #include "platform/net/WebClient.h"
 #include "platform/services/AppConfig.h"
+#include "platform/engine/PublishFile.h"
 #include "platform/services/DesktopPlatform.h"
+#include "platform/services/Storage.h"
 #include "platform/ui/UiServices.h"
 
 namespace gr::app {
@@ -94,5 +96,28 @@ int Session::load_scene(const std::string& scene) {
 }
 
 void Session::save_snapshot(const std::filesystem::path& png) { save_screen_png(*engine_, png); }
+
+std::filesystem::path Session::checked_output_target(const std::filesystem::path& target, const std::string& option) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file = fs::weakly_canonical(fs::absolute(replace_target_of(target)), ec);
+  const fs::path named = ec ? replace_target_of(target) : file;
+  const auto status = fs::status(named, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status))
+    throw std::runtime_error(option + " " + target.string() + ": " +
+                             (fs::is_directory(status) ? "is a folder" : "is not a regular file") +
+                             "; it is left as it is, name a file");
+  const fs::path folder = named.has_parent_path() ? named.parent_path() : fs::path(".");
+  if (!fs::is_directory(folder, ec))
+    throw std::runtime_error(option + " " + target.string() + ": the folder " + folder.string() + " does not exist");
+  const fs::path data = fs::weakly_canonical(engine_->service<Storage>().data_folder(), ec);
+  if (!ec && !data.empty()) {
+    const fs::path inside = named.lexically_relative(data);
+    if (!inside.empty() && *inside.begin() != ".." && *inside.begin() != ".")
+      throw std::runtime_error(option + " " + target.string() + ": is inside the app's data folder " +
+                               data.string() + ", where the app keeps its own files; name a file elsewhere");
+  }
+  return named;
+}
 
 }  // namespace gr::app

@@ -35,6 +35,10 @@ class Session {
   int load_scene(const std::string& scene);
   // Writes the screen as a PNG (temporary name, then renamed into place).
   void save_snapshot(const std::filesystem::path& png);
+  // Where a file the user names with `option` (--snapshot, -o) is written: a symbolic link is
+  // followed to the file it names. Throws, naming the option, when something there is not a
+  // regular file, or when the file lies inside the app's data folder (its settings and index).
+  std::filesystem::path checked_output_target(const std::filesystem::path& target, const std::string& option);
 
  private:
   SessionOptions options_;

@@ -2,7 +2,10 @@
 
 #include <sys/wait.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -199,6 +202,88 @@ TEST(Cli, RecordPrintsThePathLastAndCopiesWithDashO) {
   EXPECT_TRUE(std::regex_match(path, std::regex(".*/storage/Glyphreel/GifCapture-[0-9]{12}\\.gif"))) << path;
   ASSERT_TRUE(std::filesystem::exists(copy));
   EXPECT_EQ(std::filesystem::file_size(copy), std::filesystem::file_size(path));
+}
+
+// A target named by --snapshot or -o that is not a regular file, or that lies inside the app's
+// data folder (directly or through a link), is refused before anything runs and left as it was.
+TEST(Cli, SnapshotAndCopyTargetsThatAreNotPlainFilesOrInTheDataFolderAreRefused) {
+  gr::testing::TempFolder dir;
+  const std::string storage = dir.str() + "/storage";
+  const std::filesystem::path data = std::filesystem::path(storage) / "Android/data/org.quillon.reels/files";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "notes.txt") << "the app's own";
+  std::filesystem::create_directories(dir / "a-folder");
+  ASSERT_EQ(::mkfifo((dir / "a-fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink(data / "notes.txt", dir / "link-to-data");
+  std::filesystem::create_symlink(dir / "a-fifo", dir / "link-to-fifo");
+  struct Case {
+    std::string target, reason;
+  };
+  const Case cases[] = {
+      {(dir / "a-folder").string() + "/../a-fifo", "is not a regular file"},
+      {(dir / "link-to-fifo").string(), "is not a regular file"},
+      {(data / "stored-settings.sqlite3").string(), "inside the app's data folder"},
+      {(data / "notes.txt").string(), "inside the app's data folder"},
+      {(dir / "link-to-data").string(), "inside the app's data folder"},
+      {(data / "new.png").string(), "inside the app's data folder"},
+      {(dir / "missing-folder" / "x.png").string(), "does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const CliRun run = cli({"run", "demo.json", "--frames", "1", "--snapshot", c.target, "--storage", storage});
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_NE(run.err.find("--snapshot " + c.target + ": "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    const CliRun record = cli({"record", "demo.json", "--storage", storage, "-o", c.target});
+    EXPECT_EQ(record.status, kExitFailure);
+    EXPECT_NE(record.err.find("-o " + c.target + ": "), std::string::npos) << record.err;
+    EXPECT_EQ(record.out, "") << "refused before recording";
+  }
+  const CliRun folder = cli({"run", "demo.json", "--frames", "1", "--snapshot", (dir / "a-folder").string(), "--storage", storage});
+  EXPECT_EQ(folder.status, kExitFailure);
+  EXPECT_NE(folder.err.find("is a folder"), std::string::npos) << folder.err;
+  std::ifstream notes(data / "notes.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "the app's own");
+  EXPECT_EQ(std::filesystem::status(dir / "a-fifo").type(), std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link-to-fifo"));
+}
+
+TEST(Cli, ASnapshotThroughALinkWritesTheFileItNames) {
+  gr::testing::TempFolder dir;
+  std::filesystem::create_directories(dir / "pictures");
+  std::ofstream(dir / "pictures" / "old.png") << "older picture";
+  std::filesystem::create_symlink(dir / "pictures" / "old.png", dir / "shot.png");
+  const CliRun r = cli({"run", "demo.json", "--frames", "1", "--snapshot", (dir / "shot.png").string(), "--storage",
+                        dir.str() + "/storage"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "shot.png"));
+  std::ifstream in(dir / "pictures" / "old.png", std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+// A -o copy that fails after the recording is saved says where the recording is.
+TEST(Cli, AFailedCopyWithDashOSaysWhereTheRecordingIs) {
+  gr::testing::TempFolder dir;
+  const std::filesystem::path out = dir / "out";
+  // Folders under every name the GIF can get in the next seconds: the copy into `out` cannot land.
+  const std::time_t now = std::time(nullptr);
+  for (int ahead = 0; ahead < 30; ++ahead) {
+    const std::time_t t = now + ahead;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char name[40];
+    std::strftime(name, sizeof name, "GifCapture-%y%m%d%H%M%S.gif", &local);
+    std::filesystem::create_directories(out / name);
+  }
+  const CliRun r = cli({"record", "demo.json", "--gif", "--storage", dir.str() + "/storage", "-o", out.string()});
+  EXPECT_EQ(r.status, kExitFailure);
+  const std::regex said(".*the recording is saved at (.*/storage/Glyphreel/GifCapture-[0-9]{12}\\.gif), but copying "
+                        "it to .* failed: .*is a folder.*\n?");
+  std::smatch where;
+  ASSERT_TRUE(std::regex_match(r.err, where, said)) << r.err;
+  EXPECT_GT(std::filesystem::file_size(where[1].str()), 1000u);
 }
 
 }  // namespace

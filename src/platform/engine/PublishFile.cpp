@@ -272,6 +272,8 @@ Result<fs::path> publish_file(PublishTemporary& temp, const fs::path& target, Pu
   return Published(destination);
 }
 
+fs::path replace_target_of(const fs::path& target) { return follow_links(target); }
+
 bool is_publish_temporary(const std::string& file_name) { return owner_of(file_name) != 0; }
 
 }  // namespace gr

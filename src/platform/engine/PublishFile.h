@@ -78,6 +78,10 @@ class PublishTemporary {
 Result<std::filesystem::path> publish_file(PublishTemporary& temp, const std::filesystem::path& target,
                                                 PublishMode mode, const PublishHook& hook = {});
 
+// The file a Replace publish at `target` writes: a symbolic link there is followed (through further
+// links) to the name it points at; anything else is `target` itself.
+std::filesystem::path replace_target_of(const std::filesystem::path& target);
+
 // True for a file name the app gave a temporary file.
 bool is_publish_temporary(const std::string& file_name);
 

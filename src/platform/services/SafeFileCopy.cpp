@@ -32,9 +32,7 @@ class Descriptor {
 
 std::string reason() { return std::strerror(errno); }
 
-Result<void> failed(std::string what) { return Error{std::move(what)}; }
-
-Result<void> exists(const std::string& destination) {
+Result<void> copy_exists(const std::string& destination) {
   return Error{destination + " already exists; it is left as it is and the source is kept", ErrorKind::Exists};
 }
 
@@ -53,8 +51,15 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-Result<void> copy_file_safely(const std::string& source, const std::string& destination,
-                                const std::function<void(SafeCopyStage)>& at_stage) {
+namespace {
+
+// The copy itself; Keep refuses an existing destination, Replace replaces a regular file there.
+Result<std::filesystem::path> copy_file(const std::string& source, const std::string& destination, PublishMode mode,
+                                        const std::function<void(SafeCopyStage)>& at_stage) {
+  auto failed = [](std::string what) { return Result<std::filesystem::path>(Error{std::move(what)}); };
+  auto exists = [](const std::string& destination) {
+    return Result<std::filesystem::path>(copy_exists(destination).take_error());
+  };
   auto stage = [&](SafeCopyStage s) {
     if (at_stage) at_stage(s);
   };
@@ -71,7 +76,7 @@ Result<void> copy_file_safely(const std::string& source, const std::string& dest
   auto made = PublishTemporary::beside(destination);
   if (!made) return failed(made.error());
   struct stat existing {};
-  if (::lstat(destination.c_str(), &existing) == 0) return exists(destination);
+  if (mode == PublishMode::Keep && ::lstat(destination.c_str(), &existing) == 0) return exists(destination);
   PublishTemporary& temp = made.value();
   const int out = temp.descriptor();
   stage(SafeCopyStage::TemporaryCreated);
@@ -106,7 +111,7 @@ Result<void> copy_file_safely(const std::string& source, const std::string& dest
                   std::to_string(expected) + " (was it changed while copied?)");
 
   // Keep: a destination that appears meanwhile is never replaced.
-  const auto published = publish_file(temp, destination, PublishMode::Keep, [&](PublishStep step) {
+  auto published = publish_file(temp, destination, mode, [&](PublishStep step) {
     if (step == PublishStep::Synced) stage(SafeCopyStage::Synced);
     if (step == PublishStep::Placed) stage(SafeCopyStage::Renamed);
   });
@@ -114,7 +119,20 @@ Result<void> copy_file_safely(const std::string& source, const std::string& dest
     if (published.error_kind() == ErrorKind::Exists) return exists(destination);
     return failed("cannot put the copy of " + source + " at " + destination + ": " + published.error());
   }
+  return published;
+}
+
+}  // namespace
+
+Result<void> copy_file_safely(const std::string& source, const std::string& destination,
+                              const std::function<void(SafeCopyStage)>& at_stage) {
+  auto copied = copy_file(source, destination, PublishMode::Keep, at_stage);
+  if (!copied) return copied.take_error();
   return Result<void>::success();
+}
+
+Result<std::filesystem::path> copy_file_over(const std::string& source, const std::string& destination) {
+  return copy_file(source, destination, PublishMode::Replace, {});
 }
 
 }  // namespace gr

@@ -14,6 +14,7 @@
 //
 // Dangers: the size check guards against short copies, not against a source written to while it
 // is copied. A temporary left by a killed copy is removed by the next publish into that folder.
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -28,5 +29,10 @@ enum class SafeCopyStage { TemporaryCreated, HalfWritten, Synced, Renamed };
 Result<void> copy_file_safely(
     const std::string& source, const std::string& destination,
     const std::function<void(SafeCopyStage)>& at_stage = {});
+
+// The same copy onto a file the user named: an older regular file at `destination` is replaced
+// (keeping its permissions, as cp does), a symbolic link there is followed to the file it names,
+// and anything else there is refused. Returns the path written.
+Result<std::filesystem::path> copy_file_over(const std::string& source, const std::string& destination);
 
 }  // namespace gr
