@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/Log.h"
 #include "platform/java/HostActivity.h"
 #include "platform/java/JavaException.h"
 #include "platform/java/JavaValue.h"
@@ -55,6 +56,24 @@ TEST_F(DesktopJavaTest, ScanFileRecordsEachPathInTheMediaIndex) {
   EXPECT_EQ(entries[0].path, a);
   EXPECT_EQ(entries[0].size, 3);
   EXPECT_EQ(entries[1].mime_type, "video/x-own");  // a given MIME type wins
+}
+
+// The index cannot be written (here its folder is a file): the scan is a warning, not a failure
+// of the caller, whose file is saved.
+TEST(DesktopJavaScan, AMediaIndexThatCannotBeWrittenIsAWarning) {
+  TempFolder tmp;
+  testing::write_file(tmp / "data", "a file where the data folder should be");
+  testing::write_file(tmp / "clip.mp4", "mp4!");
+  JavaBridge bridge;
+  DesktopJava java{bridge, {tmp / "data"}};
+  HostActivity host = HostActivity::read(bridge);
+  JavaHandle context = host.activity().call_object("getApplicationContext");
+  JavaHandle scanner = bridge.find_class("android.media.MediaScannerConnection");
+  LogCapture log;
+  EXPECT_NO_THROW(scanner.call_static(
+      "scanFile", {context, std::vector<std::string>{(tmp / "clip.mp4").string()}, nullptr, nullptr}));
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "the media index did not record " + (tmp / "clip.mp4").string()));
+  EXPECT_EQ(log.count(LogLevel::Error), 0u);
 }
 
 TEST_F(DesktopJavaTest, ScanFileRefusesWhatAndroidRefuses) {

@@ -1,5 +1,6 @@
 #include "platform/java/desktop/MediaScannerStandIn.h"
 
+#include "platform/engine/Log.h"
 #include "platform/java/JavaException.h"
 #include "platform/java/JavaNames.h"
 
@@ -28,7 +29,13 @@ JavaData MediaScannerStandIn::scan_file(std::span<const JavaData> args) {
   for (std::size_t i = 0; i < paths.size(); ++i) {
     std::optional<std::string> mime;
     if (mime_types && i < mime_types->size()) mime = (*mime_types)[i];
-    index().scan(paths[i], mime);
+    // Android indexes in the background and tells the caller nothing; here a failed index write
+    // is a warning too, never a failure of the file that is already saved.
+    try {
+      index().scan(paths[i], mime);
+    } catch (const std::exception& e) {
+      Log::warning("the media index did not record " + paths[i] + " (the file itself is saved): " + e.what());
+    }
   }
   return {};
 }
