@@ -70,6 +70,11 @@ void Record::set_status(const std::string& text) {
 }
 
 void Record::getCap(std::string nnname, bool _gifRec) {
+  // A second start would replace the running recorder under its own finish step.
+  if (capture_routine_ && engine().is_running(capture_routine_)) {
+    Log::warning("getCap: a recording is already running; this call is ignored and that recording goes on");
+    return;
+  }
   gifRec = _gifRec;
   if (path.empty()) {
     path = work_folder(folderVideo) + "/" + GenerateVideoName(gifRec);
@@ -77,7 +82,9 @@ void Record::getCap(std::string nnname, bool _gifRec) {
     if (!std::filesystem::exists(folderVideo, ec)) std::filesystem::create_directories(folderVideo, ec);
   }
   anim->speed = sliderTime->value();
-  start_routine(startRecord(std::move(nnname)));
+  // The first step runs at once and may already have started the capture routine itself.
+  const RoutineId starting = start_routine(startRecord(std::move(nnname)));
+  if (!engine().is_running(capture_routine_)) capture_routine_ = starting;
 }
 
 Routine Record::startRecord(std::string namenim) {
@@ -90,7 +97,7 @@ Routine Record::startRecord(std::string namenim) {
     co_await end_of_frame();
     co_await end_of_frame();
   }
-  start_routine(videoFrame(std::move(namenim)));
+  capture_routine_ = start_routine(videoFrame(std::move(namenim)));
 }
 
 Routine Record::videoFrame(std::string namenim) {

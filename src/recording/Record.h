@@ -105,6 +105,10 @@ class Record : public Component {
   JavaHandle& GetJavaObject();
   void install_gif_handlers();
   void set_status(const std::string& text);
+
+  // The routine of the recording under way (starting, capturing, finishing an MP4); a getCap while
+  // it runs is refused.
+  RoutineId capture_routine_;
 };
 
 void register_recording_types();

@@ -190,6 +190,30 @@ TEST_F(RecordTest, AGifRecordingNeverReplacesAFileOfTheSameNameAndPpNamesTheFile
   EXPECT_EQ(record->m_LastFile, path);
 }
 
+// A graph that calls getCap again while a recording runs (a state entered twice) does not start a
+// second recording over the first: the call is a warning, and the running recording finishes and
+// is published as usual.
+TEST_F(RecordTest, GetCapWhileARecordingRunsIsAWarningAndTheRecordingFinishes) {
+  load();
+  for (const bool gif : {false, true}) {
+    SCOPED_TRACE(gif ? "gif" : "mp4");
+    const char* finished = gif ? "ok" : "t";
+    events.clear();
+    find_view()->stopNow = false;
+    LogCapture log;
+    record->getCap("Intro", gif);
+    engine.step();
+    record->getCap("Intro", gif);
+    engine.run_until([&] { return std::find(events.begin(), events.end(), finished) != events.end(); }, 2000);
+    for (int i = 0; i < 30; ++i) engine.step();  // time for a second recording's messages
+    EXPECT_EQ(std::count(events.begin(), events.end(), finished), 1);
+    EXPECT_EQ(log.count(LogLevel::Error), 0u) << (log.texts(LogLevel::Error).empty() ? "" : log.texts(LogLevel::Error)[0]);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "a recording is already running"));
+    const std::string path = engine.service<Board>().get_string("pp")->as_string();
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  }
+}
+
 TEST_F(RecordTest, StopRecordingWithoutAGifRecorderSendsYToStepStop) {
   load();
   engine.destroy(*engine.find_first_of_type<Recorder>());
