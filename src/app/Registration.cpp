@@ -11,6 +11,7 @@
 #include "platform/text/TextRegistration.h"
 #include "platform/ui/UiRegistration.h"
 #include "recording/Record.h"
+#include "text/FontTypes.h"
 
 namespace gr::app {
 
@@ -27,6 +28,7 @@ void register_all_types() {
     register_recording_types();
     register_media_types();
     register_online_types();
+    register_font_types();
   });
 }
 

@@ -13,6 +13,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/anim/Animator.h"
+#include "platform/bundle/AssetBundleCache.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/Snapshot.h"
 #include "platform/net/WebClient.h"
@@ -76,6 +77,9 @@ Session::Session(const SessionOptions& options) : options_(options) {
   web.trace = engine_->service<AppConfig>().get("net_trace").value_or("") == "1";
   WebClient::install(*engine_, web);
   engine_->install_service(std::make_unique<Board>());
+  // Headless runs wait for a bundle in the frame after asking for it, so they are repeatable.
+  engine_->install_service(std::make_unique<AssetBundleCache>(
+      *engine_, options.realtime ? AssetBundleCache::Delivery::WhenReady : AssetBundleCache::Delivery::NextFrame));
   RenderServices::install(*engine_);
   UiServices::install(*engine_);
   install_animation_system(*engine_);

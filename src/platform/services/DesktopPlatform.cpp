@@ -7,6 +7,7 @@
 #include "platform/java/desktop/DesktopJava.h"
 #include "platform/services/AppConfig.h"
 #include "platform/services/Storage.h"
+#include "platform/services/StreamingAssets.h"
 
 namespace gr {
 
@@ -37,6 +38,7 @@ void install_desktop_platform(Engine& engine, const DesktopPlatformOptions& opti
   java.installed_packages = parse_package_list(config.get("installed_packages").value_or(""));
   java.clipboard = &clipboard;
   engine.install_service(std::make_unique<JavaPlatform>(java));
+  engine.install_service(std::make_unique<StreamingAssets>(StreamingAssets::choose(config)));
 }
 
 }  // namespace gr

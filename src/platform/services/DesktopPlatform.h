@@ -3,13 +3,13 @@
 // the shared-storage root with its data folder (created as the phone's platform would before
 // the app starts), the engine's stored settings in the data folder, the system clipboard, and the
 // Java bridge with its desktop stand-ins (host activity, package manager, media scanner, clipboard
-// bridge, the maker's helpers), current while it lives.
+// bridge, the maker's helpers), current while it lives, and the streaming-assets folder.
 //
 // Settings read here: "storage" (see Storage) and "installed_packages" (comma-separated package
 // ids the package manager reports as installed besides the app itself).
 //
-// Components reach them with service<Storage>(), service<StoredSettings>(), service<AppConfig>()
-// and JavaBridge::current().
+// Components reach them with service<Storage>(), service<StoredSettings>(), service<AppConfig>(),
+// service<StreamingAssets>() and JavaBridge::current().
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -20,6 +20,16 @@ Result<std::shared_ptr<Font>> Font::load(const std::filesystem::path& file) {
   return f;
 }
 
+Result<std::shared_ptr<Font>> Font::from_bytes(std::vector<unsigned char> bytes, std::string name,
+                                               const std::string& what) {
+  auto opened = FontFace::from_bytes(std::move(bytes), what);
+  if (!opened) return Error{opened.error()};
+  auto f = std::make_shared<Font>();
+  f->face_ = std::move(opened).value();
+  f->name = std::move(name);
+  return f;
+}
+
 void Font::set_default_fallbacks(std::vector<std::shared_ptr<Font>> fonts) { defaults() = std::move(fonts); }
 const std::vector<std::shared_ptr<Font>>& Font::default_fallbacks() { return defaults(); }
 

@@ -27,6 +27,10 @@ class Font : public Asset {
 
   // Fails naming the file when it cannot be opened or is not an outline font.
   static Result<std::shared_ptr<Font>> load(const std::filesystem::path& file);
+  // A font from bytes in memory, named `name`; fails with a message starting with `what` when
+  // FreeType cannot read them.
+  static Result<std::shared_ptr<Font>> from_bytes(std::vector<unsigned char> bytes, std::string name,
+                                                  const std::string& what);
 
   std::string_view asset_kind() const override { return "font"; }
   const std::filesystem::path& file() const { return file_; }

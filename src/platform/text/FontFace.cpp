@@ -18,13 +18,17 @@ std::string ft_message(FT_Error err) {
 }  // namespace
 
 Result<std::unique_ptr<FontFace>> FontFace::open(const std::filesystem::path& file) {
-  using Opened = Result<std::unique_ptr<FontFace>>;
-  std::unique_ptr<FontFace> f(new FontFace());
   const Result<std::string> input = read_input_file(file, "font file");
   if (!input) return input.take_error();
   const std::string& bytes = input.value();
-  if (bytes.empty()) return Opened::failure(file.string() + ": the font file is empty");
-  f->bytes_.assign(bytes.begin(), bytes.end());
+  return from_bytes(std::vector<unsigned char>(bytes.begin(), bytes.end()), file.string());
+}
+
+Result<std::unique_ptr<FontFace>> FontFace::from_bytes(std::vector<unsigned char> bytes, const std::string& what) {
+  using Opened = Result<std::unique_ptr<FontFace>>;
+  std::unique_ptr<FontFace> f(new FontFace());
+  f->bytes_ = std::move(bytes);
+  if (f->bytes_.empty()) return Opened::failure(what + ": the font file is empty");
   f->library_ = FreeTypeLibrary::shared();
   if (const FT_Error err = FT_New_Memory_Face(f->library_->handle(), f->bytes_.data(),
                                               static_cast<FT_Long>(f->bytes_.size()), 0, &f->face_);
@@ -34,15 +38,14 @@ Result<std::unique_ptr<FontFace>> FontFace::open(const std::filesystem::path& fi
     // damaged font gives other errors, reported below).
     if (err == FT_Err_Unknown_File_Format || err == FT_Err_Invalid_File_Format ||
         err == FT_Err_Invalid_Stream_Operation)
-      return Opened::failure(file.string() + ": not a font file (FreeType knows no font format in it); give a "
-                        "TrueType or OpenType font (.ttf, .otf, .ttc)");
-    return Opened::failure("cannot read the font file " + file.string() + ": " + ft_message(err) +
-                      " (is it a TrueType or OpenType font?)");
+      return Opened::failure(what + ": not a font file (FreeType knows no font format in it); give a "
+                             "TrueType or OpenType font (.ttf, .otf, .ttc)");
+    return Opened::failure(what + ": cannot read the font: " + ft_message(err) + " (is it a TrueType or OpenType font?)");
   }
   if (!FT_IS_SCALABLE(f->face_))
-    return Opened::failure("the font file " + file.string() + " holds a bitmap font; only outline fonts can be scaled");
+    return Opened::failure(what + ": holds a bitmap font; only outline fonts can be scaled");
   if (FT_Select_Charmap(f->face_, FT_ENCODING_UNICODE) != 0)
-    return Opened::failure("the font file " + file.string() + " has no Unicode character map");
+    return Opened::failure(what + ": the font has no Unicode character map");
   hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(f->bytes_.data()),
                                    static_cast<unsigned>(f->bytes_.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   f->hb_face_ = hb_face_create(blob, 0);

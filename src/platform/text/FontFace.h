@@ -25,6 +25,9 @@ class FontFace {
  public:
   // Opens face 0 of a TrueType/OpenType file; fails naming the file and the reason.
   static Result<std::unique_ptr<FontFace>> open(const std::filesystem::path& file);
+  // The same from a file's bytes held in memory (an entry of an asset bundle); messages start
+  // with `what`, which names the source ("/x/fonts: the font \"fonts (2)\"").
+  static Result<std::unique_ptr<FontFace>> from_bytes(std::vector<unsigned char> bytes, const std::string& what);
   ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;

@@ -1,0 +1,23 @@
+#include "platform/services/StreamingAssets.h"
+
+#include "platform/services/AppConfig.h"
+
+namespace gr {
+
+StreamingAssets StreamingAssets::choose(const AppConfig& config) {
+  if (auto configured = config.get(kConfigKey)) return StreamingAssets(*configured);
+  return StreamingAssets(built_in());
+}
+
+std::filesystem::path StreamingAssets::built_in() { return GLYPHREEL_STREAMING_ASSETS; }
+
+StreamingAssets::StreamingAssets(const std::filesystem::path& folder)
+    : folder_(std::filesystem::absolute(folder).lexically_normal()) {}
+
+std::string StreamingAssets::path() const {
+  std::string s = folder_.generic_string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+}  // namespace gr
