@@ -20,7 +20,7 @@ std::string setfontlist::asset_name(int number) const { return folderName + " ("
 
 VariablePtr setfontlist::font_list() const {
   if (StateGraph* graph = behavior.get()) return graph->get_array(kListName, VariableKind::EngineObject);
-  return Board::of(engine()).get(kListName, VariableKind::Array, VariableKind::EngineObject);
+  return service<Board>().get(kListName, VariableKind::Array, VariableKind::EngineObject);
 }
 
 Routine setfontlist::load_fonts() {
@@ -32,8 +32,8 @@ Routine setfontlist::load_fonts() {
   font_list()->resize(static_cast<std::size_t>(count));
   co_await end_of_frame();
 
-  const std::string address = engine().service<StreamingAssets>().path() + "/" + folderName;
-  std::shared_ptr<BundleLoad> load = engine().service<AssetBundleCache>().load(address, kBundleVersion);
+  const std::string address = service<StreamingAssets>().path() + "/" + folderName;
+  std::shared_ptr<BundleLoad> load = service<AssetBundleCache>().load(address, kBundleVersion);
   auto loaded = [load] { return load->done(); };
   co_await until(loaded);
   if (!bundle_ && load->result()) bundle_ = load->result().value();

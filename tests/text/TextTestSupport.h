@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/graph/ActionRegistry.h"
+#include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/services/StreamingAssets.h"
 #include "platform/ui/Text.h"
@@ -22,6 +23,7 @@ namespace gr::testing {
 struct TextWorld {
   TextWorld() {
     register_font_types();
+    engine.install_service(std::make_unique<Board>());
     engine.install_service(std::make_unique<StreamingAssets>(streaming.path()));
     engine.install_service(std::make_unique<AssetBundleCache>(engine));
   }

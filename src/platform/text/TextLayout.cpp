@@ -109,7 +109,7 @@ LaidOutText build_once(const TextSettings& s, std::string_view text) {
     if (col == 2) x0 = s.rect.x + s.rect.width - line.width;
     x0 = round_half_up(x0);
     float pen = 0;
-    for (const ShapedGlyph& g : line.glyphs) {
+    for (const ShapedGlyph& g : TextShaper::visual_order(line.glyphs)) {
       GlyphAtlas& atlas = g.font->atlas(size, s.style);
       if (std::none_of(out.atlases.begin(), out.atlases.end(), [&](const auto& a) { return a.first == &atlas; }))
         out.atlases.emplace_back(&atlas, atlas.generation());

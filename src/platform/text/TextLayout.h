@@ -1,7 +1,8 @@
 #pragma once
 // Lays a label's text out in its rectangle: paragraphs split at "\n", each shaped (TextShaper.h),
-// wrapped at spaces when the mode says so, dropped when they do not fit (Truncate), and placed
-// by the alignment. Glyphs are drawn into their atlases on the way (on-demand caching).
+// wrapped at spaces when the mode says so (in the text's order), dropped when they do not fit
+// (Truncate), and placed by the alignment, each line in drawing order (right-to-left runs
+// reversed). Glyphs are drawn into their atlases on the way (on-demand caching).
 //
 // Geometry (local units = pixels at scale 1, y up): a line box is the primary font's line height
 // × `line_spacing`; the text block spans from the first line's ascender to the last line's
