@@ -16,7 +16,9 @@
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/services/SafeFileCopy.h"
+#include "platform/engine/StopSignals.h"
 #include "recording/Record.h"
+#include "recording/Recorder.h"
 
 namespace gr::app {
 namespace {
@@ -125,6 +127,9 @@ void copy_out(Session& session, const std::string& file, const std::string& out)
 
 int record_command(const std::vector<std::string>& args, CommandIo io) {
   const RecordOptions o = parse(args);
+  // Ctrl-C, SIGTERM and SIGHUP end the run between frames; the session's teardown then removes
+  // every temporary file (partial MP4, GIF being encoded).
+  StopSignals signals;
   Session session(o.session);
   // A target that will be refused is refused before the recording, not after it.
   if (!o.output.empty()) session.checked_output_target(copy_target("recording", o.output), "-o");
@@ -165,6 +170,12 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
     if (engine.time().time >= limit) break;
     engine.step();
     if (o.session.realtime) pacer.wait();
+    if (const int signal = signals.received()) {
+      progress.done();
+      for (Recorder* recorder : engine.find_all_of_type<Recorder>(true)) recorder->CancelSaves();
+      io.err << "glyphreel record: stopped by " << StopSignals::name(signal) << "; nothing was saved\n";
+      return StopSignals::exit_status(signal);
+    }
     if (const auto lines = errors.texts(LogLevel::Error); !lines.empty()) {
       progress.done();
       throw std::runtime_error("the recording stopped: " + lines.front());

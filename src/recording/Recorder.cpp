@@ -150,6 +150,10 @@ void Recorder::WaitForWorkers() {
   for (auto& w : workers_) w->Wait();
 }
 
+void Recorder::CancelSaves() {
+  for (auto& w : workers_) w->Cancel();
+}
+
 void Recorder::on_render_image(RenderTexture& source, RenderTexture& destination) {
   (void)source;
   if (notGif) return;

@@ -81,6 +81,9 @@ class Recorder : public Component {
   std::size_t RunningWorkers() const;
   // Waits for every worker this recorder started (tests, shutdown).
   void WaitForWorkers();
+  // Tells every running worker to stop without saving (the run is being ended); they remove
+  // their temporary files. Does not wait.
+  void CancelSaves();
 
   void awake() override;
   void on_render_image(RenderTexture& source, RenderTexture& destination) override;

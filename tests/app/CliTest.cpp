@@ -2,7 +2,10 @@
 
 #include <sys/wait.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -11,6 +14,7 @@
 #include <sstream>
 
 #include "app/Cli.h"
+#include "platform/engine/PublishFile.h"
 #include "platform/engine/Log.h"
 #include "support/TempFolder.h"
 
@@ -284,6 +288,77 @@ TEST(Cli, AFailedCopyWithDashOSaysWhereTheRecordingIs) {
   std::smatch where;
   ASSERT_TRUE(std::regex_match(r.err, where, said)) << r.err;
   EXPECT_GT(std::filesystem::file_size(where[1].str()), 1000u);
+}
+
+std::vector<std::filesystem::path> files_under(const std::filesystem::path& root) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file()) files.push_back(it->path());
+  return files;
+}
+
+bool is_recording_or_temporary(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  return is_publish_temporary(name) || file.extension() == ".mp4" || file.extension() == ".gif";
+}
+
+// Starts `record` in a child process and sends it `signal` once its temporary file exists (the
+// MP4 while it records, the GIF while it is encoded). Returns the child's wait status.
+int record_until_temporary_then(int signal, bool gif, const std::filesystem::path& storage,
+                                const std::filesystem::path& err_file) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::vector<std::string> args = {"record", "demo.json", "--storage", storage.string()};
+    if (gif) args.push_back("--gif");
+    std::ostringstream out, err;
+    const int status = run_cli(args, {out, err});
+    std::ofstream(err_file) << err.str();
+    ::_exit(status);
+  }
+  for (int waited = 0; waited < 3000; ++waited) {
+    const auto files = files_under(storage);
+    if (std::any_of(files.begin(), files.end(),
+                    [](const auto& f) { return is_publish_temporary(f.filename().string()); }))
+      break;
+    ::usleep(10'000);
+  }
+  ::kill(child, signal);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+// Ctrl-C, SIGTERM and SIGHUP end a recording cleanly: the status says which, the message says that
+// nothing was saved, and no temporary or partial file is left. After a kill -9, which nothing can
+// clean up after, the next recording into the folder removes the dead run's temporary.
+TEST(Cli, ASignalEndsARecordingCleanlyAndTheNextRunRemovesAKilledRunsTemporaries) {
+  struct Case {
+    int signal;
+    bool gif;
+    int status;
+  };
+  for (const Case c : {Case{SIGINT, false, 130}, Case{SIGTERM, true, 143}, Case{SIGHUP, false, 129}}) {
+    SCOPED_TRACE(c.signal);
+    gr::testing::TempFolder dir;
+    const int status = record_until_temporary_then(c.signal, c.gif, dir / "storage", dir / "err.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    std::ifstream err(dir / "err.txt");
+    const std::string said{std::istreambuf_iterator<char>(err), {}};
+    EXPECT_NE(said.find("nothing was saved"), std::string::npos) << said;
+    for (const auto& file : files_under(dir / "storage")) EXPECT_FALSE(is_recording_or_temporary(file)) << file;
+  }
+
+  gr::testing::TempFolder dir;
+  const int killed = record_until_temporary_then(SIGKILL, false, dir / "storage", dir / "err.txt");
+  ASSERT_TRUE(WIFSIGNALED(killed));
+  const auto left = files_under(dir / "storage");
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const auto& f) { return is_publish_temporary(f.filename().string()); }), 1);
+  const CliRun next = cli({"record", "demo.json", "--storage", dir.str() + "/storage"});
+  ASSERT_EQ(next.status, kExitOk) << next.err;
+  for (const auto& file : files_under(dir / "storage"))
+    EXPECT_FALSE(is_publish_temporary(file.filename().string())) << file;
 }
 
 }  // namespace
