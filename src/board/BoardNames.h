@@ -15,6 +15,8 @@ inline constexpr std::string_view kSquare = "square";
 inline constexpr std::string_view kGif = "gif";
 // The screen value the capture target and the recording controller log when they start (float).
 inline constexpr std::string_view kScreen = "screen";
+// The splash has already run once in this run of the app (bool).
+inline constexpr std::string_view kStarted = "started";
 
 // ---- events --------------------------------------------------------------------------------------
 // An MP4 recording is finished and its path is in "pp".

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <span>
 
+#include "board/BoardNames.h"
 #include "board/LibraryArchive.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PublishFile.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/StoredSettings.h"
 #include "platform/engine/Transform.h"
 #include "platform/graph/Board.h"
@@ -21,14 +23,14 @@
 namespace gr {
 
 void chkLib::start() {
-  if (service<Board>().get_bool("started")->as_bool()) {
+  if (service<Board>().get_bool(board_names::kStarted)->as_bool()) {
     transform().set_local_scale({0, 0, 0});
     timewait = 0;
   } else {
     timewait = 2;
     transform().set_local_scale({1, 1, 0});
   }
-  if (engine().service<StoredSettings>().has_key(kLibraryStoredKey))
+  if (service<StoredSettings>().has_key(kLibraryStoredKey))
     start_routine(startSplash());
   else
     start_routine(checkLib());
@@ -44,7 +46,7 @@ Routine chkLib::startSplash() {
   splashWithout->set_active(false);
   downloadDone = false;
   co_await seconds(timewait);
-  service<Board>().get_bool("started")->set(true);
+  service<Board>().get_bool(board_names::kStarted)->set(true);
   downloadDone = true;
   checklibObj->transform().set_local_scale({0, 0, 0});
 }
@@ -52,14 +54,14 @@ Routine chkLib::startSplash() {
 std::string chkLib::refusal_of_reply() const {
   if (www.transport_failed()) return std::string("the download failed (") + web_failure_name(www.failure()) + ")";
   if (www.http_error()) return "the server answered " + std::to_string(www.status());
-  const std::optional<std::string> expected = engine().service<AppConfig>().get(kLibraryDigestSetting);
+  const std::optional<std::string> expected = service<AppConfig>().get(kLibraryDigestSetting);
   if (!expected) return "the setting " + std::string(kLibraryDigestSetting) + " (the archive's SHA-256) is not set";
   if (!same_digest(sha256_hex(www.body()), *expected)) return "the received archive does not match the expected digest";
   return {};
 }
 
 bool chkLib::store_archive() const {
-  const std::string file = library_archive_file(engine().service<Storage>().data_folder());
+  const std::string file = library_archive_file(service<Storage>().data_folder());
   const std::string& bytes = www.body();
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   auto temp = PublishTemporary::beside(file);
@@ -77,9 +79,9 @@ Routine chkLib::checkLib() {
     checklibObj->set_active(true);
     co_await next_frame();
 
-    const std::optional<std::string> url = library_archive_url(engine().service<AppConfig>());
+    const std::optional<std::string> url = library_archive_url(service<AppConfig>());
     if (url) {
-      www = engine().service<WebClient>().send(HttpRequest::get(*url));
+      www = service<WebClient>().send(HttpRequest::get(*url));
     } else {
       www = WebRequest();
       if (!reported_missing_url_)
@@ -94,7 +96,7 @@ Routine chkLib::checkLib() {
     std::string refusal = www.sent() ? refusal_of_reply() : std::string("no address");
     if (refusal.empty() && store_archive()) {
       Log::info("chkLib: library archive stored, download progress " + std::to_string(www.download_progress()));
-      engine().service<StoredSettings>().set_string(kLibraryStoredKey, kLibraryStoredValue);
+      service<StoredSettings>().set_string(kLibraryStoredKey, kLibraryStoredValue);
       start_routine(startSplash());
       downloading = false;
       co_return;

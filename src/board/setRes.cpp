@@ -1,7 +1,7 @@
 #include "board/setRes.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/render/RenderServices.h"
+#include "platform/render/Screen.h"
 
 namespace gr {
 

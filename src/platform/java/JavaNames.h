@@ -18,6 +18,15 @@ inline constexpr std::string_view kPackageName = "org.quillon.reels";
 inline constexpr std::string_view kMediaScannerConnection = "android.media.MediaScannerConnection";
 inline constexpr std::string_view kFramewrightVideo = "com.pellam.framewright.FramewrightVideo";
 
+inline constexpr std::string_view kIntent = "android.content.Intent";
+inline constexpr std::string_view kUri = "android.net.Uri";
+inline constexpr std::string_view kActivityNotFound = "android.content.ActivityNotFoundException";
+// The runtime-permission plugin's Java class: static boolean hasPermission(String permission).
+inline constexpr std::string_view kPermissionPlugin = "org.glyphreel.permissions.RuntimePermissions";
+inline constexpr std::string_view kWriteExternalStorage = "android.permission.WRITE_EXTERNAL_STORAGE";
+inline constexpr std::string_view kReadExternalStorage = "android.permission.READ_EXTERNAL_STORAGE";
+inline constexpr std::string_view kApplicationDetailsSettings = "android.settings.APPLICATION_DETAILS_SETTINGS";
+
 // Our clipboard bridge: static setText(String) and getText() on the system clipboard.
 inline constexpr std::string_view kClipboardBridge = "org.glyphreel.clipboard.ClipboardBridge";
 inline constexpr std::string_view kPackageManagerClass = "android.app.ApplicationPackageManager";

@@ -37,6 +37,7 @@ void install_desktop_platform(Engine& engine, const DesktopPlatformOptions& opti
   java.data_folder = storage.data_folder();
   java.installed_packages = parse_package_list(config.get("installed_packages").value_or(""));
   java.clipboard = &clipboard;
+  java.storage_root = storage.root();
   engine.install_service(std::make_unique<JavaPlatform>(java));
   engine.install_service(std::make_unique<StreamingAssets>(StreamingAssets::choose(config)));
 }

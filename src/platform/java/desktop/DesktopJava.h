@@ -4,9 +4,12 @@
 //
 // Registered today:
 //   org.glyphreel.player.GlyphreelPlayer   static field currentActivity -> the host activity
-//   (host activity)                        getApplicationContext, getPackageName
+//   (host activity)                        getApplicationContext, getPackageName, startActivity
+//                                          (IntentRouter: opener, share sheet, refused)
 //   android.media.MediaScannerConnection   static scanFile -> the media index in the data folder
 //   com.pellam.framewright.FramewrightVideo  constructor, stopRender
+//   android.content.Intent, android.net.Uri  intents and addresses (IntentStandIn, UriStandIn)
+//   org.glyphreel.permissions.RuntimePermissions  static hasPermission (storage root writable)
 //   (package manager)                      getPackageInfo, getLaunchIntentForPackage
 //   org.glyphreel.clipboard.ClipboardBridge  static setText, getText -> the engine's Clipboard
 // A feature that needs another Java class adds its stand-in in install() (see
@@ -15,11 +18,13 @@
 #include <filesystem>
 #include <set>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/java/JavaBridge.h"
 #include "platform/java/JavaNames.h"
 #include "platform/java/desktop/ActivityStandIn.h"
+#include "platform/java/desktop/IntentRouter.h"
 #include "platform/java/desktop/MediaScannerStandIn.h"
 #include "platform/java/desktop/PackageManagerStandIn.h"
 
@@ -37,6 +42,10 @@ struct DesktopJavaOptions {
   std::set<std::string, std::less<>> installed_packages;  // besides the app itself
   // The system clipboard behind the clipboard bridge; without one the bridge is not registered.
   Clipboard* clipboard = nullptr;
+  std::filesystem::path storage_root;  // the shared-storage root the permission plugin judges
+  // The desktop opener for view intents and the settings page (see DesktopOpener): unset:
+  // xdg-open from PATH; empty: none, so those intents are refused.
+  std::optional<std::string> opener;
 };
 
 class DesktopJava {
@@ -45,10 +54,13 @@ class DesktopJava {
   DesktopJava(JavaBridge& bridge, DesktopJavaOptions options);
 
   const std::shared_ptr<ActivityStandIn>& activity() const { return activity_; }
+  // Where the host activity's intents go (opener, share sheet, journal of started intents).
+  IntentRouter& intents() { return *router_; }
   // The media index the scanner writes to, opened on first use.
   MediaIndex& media_index() { return scanner_->index(); }
 
  private:
+  std::shared_ptr<IntentRouter> router_;
   std::shared_ptr<ActivityStandIn> activity_;
   std::shared_ptr<MediaScannerStandIn> scanner_;
 };
