@@ -18,6 +18,10 @@ inline constexpr std::string_view kScreen = "screen";
 // The splash has already run once in this run of the app (bool).
 inline constexpr std::string_view kStarted = "started";
 
+// ---- stored settings (the engine's key-value store) ---------------------------------------------
+// The remembered storage-permission answer (int): non-zero granted, zero refused.
+inline constexpr std::string_view kPermissionSetting = "permission";
+
 // ---- events --------------------------------------------------------------------------------------
 // An MP4 recording is finished and its path is in "pp".
 inline constexpr std::string_view kMp4Saved = "t";

@@ -3,7 +3,10 @@
 #include <mutex>
 
 #include "board/checkfolder.h"
+#include "board/checkpref.h"
 #include "board/chkLib.h"
+#include "board/getPermiss.h"
+#include "board/requestPermission.h"
 #include "board/getlistFile.h"
 #include "board/setRes.h"
 #include "platform/engine/Reflection.h"
@@ -39,6 +42,16 @@ void register_board_types() {
         .field("listTexture", &getlistFile::listTexture)
         .op("gettingNow", &getlistFile::gettingNow)
         .op("copyOldfile", &getlistFile::copyOldfile);
+    ComponentRegistry::instance()
+        .add<checkpref>("checkpref")
+        .field("okObject", &checkpref::okObject)
+        .field("noObject", &checkpref::noObject)
+        .op("checkNow", &checkpref::checkNow);
+    ActionRegistry::instance()
+        .add<getPermiss>("getPermiss")
+        .param("isTrue", &getPermiss::isTrue)
+        .param("isFalse", &getPermiss::isFalse);
+    ActionRegistry::instance().add<requestPermission>("requestPermission");
     ActionRegistry::instance()
         .add<checkfolder>("checkfolder")
         .param("inputFolder", &checkfolder::inputFolder, {.output = true})

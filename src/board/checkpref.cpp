@@ -1,0 +1,19 @@
+#include "board/checkpref.h"
+
+#include "board/BoardNames.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/StoredSettings.h"
+
+namespace gr {
+
+void checkpref::checkNow() {
+  const StoredSettings& settings = service<StoredSettings>();
+  if (!settings.has_key(board_names::kPermissionSetting)) return;
+  if (settings.get_int(board_names::kPermissionSetting) != 0)
+    okObject->set_active(true);
+  else
+    noObject->set_active(true);
+}
+
+}  // namespace gr

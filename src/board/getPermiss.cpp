@@ -1,0 +1,26 @@
+#include "board/getPermiss.h"
+
+#include "platform/java/JavaBridge.h"
+#include "platform/java/JavaNames.h"
+#include "platform/java/JavaValue.h"
+
+namespace gr {
+
+void getPermiss::reset() {
+  isTrue = EventParam();
+  isFalse = EventParam();
+}
+
+void getPermiss::on_enter() { start_routine(ask()); }
+
+Routine getPermiss::ask() {
+  {
+    JavaHandle plugin = JavaBridge::current().find_class(java_names::kPermissionPlugin);
+    checkPer = plugin.call_static("hasPermission", {JavaData(java_names::kWriteExternalStorage)}).as_bool();
+  }  // the class handle goes before the wait
+  co_await next_frame();
+  fire(checkPer ? isTrue : isFalse);
+  finish();
+}
+
+}  // namespace gr
