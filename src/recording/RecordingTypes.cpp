@@ -11,6 +11,8 @@
 #include "recording/CaptureTarget.h"
 #include "recording/Record.h"
 #include "recording/Recorder.h"
+#include "recording/checkBoollist.h"
+#include "recording/checkRec.h"
 
 namespace gr {
 
@@ -36,6 +38,15 @@ void register_recording_types() {
       .op("Record", &Recorder::Record)
       .op("Pause", &Recorder::Pause)
       .op("FlushMemory", &Recorder::FlushMemory);
+  registry.add<checkRec>("checkRec").field("recorded", &checkRec::recorded).op("checkAnim", &checkRec::checkAnim);
+  registry.add<checkBoollist>("checkBoollist")
+      .field("behavior", &checkBoollist::behavior)
+      .field("recordOK", &checkBoollist::recordOK)
+      .op("startlist", &checkBoollist::startlist)
+      .op("addbool", &checkBoollist::addbool)
+      .op("addbool1", &checkBoollist::addbool1)
+      .op("chkNow", &checkBoollist::chkNow)
+      .op("chksNow", &checkBoollist::chksNow);
   registry.add<Record>("Record")
       .field("anim", &Record::anim)
       .field("behavior", &Record::behavior)
