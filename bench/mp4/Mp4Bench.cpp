@@ -3,10 +3,14 @@
 //
 //   bench_mp4 generate FRAMES.rgba COUNT      writes COUNT raw 1280x720 RGBA frames
 //   bench_mp4 encode FRAMES.rgba FOLDER PRESET  records them (t = i / 30) and prints the MP4's path
+//   bench_mp4 convert FRAMES.rgba [COUNT]      the recorder's RGBA -> YUV 4:2:0 conversion against
+//                                              the swscale conversion it replaced (BT.709, bicubic),
+//                                              one thread: ms a frame, and PSNR (see below)
 //
 // The frames imitate a text clip: a drifting gradient, sharp-edged moving "glyph" bars and a
 // little noise, so x264 has real detail and motion to work on.
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +22,13 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
 #include "platform/media/Mp4Recorder.h"
+#include "platform/media/Yuv420Converter.h"
 
 namespace {
 
@@ -109,13 +119,126 @@ int encode(const std::string& frames_path, const std::string& folder, const std:
   return status;
 }
 
+// A same-size swscale conversion on one thread between RGBA and YUV 4:2:0 (either way), with the
+// given matrix, limited range, bicubic chroma: the set-up the MP4 recorder used before.
+SwsContext* make_scaler(AVPixelFormat from, AVPixelFormat to, int colourspace) {
+  SwsContext* s = sws_alloc_context();
+  av_opt_set_int(s, "srcw", kWidth, 0);
+  av_opt_set_int(s, "srch", kHeight, 0);
+  av_opt_set_int(s, "src_format", from, 0);
+  av_opt_set_int(s, "dstw", kWidth, 0);
+  av_opt_set_int(s, "dsth", kHeight, 0);
+  av_opt_set_int(s, "dst_format", to, 0);
+  av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
+  av_opt_set_int(s, "threads", 1, 0);
+  if (sws_init_context(s, nullptr, nullptr) < 0) return nullptr;
+  const int* c = sws_getCoefficients(colourspace);
+  const bool to_yuv = to == AV_PIX_FMT_YUV420P;
+  sws_setColorspaceDetails(s, c, to_yuv ? 1 : 0, c, to_yuv ? 0 : 1, 0, 1 << 16, 1 << 16);
+  return s;
+}
+
+struct SquaredError {
+  double sum = 0, count = 0;
+  void add(const std::uint8_t* a, const std::uint8_t* b, std::size_t n, std::size_t step = 1) {
+    for (std::size_t i = 0; i < n; i += step) {
+      const double d = static_cast<double>(a[i]) - b[i];
+      sum += d * d;
+    }
+    count += static_cast<double>((n + step - 1) / step);
+  }
+  double psnr() const { return sum == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * count / sum); }
+};
+
+// PSNR of the YUV planes against swscale with the same matrix (BT.601, limited), and in RGB after
+// converting back (each file's way, by its colour tags): ours and the old BT.709 path against the
+// source frames, and against each other.
+int convert(const std::string& frames_path, int limit) {
+  using Clock = std::chrono::steady_clock;
+  const std::size_t yuv_bytes = gr::Yuv420Planes::bytes(kWidth, kHeight);
+  std::vector<std::uint8_t> rgba(kFrameBytes), ours(yuv_bytes), reference(yuv_bytes), old(yuv_bytes);
+  std::vector<std::uint8_t> ours_rgb(kFrameBytes), old_rgb(kFrameBytes);
+  SwsContext* old_path = make_scaler(AV_PIX_FMT_RGBA, AV_PIX_FMT_YUV420P, SWS_CS_ITU709);
+  SwsContext* back_601 = make_scaler(AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGBA, SWS_CS_ITU601);
+  SwsContext* back_709 = make_scaler(AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGBA, SWS_CS_ITU709);
+  if (!old_path || !back_601 || !back_709) {
+    std::cerr << "bench_mp4: swscale set-up failed\n";
+    return 1;
+  }
+  auto planes_of = [](std::vector<std::uint8_t>& v) { return gr::Yuv420Planes::packed(v.data(), kWidth, kHeight); };
+  auto to_rgba = [&](SwsContext* s, std::vector<std::uint8_t>& yuv, std::vector<std::uint8_t>& out) {
+    const gr::Yuv420Planes p = planes_of(yuv);
+    const std::uint8_t* src[4] = {p.y, p.u, p.v, nullptr};
+    const int src_stride[4] = {p.y_stride, p.chroma_stride, p.chroma_stride, 0};
+    std::uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
+    const int dst_stride[4] = {kWidth * 4, 0, 0, 0};
+    sws_scale(s, src, src_stride, 0, kHeight, dst, dst_stride);
+  };
+  std::ifstream in(frames_path, std::ios::binary);
+  double ours_seconds = 0, old_seconds = 0;
+  SquaredError y, u, v, all, ours_vs_source, old_vs_source, ours_vs_old;
+  const std::size_t luma = std::size_t{kWidth} * kHeight, chroma = luma / 4;
+  int frames = 0;
+  while ((limit <= 0 || frames < limit) &&
+         in.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(kFrameBytes))) {
+    // Alternating, so both see the same state of the caches.
+    auto t0 = Clock::now();
+    gr::Yuv420Converter::convert(rgba.data(), kWidth * 4, kWidth, kHeight, planes_of(ours));
+    ours_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    {
+      const gr::Yuv420Planes p = planes_of(old);
+      const std::uint8_t* src[4] = {rgba.data(), nullptr, nullptr, nullptr};
+      const int src_stride[4] = {kWidth * 4, 0, 0, 0};
+      std::uint8_t* dst[4] = {p.y, p.u, p.v, nullptr};
+      const int dst_stride[4] = {p.y_stride, p.chroma_stride, p.chroma_stride, 0};
+      t0 = Clock::now();
+      sws_scale(old_path, src, src_stride, 0, kHeight, dst, dst_stride);
+      old_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    if (!gr::Yuv420Converter::convert_reference(rgba.data(), kWidth * 4, kWidth, kHeight, planes_of(reference))) {
+      std::cerr << "bench_mp4: the reference conversion failed\n";
+      return 1;
+    }
+    y.add(ours.data(), reference.data(), luma);
+    u.add(ours.data() + luma, reference.data() + luma, chroma);
+    v.add(ours.data() + luma + chroma, reference.data() + luma + chroma, chroma);
+    all.add(ours.data(), reference.data(), yuv_bytes);
+    to_rgba(back_601, ours, ours_rgb);
+    to_rgba(back_709, old, old_rgb);
+    // Colour channels only (alpha is 255 throughout): every 4th byte skipped by adding R, G, B.
+    for (int c = 0; c < 3; ++c) {
+      ours_vs_source.add(ours_rgb.data() + c, rgba.data() + c, kFrameBytes - c, 4);
+      old_vs_source.add(old_rgb.data() + c, rgba.data() + c, kFrameBytes - c, 4);
+      ours_vs_old.add(ours_rgb.data() + c, old_rgb.data() + c, kFrameBytes - c, 4);
+    }
+    ++frames;
+  }
+  sws_freeContext(old_path);
+  sws_freeContext(back_601);
+  sws_freeContext(back_709);
+  if (frames == 0) {
+    std::cerr << "bench_mp4: no frame in " << frames_path << "\n";
+    return 1;
+  }
+  std::printf("frames=%d\n", frames);
+  std::printf("ours_ms_per_frame=%.3f\n", ours_seconds * 1000 / frames);
+  std::printf("swscale_bt709_ms_per_frame=%.3f\n", old_seconds * 1000 / frames);
+  std::printf("psnr_vs_swscale_same_matrix_db=%.2f y=%.2f u=%.2f v=%.2f\n", all.psnr(), y.psnr(), u.psnr(), v.psnr());
+  std::printf("rgb_psnr_ours_vs_source_db=%.2f\n", ours_vs_source.psnr());
+  std::printf("rgb_psnr_swscale_bt709_vs_source_db=%.2f\n", old_vs_source.psnr());
+  std::printf("rgb_psnr_ours_vs_swscale_bt709_db=%.2f\n", ours_vs_old.psnr());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "generate" && argc == 4) return generate(argv[2], std::atoi(argv[3]));
   if (mode == "encode" && argc == 5) return encode(argv[2], argv[3], argv[4]);
+  if (mode == "convert" && (argc == 3 || argc == 4)) return convert(argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
   std::cerr << "usage: bench_mp4 generate FRAMES.rgba COUNT\n"
-               "       bench_mp4 encode FRAMES.rgba FOLDER PRESET\n";
+               "       bench_mp4 encode FRAMES.rgba FOLDER PRESET\n"
+               "       bench_mp4 convert FRAMES.rgba [COUNT]\n";
   return 2;
 }

@@ -16,7 +16,6 @@
 #include <set>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +29,7 @@ extern "C" {
 #include "platform/engine/WorkerThread.h"
 #include "platform/media/FfmpegDiagnostics.h"
 #include "platform/media/FfmpegHandles.h"
+#include "platform/media/Yuv420Converter.h"
 
 namespace gr {
 namespace {
@@ -59,7 +59,7 @@ std::string numbered(const std::string& stem, int number) {
 }
 
 struct QueuedFrame {
-  std::vector<std::uint8_t> pixels;
+  std::vector<std::uint8_t> pixels;  // the frame's Y, U and V planes (Yuv420Planes::packed)
   std::int64_t pts = 0;
 };
 
@@ -79,8 +79,6 @@ struct Mp4Recorder::Impl {
   ffmpeg::OutputFormatPtr muxer;
   AVStream* stream = nullptr;
   ffmpeg::CodecContextPtr encoder;
-  ffmpeg::ScalerPtr scaler;
-  ffmpeg::FramePtr picture;
   ffmpeg::PacketPtr packet;
   std::int64_t frames_encoded = 0;
 
@@ -112,7 +110,7 @@ struct Mp4Recorder::Impl {
   std::optional<Result<void>> refuse(int width, int height) const;
   Result<void> accept(const std::uint8_t* top_row, std::ptrdiff_t row_step, double timestamp);
   void run();
-  std::optional<std::string> convert_and_encode(QueuedFrame& frame);
+  std::optional<std::string> encode(QueuedFrame& frame);
   std::optional<std::string> drain_packets();
   Result<std::string> complete_file();
   Result<std::string> move_into_place();
@@ -194,8 +192,9 @@ Result<void> Mp4Recorder::Impl::open() {
   encoder->max_b_frames = 0;
   // 0 lets x264 pick its thread count; libavcodec's default of 1 would make x264 single-threaded.
   encoder->thread_count = 0;
-  encoder->color_range = AVCOL_RANGE_MPEG;
-  encoder->colorspace = AVCOL_SPC_BT709;
+  // The matrix and range of the conversion; the pictures are sRGB (BT.709 primaries).
+  encoder->color_range = Yuv420Converter::kColorRange;
+  encoder->colorspace = Yuv420Converter::kColorSpace;
   encoder->color_primaries = AVCOL_PRI_BT709;
   encoder->color_trc = AVCOL_TRC_BT709;
   if (muxer->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -221,38 +220,10 @@ Result<void> Mp4Recorder::Impl::open() {
   av_dict_free(&options);
   if (result < 0) return Result<void>::failure(ffmpeg_failure("writing the MP4 header", result));
 
-  // Same-size conversion, so the filter only shapes the chroma subsampling. BT.709 coefficients,
-  // limited range, matching the tags set on the encoder above. The conversion is split into
-  // slices over several threads: on one thread it would take a large share of each frame's time
-  // on the encoding thread, which x264's own threads wait for.
-  scaler.reset(sws_alloc_context());
-  if (!scaler) return Result<void>::failure("Mp4Recorder: out of memory for the colour conversion");
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  SwsContext* s = scaler.get();
-  av_opt_set_int(s, "srcw", settings.width, 0);
-  av_opt_set_int(s, "srch", settings.height, 0);
-  av_opt_set_int(s, "src_format", AV_PIX_FMT_RGBA, 0);
-  av_opt_set_int(s, "dstw", settings.width, 0);
-  av_opt_set_int(s, "dsth", settings.height, 0);
-  av_opt_set_int(s, "dst_format", AV_PIX_FMT_YUV420P, 0);
-  av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
-  av_opt_set_int(s, "threads", std::min(cores, 8u), 0);
-  result = sws_init_context(s, nullptr, nullptr);
-  if (result < 0) return Result<void>::failure(ffmpeg_failure("setting up the colour conversion", result));
-  sws_setColorspaceDetails(s, sws_getCoefficients(SWS_CS_ITU709), 1,
-                           sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-
-  picture.reset(av_frame_alloc());
   packet.reset(av_packet_alloc());
-  if (!picture || !packet) return Result<void>::failure("Mp4Recorder: out of memory for frames");
-  picture->format = AV_PIX_FMT_YUV420P;
-  picture->width = settings.width;
-  picture->height = settings.height;
-  result = av_frame_get_buffer(picture.get(), 0);
-  if (result < 0) return Result<void>::failure(ffmpeg_failure("allocating a picture", result));
+  if (!packet) return Result<void>::failure("Mp4Recorder: out of memory for packets");
 
-  const std::size_t frame_bytes =
-      static_cast<std::size_t>(settings.width) * static_cast<std::size_t>(settings.height) * 4;
+  const std::size_t frame_bytes = Yuv420Planes::bytes(settings.width, settings.height);
   for (int i = 0; i < settings.queue_depth; ++i) free_buffers.emplace_back(frame_bytes);
   return Result<void>::success();
 }
@@ -272,7 +243,7 @@ void Mp4Recorder::Impl::run() {
     }
     // After a failure the queue is still emptied, so a blocked producer wakes and sees the error.
     std::optional<std::string> error;
-    if (!failed) error = convert_and_encode(frame);
+    if (!failed) error = encode(frame);
     {
       std::lock_guard lock(mutex);
       free_buffers.push_back(std::move(frame.pixels));
@@ -293,29 +264,34 @@ void Mp4Recorder::Impl::run() {
   outcome = std::move(result);
 }
 
-// Converts the queue slot's pixels and feeds x264; the caller gives the slot back afterwards.
-std::optional<std::string> Mp4Recorder::Impl::convert_and_encode(QueuedFrame& frame) {
-  int result = av_frame_make_writable(picture.get());
-  if (result < 0) return ffmpeg_failure("preparing a picture", result);
-  // The threaded conversion takes frames; this one borrows the queue slot's memory (a reference
-  // that frees nothing), released again before the slot goes back to the producer.
-  ffmpeg::FramePtr source(av_frame_alloc());
-  if (!source) return "Mp4Recorder: out of memory for a frame";
-  source->format = AV_PIX_FMT_RGBA;
-  source->width = settings.width;
-  source->height = settings.height;
-  source->data[0] = frame.pixels.data();
-  source->linesize[0] = settings.width * 4;
-  source->buf[0] = av_buffer_create(frame.pixels.data(), frame.pixels.size(),
-                                    [](void*, std::uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
-  if (!source->buf[0]) return "Mp4Recorder: out of memory for a frame";
-  result = sws_scale_frame(scaler.get(), picture.get(), source.get());
-  source.reset();
-  if (result < 0) return ffmpeg_failure("converting a frame to YUV", result);
+// Feeds the queue slot's picture to x264; the caller gives the slot back afterwards.
+std::optional<std::string> Mp4Recorder::Impl::encode(QueuedFrame& frame) {
+  // The picture borrows the slot's memory (a reference that frees nothing). x264 copies a picture
+  // while it is handed over, so once sending returns only this reference is left.
+  ffmpeg::FramePtr picture(av_frame_alloc());
+  if (!picture) return "Mp4Recorder: out of memory for a frame";
+  const Yuv420Planes planes = Yuv420Planes::packed(frame.pixels.data(), settings.width, settings.height);
+  picture->format = AV_PIX_FMT_YUV420P;
+  picture->width = settings.width;
+  picture->height = settings.height;
+  picture->color_range = Yuv420Converter::kColorRange;
+  picture->colorspace = Yuv420Converter::kColorSpace;
+  picture->data[0] = planes.y;
+  picture->data[1] = planes.u;
+  picture->data[2] = planes.v;
+  picture->linesize[0] = planes.y_stride;
+  picture->linesize[1] = planes.chroma_stride;
+  picture->linesize[2] = planes.chroma_stride;
+  picture->buf[0] = av_buffer_create(frame.pixels.data(), frame.pixels.size(), [](void*, std::uint8_t*) {},
+                                     nullptr, AV_BUFFER_FLAG_READONLY);
+  if (!picture->buf[0]) return "Mp4Recorder: out of memory for a frame";
   picture->pts = frame.pts;
 
-  result = avcodec_send_frame(encoder.get(), picture.get());
+  const int result = avcodec_send_frame(encoder.get(), picture.get());
   if (result < 0) return ffmpeg_failure("encoding a frame", result);
+  if (av_buffer_get_ref_count(picture->buf[0]) != 1)
+    return "Mp4Recorder: the encoder kept a frame it was handed; recording '" + final_path + "' cannot go on";
+  picture.reset();
   ++frames_encoded;
   return drain_packets();
 }
@@ -487,15 +463,10 @@ Result<void> Mp4Recorder::Impl::accept(const std::uint8_t* top_row, std::ptrdiff
     buffer = std::move(free_buffers.back());
     free_buffers.pop_back();
   }
-  // The only copy of the frame on the caller's thread: straight into the queue slot, rows put in
-  // order (top first) on the way when the caller's picture lies bottom row first.
-  const std::size_t row_bytes = static_cast<std::size_t>(settings.width) * 4;
-  if (row_step == static_cast<std::ptrdiff_t>(row_bytes)) {
-    std::memcpy(buffer.data(), top_row, row_bytes * static_cast<std::size_t>(settings.height));
-  } else {
-    for (int y = 0; y < settings.height; ++y)
-      std::memcpy(buffer.data() + static_cast<std::size_t>(y) * row_bytes, top_row + y * row_step, row_bytes);
-  }
+  // The only pass over the frame on the caller's thread: converted to YUV straight into the
+  // queue slot, rows read in order (top first) whichever way the caller's picture lies.
+  Yuv420Converter::convert(top_row, row_step, settings.width, settings.height,
+                           Yuv420Planes::packed(buffer.data(), settings.width, settings.height));
   {
     std::lock_guard lock(mutex);
     queued.push_back(QueuedFrame{std::move(buffer), pts});

@@ -24,8 +24,9 @@
 //
 // Threads: the recorder is used by one thread at a time (`create`, `commit_frame`, `finish`,
 // destruction); the main thread records, and hands the recorder over to a background job for
-// `finish`. Colour conversion and encoding run on the recorder's own `WorkerThread`, fed by a queue
-// of a few frames; when the queue is full, `commit_frame` BLOCKS until a slot frees up, so no frame
+// `finish`. Each frame is converted to YUV 4:2:0 (Yuv420Converter) on the caller's thread as it is
+// handed over, straight into the queue; encoding runs on the recorder's own `WorkerThread`, fed by
+// that queue of a few frames; when the queue is full, `commit_frame` BLOCKS until a slot frees up, so no frame
 // is ever lost to a slow encoder (a headless export simply runs at encoder speed). `finish` BLOCKS
 // until the encoder's thread has flushed, written the trailer and moved the file into place: call
 // it from a background job, not from the frame loop.
@@ -56,7 +57,7 @@ class Mp4Recorder final : public FrameSink {
     std::filesystem::path output_folder;  // must exist
     // "veryfast": see docs/platform-media.md for the measurements behind this default.
     std::string preset = "veryfast";
-    int queue_depth = 3;  // frames waiting for the encoder, 1..16 (bounds memory: depth * w * h * 4)
+    int queue_depth = 3;  // frames waiting for the encoder, 1..16 (bounds memory: depth * w * h * 1.5)
   };
 
   struct Stats {
@@ -82,8 +83,8 @@ class Mp4Recorder final : public FrameSink {
   // A dropped frame is a success.
   Result<void> commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
                            double timestamp) override;
-  // The same, from rows where they lie (see FrameSink): copied once, straight into the queue, put
-  // top row first on the way. A frame that would be dropped is not copied at all.
+  // The same, from rows where they lie (see FrameSink): read once, converted straight into the
+  // queue, top row first. A frame that would be dropped is not read at all.
   Result<void> commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
                           double timestamp) override;
 

@@ -93,6 +93,10 @@ ProbedFile probe(const std::filesystem::path& file) {
     probed.codec = avcodec_get_name(stream->codecpar->codec_id);
     const char* format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(stream->codecpar->format));
     probed.pixel_format = format ? format : "";
+    const char* space = av_color_space_name(stream->codecpar->color_space);
+    const char* range = av_color_range_name(stream->codecpar->color_range);
+    probed.colour_space = space ? space : "";
+    probed.colour_range = range ? range : "";
     probed.width = stream->codecpar->width;
     probed.height = stream->codecpar->height;
     probed.avg_rate_num = stream->avg_frame_rate.num;

@@ -35,6 +35,8 @@ struct ProbedFile {
   std::string error;  // empty when the file could be opened
   std::string codec;
   std::string pixel_format;
+  std::string colour_space;  // the matrix tag, FFmpeg's name ("bt709", "smpte170m", ...)
+  std::string colour_range;  // "tv" (limited) or "pc" (full)
   int width = 0;
   int height = 0;
   int avg_rate_num = 0, avg_rate_den = 0;

@@ -66,6 +66,9 @@ TEST_P(Mp4RecorderSizeTest, WritesH264At30FpsWithoutAudioIndexFirst) {
   ASSERT_EQ(probed.error, "");
   EXPECT_EQ(probed.codec, "h264");
   EXPECT_EQ(probed.pixel_format, "yuv420p");
+  // Tagged with the matrix and range the frames were converted with (Yuv420Converter).
+  EXPECT_EQ(probed.colour_space, "smpte170m");
+  EXPECT_EQ(probed.colour_range, "tv");
   EXPECT_EQ(probed.width, width);
   EXPECT_EQ(probed.height, height);
   EXPECT_EQ(probed.avg_rate_num, 30);
