@@ -16,6 +16,7 @@
 #include "platform/bundle/AssetBundleCache.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/Snapshot.h"
+#include "platform/media/FullScreenMovie.h"
 #include "platform/net/WebClient.h"
 #include "platform/services/AppConfig.h"
 #include "platform/engine/PublishFile.h"

@@ -12,7 +12,8 @@ void register_media_types() {
       .field("stopNow", &myView::stopNow)
       .field("height", &myView::height)
       .field("width", &myView::width)
-      .op("init", &myView::init);
+      .op("init", &myView::init)
+      .op("refreshDB", &myView::refreshDB);
 }
 
 }  // namespace gr

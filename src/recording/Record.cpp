@@ -25,6 +25,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "recording/CaptureTarget.h"
+#include "recording/Publishing.h"
 #include "recording/Recorder.h"
 
 namespace gr {
@@ -33,6 +34,20 @@ Record::Record() = default;
 Record::~Record() = default;
 
 std::string Record::GenerateVideoName(bool isGif) { return proposed_output_name(isGif); }
+
+Routine Record::refreshDB(std::string localpath) { return delayed_media_scan(std::move(localpath)); }
+
+void Record::previewNow() { OnReplay(path); }
+
+void Record::OnReplay(std::string localPath) { play_full_screen(localPath); }
+
+bool Record::openUrl() { return send_view_intent(JavaBridge::current(), path, "video/mp4").ok(); }
+
+void Record::previewGif() { (void)openUrlGIF(); }
+
+bool Record::openUrlGIF() { return send_view_intent(JavaBridge::current(), m_LastFile, "image/gif").ok(); }
+
+void Record::shareitNow() { (void)send_share_intent(JavaBridge::current(), path, "video/mp4"); }
 
 void Record::start() {
   // Construction-time value: the engine's services exist only once the component is attached.

@@ -86,6 +86,21 @@ class Record : public Component {
   void stopRecording();
   std::string GenerateVideoName(bool isGif);
 
+  // Publishing the current or last file (Publishing.h). `refreshDB` waits 1 second, then asks
+  // the media scanner to index `localpath` (nothing starts it here; the scene may).
+  Routine refreshDB(std::string localpath);
+  // `path` in the full-screen movie player.
+  void previewNow();
+  // A view intent for `path` as "video/mp4"; false when no app accepted it.
+  bool openUrl();
+  // openUrlGIF, its answer dropped.
+  void previewGif();
+  // A view intent for `m_LastFile` as "image/gif"; a refusal is dropped without a word (true only
+  // when an app accepted it).
+  bool openUrlGIF();
+  // A send intent for `path`, always as "video/mp4" (also after a GIF); a refusal is dropped.
+  void shareitNow();
+
   // GIF recorder notifications.
   void OnProcessingDone();
   void OnFileSaveProgress(int id, float percent);
@@ -97,6 +112,8 @@ class Record : public Component {
   void on_destroy() override;
 
  private:
+  // `localPath` in the full-screen movie player.
+  void OnReplay(std::string localPath);
   Routine startRecord(std::string namenim);
   Routine videoFrame(std::string namenim);
   // Both modes: start the animation state, then wait until the capture target's stopNow is set.

@@ -13,6 +13,8 @@
 #include "recording/Recorder.h"
 #include "recording/checkBoollist.h"
 #include "recording/checkRec.h"
+#include "recording/openGifVid.h"
+#include "platform/graph/ActionRegistry.h"
 
 namespace gr {
 
@@ -74,7 +76,14 @@ void register_recording_types() {
       .op("rendernow", &Record::rendernow)
       .op("checkRec", &Record::checkRec)
       .op("stopRecording", &Record::stopRecording)
-      .op("GenerateVideoName", &Record::GenerateVideoName);
+      .op("GenerateVideoName", &Record::GenerateVideoName)
+      .op("refreshDB", &Record::refreshDB)
+      .op("previewNow", &Record::previewNow)
+      .op("openUrl", &Record::openUrl)
+      .op("previewGif", &Record::previewGif)
+      .op("openUrlGIF", &Record::openUrlGIF)
+      .op("shareitNow", &Record::shareitNow);
+  ActionRegistry::instance().add<openGifVid>("openGifVid").param("inputUrl", &openGifVid::inputUrl);
 }
 
 }  // namespace gr
