@@ -13,6 +13,8 @@
 #include "recording/Recorder.h"
 #include "recording/checkBoollist.h"
 #include "recording/checkRec.h"
+#include "recording/DummyEffect.h"
+#include "recording/TestRenderImage.h"
 #include "recording/openGifVid.h"
 #include "platform/graph/ActionRegistry.h"
 
@@ -40,6 +42,11 @@ void register_recording_types() {
       .op("Record", &Recorder::Record)
       .op("Pause", &Recorder::Pause)
       .op("FlushMemory", &Recorder::FlushMemory);
+  registry.add<TestRenderImage>("TestRenderImage")
+      .field("curShader", &TestRenderImage::curShader)
+      .field("grayScaleAmount", &TestRenderImage::grayScaleAmount)
+      .field("outputIMG", &TestRenderImage::outputIMG);
+  registry.add<DummyEffect>("DummyEffect").field("material", &DummyEffect::material);
   registry.add<checkRec>("checkRec").field("recorded", &checkRec::recorded).op("checkAnim", &checkRec::checkAnim);
   registry.add<checkBoollist>("checkBoollist")
       .field("behavior", &checkBoollist::behavior)
