@@ -1,6 +1,9 @@
 #include "app/Cli.h"
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <ostream>
 
 #include "app/Commands.h"
@@ -33,11 +36,25 @@ const std::vector<Command>& commands() {
   return table;
 }
 
+// The settings a user may set, one line each (their values are never printed).
+const std::vector<std::pair<std::string, std::string>>& settings_help() {
+  static const std::vector<std::pair<std::string, std::string>> table = {
+      {"library_base_url",
+       "the library server's base address (http, https or file); default: the archive in assets/library"},
+      {"library_sha256", "the library archive's expected SHA-256 (hex); default: the shipped archive's digest"},
+      {"opener", "the program that opens files for view intents and the settings page (default xdg-open; \"\": none)"},
+      {"storage", "the shared-storage root (as --storage)"},
+  };
+  return table;
+}
+
 void print_help(std::ostream& out) {
   out << "glyphreel " << GLYPHREEL_VERSION << " - animated-text clips\n\n"
       << "usage: glyphreel COMMAND [options]\n"
       << "       glyphreel --help | --version\n\ncommands:\n";
   for (const auto& c : commands()) out << "  " << c.usage << "\n      " << c.summary << "\n";
+  out << "\nsettings (a JSON object in $XDG_CONFIG_HOME/glyphreel/settings.json, or GLYPHREEL_<KEY>):\n";
+  for (const auto& [key, meaning] : settings_help()) out << "  " << key << "\n      " << meaning << "\n";
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ Session::Session(const SessionOptions& options) : options_(options) {
   WebClientOptions web;
   web.trace = engine_->service<AppConfig>().get("net_trace").value_or("") == "1";
   WebClient::install(*engine_, web);
+  engine_->install_service(std::make_unique<FullScreenMovie>());
   engine_->install_service(std::make_unique<Board>());
   // Headless runs wait for a bundle in the frame after asking for it, so they are repeatable.
   engine_->install_service(std::make_unique<AssetBundleCache>(

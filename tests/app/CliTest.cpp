@@ -143,6 +143,28 @@ TEST(Cli, AFailedWriteToStandardOutputIsAFailure) {
   }
 }
 
+TEST(Cli, TheStartupSceneFetchesTheShippedLibraryArchiveOnceAndRunsCleanly) {
+  gr::testing::TempFolder dir;
+  const std::string storage = dir.str() + "/storage";
+  const CliRun first = cli({"run", "startup", "--frames", "90", "--storage", storage});
+  ASSERT_EQ(first.status, kExitOk) << first.err;
+  const auto archive = std::filesystem::path(storage) / "Android/data/org.quillon.reels/files/tonepatch-release.aar";
+  const auto shipped = std::filesystem::path(GLYPHREEL_SOURCE_DIR) / "assets/library/apps/public/lib/tonepatch-release.aar";
+  ASSERT_TRUE(std::filesystem::exists(archive));
+  EXPECT_EQ(std::filesystem::file_size(archive), std::filesystem::file_size(shipped));
+  // The second start finds "lib" stored and goes straight to the splash.
+  std::filesystem::remove(archive);
+  const CliRun second = cli({"run", "startup", "--frames", "10", "--storage", storage});
+  ASSERT_EQ(second.status, kExitOk) << second.err;
+  EXPECT_FALSE(std::filesystem::exists(archive));
+}
+
+TEST(Cli, HelpNamesTheSettings) {
+  const std::string help = cli({"--help"}).out;
+  for (const char* key : {"library_base_url", "library_sha256", "opener", "storage"})
+    EXPECT_NE(help.find(key), std::string::npos) << key;
+}
+
 TEST(Cli, RunWritesASnapshot) {
   gr::testing::TempFolder dir;
   const auto png = dir.str() + "/shot.png";

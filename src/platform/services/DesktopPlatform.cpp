@@ -38,6 +38,8 @@ void install_desktop_platform(Engine& engine, const DesktopPlatformOptions& opti
   java.installed_packages = parse_package_list(config.get("installed_packages").value_or(""));
   java.clipboard = &clipboard;
   java.storage_root = storage.root();
+  // Unset: xdg-open from PATH; an empty value in the settings file: no opener at all.
+  java.opener = config.get("opener");
   engine.install_service(std::make_unique<JavaPlatform>(java));
   engine.install_service(std::make_unique<StreamingAssets>(StreamingAssets::choose(config)));
 }
