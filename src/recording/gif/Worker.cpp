@@ -206,7 +206,8 @@ void Worker::RunJob() {
     m_Encoder.Abandon();
     file.reset();
     m_Error = e.what();
-    Log::error("Could not save the gif " + m_FilePath + ": " + m_Error);
+    // A cancelled save was asked for (the run is ending): not an error of the save.
+    Log::write(m_Cancelled.load() ? LogLevel::Info : LogLevel::Error, "Could not save the gif " + m_FilePath + ": " + m_Error);
     return;
   }
 

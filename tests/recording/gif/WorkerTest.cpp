@@ -416,6 +416,7 @@ TEST(Worker, ACancelledSaveWritesNothing) {
   EXPECT_FALSE(w.Saved());
   EXPECT_TRUE(events.saved.empty());
   EXPECT_NE(w.Error().find("cancelled"), std::string::npos) << w.Error();
+  EXPECT_EQ(log.count(LogLevel::Error), 0u) << "a cancel is asked for, not a failure";
   EXPECT_TRUE(Listing(folder.path()).empty());
 }
 
