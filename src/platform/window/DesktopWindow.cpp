@@ -10,10 +10,11 @@
 #include "platform/engine/Clipboard.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FramePacer.h"
+#include "platform/media/FullScreenMovie.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/PointerInput.h"
-#include "platform/ui/PointerInput.h"
+#include "platform/window/WindowMoviePlayer.h"
 
 namespace gr {
 namespace {
@@ -32,6 +33,7 @@ struct DesktopWindow::Impl {
   int texture_w = 0, texture_h = 0;
   FramePacer pacer;
   bool pressed = false;
+  std::unique_ptr<WindowMoviePlayer> movie;
 
   ~Impl() {
     if (texture) SDL_DestroyTexture(texture);
@@ -61,6 +63,13 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const Options
   DesktopWindow* self = window.get();
   window->input_system_ = engine.add_system(SystemPhase::Input, "window input", [self] { self->pump_events(); });
   window->present_system_ = engine.add_system(SystemPhase::Present, "window", [self] { self->present(); });
+  // The full-screen movie player plays in the window while it is open.
+  self->impl_->movie = std::make_unique<WindowMoviePlayer>(self->impl_->window, self->impl_->renderer);
+  if (FullScreenMovie* movie = engine.find_service<FullScreenMovie>()) {
+    movie->attach_presenter([self, &engine](const MovieRequest& request) {
+      if (self->impl_->movie->play(request)) engine.request_quit();
+    });
+  }
   // While the window is open the engine's copy buffer is the desktop clipboard.
   if (Clipboard* clipboard = engine.find_service<Clipboard>()) {
     clipboard->use_backend({[](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
@@ -77,10 +86,13 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const Options
 DesktopWindow::DesktopWindow(Engine& engine, std::unique_ptr<Impl> impl) : engine_(engine), impl_(std::move(impl)) {}
 
 DesktopWindow::~DesktopWindow() {
+  if (FullScreenMovie* movie = engine_.find_service<FullScreenMovie>()) movie->detach_presenter();
   if (Clipboard* clipboard = engine_.find_service<Clipboard>()) clipboard->use_in_process();
   engine_.remove_system(input_system_);
   engine_.remove_system(present_system_);
 }
+
+std::int64_t DesktopWindow::movie_frames_shown() const { return impl_->movie ? impl_->movie->frames_shown() : 0; }
 
 int DesktopWindow::width() const {
   int w = 0, h = 0;

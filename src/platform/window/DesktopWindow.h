@@ -8,7 +8,8 @@
 // window, scaled to fit and keeping its aspect, then waits so that frames come at most
 // `frames_per_second` a second (the engine runs on the wall clock in a window).
 //
-// While open, the engine's Clipboard (when installed) is the desktop clipboard through SDL.
+// While open, the engine's Clipboard (when installed) is the desktop clipboard through SDL, and
+// the engine's FullScreenMovie (when installed) plays in the window (WindowMoviePlayer).
 //
 // One window a process. Headless machines can open it with SDL_VIDEODRIVER=dummy (tests do).
 // Errors (no display, no renderer) throw std::runtime_error with SDL's reason.
@@ -37,6 +38,8 @@ class DesktopWindow {
   int width() const;
   int height() const;
   std::int64_t frames_presented() const { return presented_; }
+  // Pictures the full-screen movie player has shown in the window.
+  std::int64_t movie_frames_shown() const;
 
  private:
   struct Impl;
