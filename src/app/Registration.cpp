@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "board/BoardTypes.h"
+#include "canvas/CanvasTypes.h"
 #include "media/myView.h"
 #include "online/OnlineTypes.h"
 #include "platform/anim/Animator.h"
@@ -29,6 +30,7 @@ void register_all_types() {
     register_media_types();
     register_online_types();
     register_font_types();
+    register_canvas_types();
   });
 }
 

@@ -71,6 +71,8 @@ class Component {
 
   // True once the engine has called on_enable for the current enabled period.
   bool is_enabled_state() const { return enable_called_; }
+  // True once destroyed, until the end of the frame removes it.
+  bool destroy_pending() const { return destroy_pending_; }
 
  private:
   friend class Engine;

@@ -111,9 +111,19 @@ struct Mat4 {
     return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z, m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z,
             m[0][2] * v.x + m[1][2] * v.y + m[2][2] * v.z};
   }
+  // The transpose: the inverse of a pure rotation.
+  Mat4 transposed() const {
+    Mat4 r;
+    for (int c = 0; c < 4; ++c)
+      for (int row = 0; row < 4; ++row) r.m[c][row] = m[row][c];
+    return r;
+  }
   // General inverse; returns identity for a singular matrix (a zero scale), which callers treat
   // as "nothing maps back".
   Mat4 inverse() const;
 };
+
+// The Euler degrees (as rotation_euler takes them, each in [0, 360)) of a pure rotation matrix.
+Vec3 euler_from_rotation(const Mat4& rotation);
 
 }  // namespace gr

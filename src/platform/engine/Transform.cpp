@@ -62,4 +62,21 @@ void Transform::set_position(Vec3 world) {
   set_local_position(p ? p->world_to_local().transform_point(world) : world);
 }
 
+Mat4 Transform::world_rotation() const {
+  Mat4 r = Mat4::rotation_euler(euler_);
+  for (const Transform* p = parent(); p; p = p->parent()) r = Mat4::rotation_euler(p->euler_) * r;
+  return r;
+}
+
+Vec3 Transform::world_euler() const { return euler_from_rotation(world_rotation()); }
+
+void Transform::set_world_euler(Vec3 degrees) {
+  const Transform* p = parent();
+  if (!p) {
+    euler_ = degrees;
+    return;
+  }
+  euler_ = euler_from_rotation(p->world_rotation().transposed() * Mat4::rotation_euler(degrees));
+}
+
 }  // namespace gr

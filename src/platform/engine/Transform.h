@@ -27,12 +27,25 @@ class Transform {
   explicit Transform(GameObject& owner) : owner_(owner) {}
 
   GameObject& game_object() const { return owner_; }
+  // Takes the other transform's local position, rotation, scale and rect layout (copies of objects).
+  void copy_local_from(const Transform& other) {
+    position_ = other.position_;
+    euler_ = other.euler_;
+    scale_ = other.scale_;
+    rect_ = other.rect_;
+  }
   Transform* parent() const;
 
   Vec3 local_position() const;
   void set_local_position(Vec3 p);
   Vec3 local_euler() const { return euler_; }
   void set_local_euler(Vec3 degrees) { euler_ = degrees; }
+  // Rotation in world space as Euler degrees (z, then x, then y), each in [0, 360). The parents'
+  // rotations count, their scales do not.
+  Vec3 world_euler() const;
+  // Rotates the object so that its world rotation is `degrees` (the local rotation absorbs the
+  // parents' rotations).
+  void set_world_euler(Vec3 degrees);
   Vec3 local_scale() const { return scale_; }
   void set_local_scale(Vec3 s) { scale_ = s; }
 
@@ -61,7 +74,8 @@ class Transform {
   Rect local_rect() const;
 
  private:
-  Vec2 anchor_reference() const;  // pivot position in the parent's space without anchored offset
+  Vec2 anchor_reference() const;
+  Mat4 world_rotation() const;  // pivot position in the parent's space without anchored offset
 
   GameObject& owner_;
   Vec3 position_{};  // for rect elements only z is used; x/y come from the layout
