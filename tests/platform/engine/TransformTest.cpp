@@ -24,6 +24,28 @@ TEST(Transform, WorldPositionComposesParentRotationAndScale) {
   expect_near(child.transform().local_position(), {2, 0, 0});
 }
 
+TEST(Transform, WorldRotationAddsTheParentsAndReadsBackInZeroTo360) {
+  Engine engine;
+  auto& parent = engine.create_object("P");
+  auto& child = engine.create_object("C", &parent);
+  parent.transform().set_local_euler({0, 0, 300});
+  parent.transform().set_local_scale({2, 1, 1});  // scale does not count
+  child.transform().set_local_euler({0, 0, 90});
+  expect_near(child.transform().world_euler(), {0, 0, 30});
+  child.transform().set_world_euler({0, 0, -45});
+  expect_near(child.transform().world_euler(), {0, 0, 315});
+  expect_near(child.transform().local_euler(), {0, 0, 15});
+  // Tilts about x and y come back as they were given (z, then x, then y).
+  for (Vec3 e : {Vec3{20, 30, 40}, Vec3{300, 10, 200}, Vec3{0, 90, 10}}) {
+    auto& o = engine.create_object("O");
+    o.transform().set_local_euler(e);
+    const Mat4 want = Mat4::rotation_euler(e);
+    const Mat4 got = Mat4::rotation_euler(o.transform().world_euler());
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 3; ++r) EXPECT_NEAR(got.m[c][r], want.m[c][r], 1e-5) << e.x << " " << e.y << " " << e.z;
+  }
+}
+
 TEST(Transform, RectLayoutPlacesThePivotAtTheAnchorsPlusTheAnchoredPosition) {
   Engine engine;
   auto& canvas = engine.create_object("Canvas");
