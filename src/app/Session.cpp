@@ -15,6 +15,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/bundle/AssetBundleCache.h"
 #include "platform/render/RenderServices.h"
+#include "platform/render/ResourceFolders.h"
 #include "platform/render/Snapshot.h"
 #include "platform/media/FullScreenMovie.h"
 #include "platform/net/WebClient.h"
@@ -22,6 +23,7 @@
 #include "platform/engine/PublishFile.h"
 #include "platform/services/DesktopPlatform.h"
 #include "platform/services/Storage.h"
+#include "platform/services/ObjectPool.h"
 #include "platform/ui/UiServices.h"
 
 namespace gr::app {
@@ -85,6 +87,8 @@ Session::Session(const SessionOptions& options) : options_(options) {
   RenderServices::install(*engine_);
   UiServices::install(*engine_);
   install_animation_system(*engine_);
+  engine_->install_service(std::make_unique<ObjectPool>(*engine_));
+  engine_->install_service(std::make_unique<ResourceFolders>(data_root() / "assets"));
   engine_->install_service(std::make_unique<AdSdk>(
       *engine_, ad_sdk_settings(engine_->service<AppConfig>(), data_root() / "assets" / "ads")));
 }
