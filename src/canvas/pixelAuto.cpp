@@ -4,13 +4,12 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
 
 namespace gr {
 
 void pixelAuto::awake() {
-  if (run_on_awake) update_pixel_drag(RenderServices::screen(engine()).dpi());
+  if (run_on_awake) update_pixel_drag(engine().service<Screen>().dpi());
 }
 
 void pixelAuto::update_pixel_drag(float screen_dpi) {

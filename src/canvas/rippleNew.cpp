@@ -4,7 +4,6 @@
 
 #include "canvas/GraphEvents.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
 
 namespace gr {
@@ -13,7 +12,7 @@ void rippleNew::on_pointer_click(PointerEventData& event) {
   press_position = event.press_position;
   GameObject* ripple_object = ripple.get();
   if (!ripple_object) throw std::runtime_error("rippleObj is not set: there is no ripple to place");
-  const Screen& screen = RenderServices::screen(engine());
+  const Screen& screen = engine().service<Screen>();
   const float own_y = transform().is_rect() ? transform().rect().anchored_position.y : 0.0f;
   const Vec2 centre{static_cast<float>(screen.width() / 2), static_cast<float>(screen.height() / 2) + own_y};
   ripple_object->transform().rect().anchored_position = press_position - centre;

@@ -30,7 +30,7 @@ struct CanvasFixture : ::testing::Test {
     register_canvas_types();
     events = &s.engine.create_object("EventSystem").add_component<EventSystem>();
     events->set_drag_threshold(5);
-    input = &UiServices::pointer_input(s.engine);
+    input = &s.engine.service<PointerInput>();
     s.engine.install_service(std::make_unique<ObjectPool>(s.engine));
     observer = StateGraph::observe_events([this](const StateGraph& g, std::string_view e) {
       heard.push_back(g.game_object().name() + ":" + std::string(e));

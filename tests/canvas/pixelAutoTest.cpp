@@ -2,7 +2,7 @@
 
 #include "CanvasFixture.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/RenderServices.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Screen.h"
 
 namespace gr {
@@ -25,7 +25,7 @@ TEST_F(PixelDrag, TheThresholdFollowsTheDensityRoundedHalfToEven) {
 }
 
 TEST_F(PixelDrag, RunsAtCreationWithTheScreensDensity) {
-  RenderServices::screen(engine()).set_dpi(320);
+  engine().service<Screen>().set_dpi(320);
   GameObject& o = engine().create_object("Auto");
   o.set_active(false);
   o.add_component<pixelAuto>().event_system = events;
