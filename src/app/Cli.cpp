@@ -23,11 +23,11 @@ struct Command {
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"record",
-       "record [SCENE] [--gif] [--square] [--storage DIR] [-o PATH] [--realtime] [--max-seconds S]",
+       "record [SCENE] [--gif] [--square] [--storage DIR] [-o PATH] [--realtime] [--max-seconds S] [--input FILE]",
        "record a scene's animation to an MP4 (or a GIF) and print the file's path", record_command},
-      {"run", "run SCENE [--frames N] [--snapshot PNG] [--storage DIR] [--realtime] [--verbose]",
+      {"run", "run SCENE [--frames N] [--snapshot PNG] [--storage DIR] [--realtime] [--input FILE] [--verbose]",
        "load a scene and run it headless", run_scene_command},
-      {"window", "window [SCENE] [--storage DIR] [--frames N] [--verbose]",
+      {"window", "window [SCENE] [--storage DIR] [--frames N] [--input FILE] [--verbose]",
        "show a scene in a desktop window (wall clock; the mouse is the touch screen)", window_command},
       {"encode-gif",
        "encode-gif --size WxH [--fps F] [--repeat R] [--quality Q] [--threads N] INPUT OUTPUT",

@@ -24,6 +24,7 @@
 #include "platform/services/DesktopPlatform.h"
 #include "platform/services/Storage.h"
 #include "platform/services/ObjectPool.h"
+#include "platform/ui/InputScript.h"
 #include "platform/ui/UiServices.h"
 
 namespace gr::app {
@@ -36,6 +37,11 @@ bool parse_session_option(const std::vector<std::string>& args, std::size_t& i, 
   }
   if (a == "--verbose" || a == "-v") {
     options.verbose = true;
+    return true;
+  }
+  if (a == "--input") {
+    if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError("--input needs a file of scripted events");
+    options.input = args[++i];
     return true;
   }
   if (a == "--storage") {
@@ -65,6 +71,12 @@ std::filesystem::path data_root() {
 
 Session::Session(const SessionOptions& options) : options_(options) {
   Log::set_console_level(options.verbose ? LogLevel::Info : LogLevel::Warning);
+  if (!options.input.empty()) {
+    // Refused before anything runs.
+    Result<InputScript> script = InputScript::load(options.input);
+    if (!script) throw std::runtime_error(script.error());
+    input_ = std::make_unique<InputScript>(std::move(script).value());
+  }
   register_all_types();
   std::unique_ptr<Clock> clock;
   if (options.realtime)
@@ -102,7 +114,12 @@ int Session::load_scene(const std::string& scene) {
     if (std::filesystem::exists(shipped)) path = shipped;
     else if (std::filesystem::exists(shipped.string() + ".json")) path = shipped.string() + ".json";
   }
-  return SceneLoader::load_file(*engine_, path);
+  const int loaded = SceneLoader::load_file(*engine_, path);
+  if (input_) {
+    std::move(*input_).play(*engine_);
+    input_.reset();
+  }
+  return loaded;
 }
 
 void Session::save_snapshot(const std::filesystem::path& png) { save_screen_png(*engine_, png); }

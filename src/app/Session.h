@@ -8,6 +8,7 @@
 
 namespace gr {
 class Engine;
+class InputScript;
 }
 
 namespace gr::app {
@@ -16,6 +17,7 @@ struct SessionOptions {
   bool realtime = false;            // wall clock instead of the fixed 1/30 s step
   std::filesystem::path storage;    // shared-storage root; empty: the default
   bool verbose = false;             // info lines of the log on stderr
+  std::filesystem::path input;      // scripted pointer and text events to replay; empty: none
 };
 
 // Consumes a session option at args[i] (advancing i past its value); false when args[i] is not one.
@@ -32,6 +34,7 @@ class Session {
   const SessionOptions& options() const { return options_; }
 
   // Loads a scene file (a path, or a name under the shipped scenes/ folder); throws on a bad file.
+  // The scripted input (--input) starts to play with the first scene loaded.
   int load_scene(const std::string& scene);
   // Writes the screen as a PNG (temporary name, then renamed into place).
   void save_snapshot(const std::filesystem::path& png);
@@ -43,6 +46,7 @@ class Session {
  private:
   SessionOptions options_;
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<InputScript> input_;  // until the first scene loads
 };
 
 // The shipped data folder (scenes/, assets/): $GLYPHREEL_DATA, else the source tree it was built from.

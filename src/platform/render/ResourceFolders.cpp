@@ -1,10 +1,9 @@
 #include "platform/render/ResourceFolders.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "platform/engine/InputFile.h"
 #include "platform/engine/Log.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Sprite.h"
@@ -57,13 +56,13 @@ AssetPtr ResourceFolders::load_file(const std::filesystem::path& file) {
       return nullptr;
     }
   } else {
-    auto text = std::make_shared<TextAsset>();
-    std::ifstream in(file, std::ios::binary);
-    text->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-      Log::error("resource folder: " + file.string() + " cannot be read and is left out");
+    Result<std::string> bytes = read_input_file(file, "resource file");
+    if (!bytes) {
+      Log::error("resource folder: " + bytes.error() + "; it is left out");
       return nullptr;
     }
+    auto text = std::make_shared<TextAsset>();
+    text->bytes = std::move(bytes).value();
     text->name = file.stem().string();
     asset = text;
   }

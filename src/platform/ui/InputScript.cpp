@@ -1,0 +1,178 @@
+#include "platform/ui/InputScript.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/InputFile.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/CanvasRenderer.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/PointerInput.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiServices.h"
+
+namespace gr {
+namespace {
+
+using json = nlohmann::json;
+
+struct InputScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A scripted input of more than this is surely not one (a few thousand events are a long session).
+constexpr std::uint64_t kMaxScriptBytes = 64ull << 20;
+
+[[noreturn]] void refuse(const std::string& name, std::size_t index, const std::string& what) {
+  throw InputScriptError(name + ": event " + std::to_string(index) + ": " + what);
+}
+
+Vec2 read_point(const json& j, const std::string& name, std::size_t index, const char* key) {
+  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+    refuse(name, index, std::string("\"") + key + "\" wants a screen point [x, y] in pixels, got " + j.dump());
+  return {j[0].get<float>(), j[1].get<float>()};
+}
+
+ScriptedEvent read_event(const json& j, const std::string& name, std::size_t index) {
+  if (!j.is_object()) refuse(name, index, "an event is a JSON object, got " + j.dump());
+  static const char* const kKnown[] = {"frame", "time", "press", "move", "release", "text", "target", "replace", "pointer"};
+  for (const auto& [key, value] : j.items()) {
+    bool known = false;
+    for (const char* k : kKnown) known = known || key == k;
+    if (!known)
+      refuse(name, index, "unknown key \"" + key + "\" (an event has frame or time, one of press, move, release, "
+                          "text, and pointer, target, replace)");
+  }
+  ScriptedEvent e;
+  const bool has_frame = j.contains("frame"), has_time = j.contains("time");
+  if (has_frame == has_time) refuse(name, index, "give it either \"frame\" or \"time\", not both or neither");
+  if (has_frame) {
+    const json& f = j["frame"];
+    if (!f.is_number_integer() || f.get<std::int64_t>() < 0)
+      refuse(name, index, "\"frame\" wants a whole number, 0 or more, got " + f.dump());
+    e.frame = f.get<std::int64_t>();
+  } else {
+    const json& t = j["time"];
+    if (!t.is_number() || !(t.get<double>() >= 0) || !std::isfinite(t.get<double>()))
+      refuse(name, index, "\"time\" wants seconds, 0 or more, got " + t.dump());
+    e.time = t.get<double>();
+  }
+  int kinds = 0;
+  for (const auto& [key, kind] : {std::pair{"press", ScriptedEvent::Kind::Press}, std::pair{"move", ScriptedEvent::Kind::Move},
+                                  std::pair{"release", ScriptedEvent::Kind::Release}}) {
+    if (!j.contains(key)) continue;
+    ++kinds;
+    e.kind = kind;
+    e.position = read_point(j[key], name, index, key);
+  }
+  if (j.contains("text")) {
+    ++kinds;
+    e.kind = ScriptedEvent::Kind::Text;
+    if (!j["text"].is_string()) refuse(name, index, "\"text\" wants a string, got " + j["text"].dump());
+    e.text = j["text"].get<std::string>();
+  }
+  if (kinds != 1) refuse(name, index, "an event is exactly one of press, move, release or text");
+  if (j.contains("target")) {
+    if (e.kind != ScriptedEvent::Kind::Text || !j["target"].is_string())
+      refuse(name, index, "\"target\" is an object path (a string) for a text event");
+    e.target = j["target"].get<std::string>();
+  }
+  if (j.contains("replace")) {
+    if (e.kind != ScriptedEvent::Kind::Text || !j["replace"].is_boolean())
+      refuse(name, index, "\"replace\" is true or false, for a text event");
+    e.replace = j["replace"].get<bool>();
+  }
+  if (j.contains("pointer")) {
+    if (!j["pointer"].is_number_integer() || j["pointer"].get<std::int64_t>() < 0 || j["pointer"].get<std::int64_t>() > 31)
+      refuse(name, index, "\"pointer\" wants a finger number from 0 to 31, got " + j["pointer"].dump());
+    e.pointer = j["pointer"].get<int>();
+  }
+  return e;
+}
+
+// The label that text typed at `o` goes to: on it or below it, else below its nearest parent.
+Text* label_for(GameObject* o) {
+  for (; o; o = o->parent())
+    if (Text* t = o->get_component_in_children<Text>()) return t;
+  return nullptr;
+}
+
+}  // namespace
+
+Result<InputScript> InputScript::parse(std::string_view text, const std::string& name) {
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::parse_error& e) {
+    return Result<InputScript>::failure(name + ": not JSON: " + e.what());
+  }
+  if (!doc.is_array())
+    return Result<InputScript>::failure(name + ": the input is a JSON list of events, got " +
+                                        std::string(doc.type_name()));
+  InputScript script;
+  try {
+    for (std::size_t i = 0; i < doc.size(); ++i) script.events_.push_back(read_event(doc[i], name, i));
+  } catch (const InputScriptError& e) {
+    return Result<InputScript>::failure(e.what());
+  }
+  return script;
+}
+
+Result<InputScript> InputScript::load(const std::filesystem::path& file) {
+  Result<std::string> bytes = read_input_file(file, "input file", kMaxScriptBytes);
+  if (!bytes) return bytes.take_error();
+  return parse(bytes.value(), file.string());
+}
+
+void InputScript::play(Engine& engine) && {
+  engine.install_service(std::make_unique<InputScriptPlayer>(engine, std::move(events_)));
+}
+
+InputScriptPlayer::InputScriptPlayer(Engine& engine, std::vector<ScriptedEvent> events)
+    : engine_(engine), events_(std::move(events)), done_(events_.size(), false) {
+  system_ = engine_.add_system(SystemPhase::Input, "scripted input", [this] { deliver_due(); });
+}
+
+InputScriptPlayer::~InputScriptPlayer() { engine_.remove_system(system_); }
+
+void InputScriptPlayer::deliver_due() {
+  const FrameTime& now = engine_.time();
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    if (done_[i]) continue;
+    const ScriptedEvent& e = events_[i];
+    const bool due = e.frame ? *e.frame <= now.frame_count : *e.time <= now.unscaled_time + 1e-9;
+    if (!due) continue;
+    done_[i] = true;
+    ++next_;
+    if (e.kind == ScriptedEvent::Kind::Text) {
+      type_text(e);
+      continue;
+    }
+    if (e.kind == ScriptedEvent::Kind::Press) {
+      const UiHit hit = engine_.service<CanvasRenderer>().raycast(e.position);
+      last_pressed_ = hit.graphic ? &hit.graphic->game_object() : nullptr;
+    }
+    static constexpr PointerInputEvent::Kind kKinds[] = {PointerInputEvent::Kind::Press, PointerInputEvent::Kind::Move,
+                                                          PointerInputEvent::Kind::Release};
+    // Straight to the event system, in this frame's input phase, in the file's order.
+    if (EventSystem* events = EventSystem::current(engine_))
+      events->process({{kKinds[static_cast<int>(e.kind)], e.pointer, e.position, PointerButton::Left}});
+  }
+}
+
+void InputScriptPlayer::type_text(const ScriptedEvent& e) {
+  GameObject* at = e.target.empty() ? last_pressed_.get() : engine_.find_object(e.target);
+  Text* label = label_for(at);
+  if (!label) {
+    Log::error("scripted input: no text label to type \"" + e.text + "\" into at " +
+               (e.target.empty() ? std::string("the last pressed element") : "'" + e.target + "'"));
+    return;
+  }
+  label->text = e.replace ? e.text : label->text + e.text;
+}
+
+}  // namespace gr

@@ -1,0 +1,103 @@
+#include "platform/ui/InputScript.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/Log.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Text.h"
+#include "UiTestSupport.h"
+
+namespace gr {
+namespace {
+
+// Notes every pointer event with the frame it arrived in.
+class Recorder : public Component, public IPointerDownHandler, public IPointerUpHandler, public IDragHandler {
+ public:
+  std::vector<std::string> seen;
+  void note(const char* what, const PointerEventData& e) {
+    seen.push_back(std::string(what) + " " + std::to_string(static_cast<int>(e.position.x)) + "," +
+                   std::to_string(static_cast<int>(e.position.y)) + " @" + std::to_string(engine().time().frame_count));
+  }
+  void on_pointer_down(PointerEventData& e) override { note("down", e); }
+  void on_pointer_up(PointerEventData& e) override { note("up", e); }
+  void on_drag(PointerEventData& e) override { note("drag", e); }
+};
+
+struct Script : ::testing::Test {
+  testing::UiScene s{100, 100};
+  Script() {
+    s.engine.create_object("EventSystem").add_component<EventSystem>().set_drag_threshold(0);
+  }
+  InputScript parse(const std::string& json) {
+    auto script = InputScript::parse(json, "input.json");
+    if (!script) throw std::runtime_error(script.error());
+    return std::move(script).value();
+  }
+};
+
+TEST_F(Script, EventsArriveAtTheirFrameOrTimeInTheFilesOrder) {
+  auto& rec = s.box("Pad", 0, 0, 100, 100, {1, 1, 1, 1}).game_object().add_component<Recorder>();
+  parse(R"([{"frame": 2, "press": [10, 10]},
+            {"frame": 2, "move": [20, 10]},
+            {"time": 0.1, "move": [30, 12]},
+            {"frame": 5, "release": [30, 12]}])").play(s.engine);
+  s.engine.run(6);
+  // 0.1 s at 1/30 s a frame is frame 3.
+  EXPECT_EQ(rec.seen, (std::vector<std::string>{"down 10,10 @2", "drag 20,10 @2", "drag 30,12 @3", "up 30,12 @5"}));
+  EXPECT_TRUE(s.engine.service<InputScriptPlayer>().finished());
+}
+
+TEST_F(Script, TextGoesToTheTargetsLabelOrToTheLastPressedElements) {
+  GameObject& item = s.element("Item", 0, 0, 50, 50);
+  item.add_component<Image>();
+  GameObject& caption = s.element("Caption", 0, 0, 10, 10, &item);
+  Text& label = caption.add_component<Text>();
+  label.raycastTarget = false;
+  label.text = "ab";
+  Text& other = s.element("Other", 60, 60, 10, 10).add_component<Text>();
+  LogCapture log;
+  parse(R"([{"frame": 0, "text": "c", "target": "Canvas/Other"},
+            {"frame": 1, "press": [5, 5]}, {"frame": 1, "release": [5, 5]},
+            {"frame": 2, "text": "cd"},
+            {"frame": 3, "text": "new", "target": "Canvas/Item", "replace": true},
+            {"frame": 4, "text": "x", "target": "Nowhere"}])").play(s.engine);
+  s.engine.run(3);
+  EXPECT_EQ(other.text, "c");
+  EXPECT_EQ(label.text, "abcd");
+  s.engine.run(2);
+  EXPECT_EQ(label.text, "new");
+  EXPECT_TRUE(log.contains(LogLevel::Error, "no text label to type \"x\" into at 'Nowhere'"));
+}
+
+TEST(InputScriptFile, ABadScriptIsRefusedNamingTheEventAndWhatIsWrong) {
+  struct Case {
+    const char* json;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{"{}", "input.json: the input is a JSON list of events"},
+           Case{"[", "input.json: not JSON"},
+           Case{R"([{"press": [1, 2]}])", "event 0: give it either \"frame\" or \"time\""},
+           Case{R"([{"frame": 1, "time": 2, "press": [1, 2]}])", "event 0: give it either"},
+           Case{R"([{"frame": 0, "press": [1, 2]}, {"frame": -1, "press": [1, 2]}])", "event 1: \"frame\" wants a whole number"},
+           Case{R"([{"frame": 1.5, "press": [1, 2]}])", "\"frame\" wants a whole number"},
+           Case{R"([{"time": -1, "move": [1, 2]}])", "\"time\" wants seconds"},
+           Case{R"([{"frame": 0, "press": [1]}])", "\"press\" wants a screen point [x, y]"},
+           Case{R"([{"frame": 0, "press": [1, 2], "release": [1, 2]}])", "exactly one of press, move, release or text"},
+           Case{R"([{"frame": 0}])", "exactly one of"},
+           Case{R"([{"frame": 0, "tap": [1, 2]}])", "unknown key \"tap\""},
+           Case{R"([{"frame": 0, "press": [1, 2], "target": "X"}])", "\"target\" is an object path"},
+           Case{R"([{"frame": 0, "text": 5}])", "\"text\" wants a string"},
+           Case{R"([{"frame": 0, "press": [1, 2], "pointer": 99}])", "\"pointer\" wants a finger number"},
+       }) {
+    auto script = InputScript::parse(c.json, "input.json");
+    ASSERT_FALSE(script.ok()) << c.json;
+    EXPECT_NE(script.error().find(c.message), std::string::npos) << c.json << " gave: " << script.error();
+  }
+  auto missing = InputScript::load("/nonexistent/input.json");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("/nonexistent/input.json"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gr
