@@ -9,6 +9,7 @@
 
 #include "canvas/CanvasTypes.h"
 #include "platform/engine/Log.h"
+#include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/services/ObjectPool.h"
 #include "platform/ui/EventSystem.h"
@@ -31,6 +32,7 @@ struct CanvasFixture : ::testing::Test {
     events = &s.engine.create_object("EventSystem").add_component<EventSystem>();
     events->set_drag_threshold(5);
     input = &s.engine.service<PointerInput>();
+    s.engine.install_service(std::make_unique<Board>());
     s.engine.install_service(std::make_unique<ObjectPool>(s.engine));
     observer = StateGraph::observe_events([this](const StateGraph& g, std::string_view e) {
       heard.push_back(g.game_object().name() + ":" + std::string(e));
