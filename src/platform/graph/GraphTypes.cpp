@@ -13,6 +13,7 @@
 #include "platform/graph/actions/NextFrame.h"
 #include "platform/graph/actions/SendEvent.h"
 #include "platform/graph/actions/SetActive.h"
+#include "platform/graph/actions/SetParent.h"
 #include "platform/graph/actions/SetVariable.h"
 #include "platform/graph/actions/TestBool.h"
 #include "platform/graph/actions/Wait.h"
@@ -56,6 +57,10 @@ void register_standard_actions() {
       .param("finishEvent", &Wait::finishEvent);
   r.add<NextFrame>("NextFrame").param("sendEvent", &NextFrame::sendEvent);
   r.add<SetActive>("SetActive").param("target", &SetActive::target).param("activate", &SetActive::activate);
+  r.add<SetParent>("SetParent")
+      .param("target", &SetParent::target)
+      .param("parent", &SetParent::parent)
+      .param("keepWorldPosition", &SetParent::keepWorldPosition);
   r.add<WriteLog>("WriteLog").param("text", &WriteLog::text).field("level", &WriteLog::level);
 }
 

@@ -191,6 +191,24 @@ TEST_F(StandardActions, SetActiveOnItsOwnObjectStopsTheGraph) {
   EXPECT_TRUE(journal().empty());  // the state was left before its second action
 }
 
+TEST_F(StandardActions, SetParentMovesTheTargetKeepingItsWorldPlaceOrItsLocalOne) {
+  LogCapture log;
+  load_and_start(R"({"objects": [
+    {"name": "G", "components": [{"type": "StateGraph", "graph": {"states": [{"name": "A", "actions": [
+      {"type": "SetParent", "target": {"ref": "Item"}, "parent": {"ref": "Box"}},
+      {"type": "SetParent", "target": {"ref": "Other"}, "parent": {"ref": "Box"}, "keepWorldPosition": false},
+      {"type": "SetParent", "target": {"ref": "Box"}, "parent": {"ref": "Item"}}]}]}}]},
+    {"name": "Box", "position": [10, 0, 0]}, {"name": "Item", "position": [1, 2, 0]},
+    {"name": "Other", "position": [1, 2, 0]}]})");
+  GameObject& box = object("Box");
+  ASSERT_EQ(box.children().size(), 2u);
+  EXPECT_EQ(box.children()[0]->name(), "Item");
+  EXPECT_EQ(box.children()[0]->transform().position(), (Vec3{1, 2, 0}));
+  EXPECT_EQ(box.children()[1]->transform().position(), (Vec3{11, 2, 0}));
+  EXPECT_EQ(box.parent(), nullptr) << "a box cannot go inside its own child";
+  EXPECT_TRUE(log.contains(LogLevel::Error, "cannot make 'Box' a child of its own descendant"));
+}
+
 TEST_F(StandardActions, WriteLogWritesTheTextAtItsLevel) {
   LogCapture log;
   load_and_start(one_graph(R"({"variables": {"msg": {"kind": "string", "value": "from a variable"}},
