@@ -8,6 +8,24 @@ function(gr_add_folders)
                           "which has no CMakeLists.txt")
     endif()
     add_subdirectory(${dir})
+    set_property(GLOBAL APPEND PROPERTY GR_ADDED_FOLDERS ${dir})
+  endforeach()
+endfunction()
+
+# gr_check_all_folders_listed(ROOT...)
+#   Stops the configure when a folder under one of the ROOTs holds a CMakeLists.txt that no
+#   gr_add_folders call listed: an unlisted test folder would otherwise quietly never build or run.
+function(gr_check_all_folders_listed)
+  get_property(added GLOBAL PROPERTY GR_ADDED_FOLDERS)
+  foreach(root IN LISTS ARGN)
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${root}/CMakeLists.txt)
+    foreach(list_file IN LISTS lists)
+      get_filename_component(dir ${list_file} DIRECTORY)
+      if(NOT dir IN_LIST added)
+        message(FATAL_ERROR "${dir}/CMakeLists.txt exists but ${PROJECT_SOURCE_DIR}/CMakeLists.txt does not "
+                            "list ${dir}: add it to the gr_add_folders list there")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 

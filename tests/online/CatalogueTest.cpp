@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "NetFixture.h"
+#include "online/GetJsonURL.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/graph/HashTable.h"
+
+namespace gr {
+namespace {
+
+// The app itself (org.quillon.reels) is the installed package the catalogue names.
+struct Catalogue : testing::NetFixture {
+  Catalogue() {
+    http.routes().Get("/apps.json", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      res.status = status;
+      res.set_content(reply, "application/json");
+    });
+    serve();
+  }
+
+  // The list screen: a container with a graph that counts "y", a hidden button template whose graph
+  // keeps the four variables and counts its own "y", a hash table, and the flow that runs the action.
+  void load(const std::string& address) {
+    SceneLoader::load_text(engine, R"({"objects": [
+      {"name": "Names", "components": [{"type": "HashTable", "fields": {"keys": ["old"], "values": ["entry"]}}]},
+      {"name": "List", "components": [{"type": "StateGraph", "graph": {"events": ["y"],
+         "variables": {"count": "int"}, "states": [{"name": "Idle", "transitions": {"y": "Idle"}}]}}],
+       "children": [{"name": "Stale"}]},
+      {"name": "Template", "active": false, "components": [{"type": "StateGraph", "graph": {"events": ["y"],
+         "variables": {"nme": "string", "des": "string", "ico": "string", "pkg": "string"},
+         "states": [{"name": "New", "transitions": {"y": "Shown"}}, {"name": "Shown"}]}}]},
+      {"name": "Flow", "components": [{"type": "StateGraph", "graph": {"events": ["ok", "bad"],
+         "variables": {"list": "gameObject", "template": "gameObject", "names": "gameObject"},
+         "states": [{"name": "Fetch", "actions": [{"type": "GetJsonURL", "inputUrl": ")" + address + R"(",
+            "done": "ok", "fail": "bad", "nameApp": {"var": "names"}, "targetParent": {"var": "list"},
+            "buttonTemplate": {"var": "template"}}],
+           "transitions": {"ok": "Done", "bad": "Failed"}}, {"name": "Done"}, {"name": "Failed"}]}}]}]})",
+                           "catalogue.json");
+    StateGraph& flow = *first_graph(*engine.find_object("Flow"));
+    flow.variables().find("list")->set(Value(engine.find_object("List")->ref()));
+    flow.variables().find("template")->set(Value(engine.find_object("Template")->ref()));
+    flow.variables().find("names")->set(Value(engine.find_object("Names")->ref()));
+  }
+  std::string flow_state() { return std::string(first_graph(*engine.find_object("Flow"))->current_state()); }
+  std::vector<GameObject*> buttons() { return engine.find_object("List")->children(); }
+  std::string button_var(GameObject* button, const char* name) {
+    return first_graph(*button)->variables().find(name)->value().as_string();
+  }
+
+  std::mutex mutex;
+  std::string reply;
+  int status = 200;
+};
+
+TEST_F(Catalogue, InstalledAppsAreLeftOutAndButtonsComeOneAFrameInDocumentOrder) {
+  reply = R"([
+    {"Name": "One", "Description": "first\nline", "Icon": "https://maker.example/1.png", "Package": "com.maker.one"},
+    {"Name": "Two", "Description": "installed", "Icon": "https://maker.example/2.png", "Package": "org.quillon.reels"},
+    {"Name": "Three", "Icon": "https://maker.example/3.png", "Package": "com.maker.three"}])";
+  load(http.url("/apps.json"));
+  std::vector<std::size_t> counts;  // buttons after each frame
+  ASSERT_TRUE(step_until([&] {
+    counts.push_back(buttons().size());
+    return flow_state() != "Fetch";
+  }));
+  EXPECT_EQ(flow_state(), "Done");
+  counts.erase(counts.begin());  // taken before the first frame: the stale child was still there
+  // The stale child went at once; then one button, and the second one frame later.
+  ASSERT_GE(counts.size(), 3u);
+  EXPECT_EQ(counts[counts.size() - 1], 2u);
+  EXPECT_EQ(counts[counts.size() - 2], 1u);
+  EXPECT_EQ(std::count(counts.begin(), counts.end(), 1u), 1);
+  EXPECT_EQ(counts[0], 0u);
+  ASSERT_EQ(buttons().size(), 2u);
+  EXPECT_EQ(button_var(buttons()[0], "nme"), "One");
+  EXPECT_EQ(button_var(buttons()[0], "des"), "first\\nline");
+  EXPECT_EQ(button_var(buttons()[0], "ico"), "https://maker.example/1.png");
+  EXPECT_EQ(button_var(buttons()[0], "pkg"), "com.maker.one");
+  EXPECT_EQ(button_var(buttons()[1], "nme"), "Three");
+  EXPECT_EQ(button_var(buttons()[1], "des"), "null");
+  for (GameObject* button : buttons()) EXPECT_EQ(first_graph(*button)->current_state(), "Shown");
+  EXPECT_EQ(engine.find_object("Names")->get_component<HashTable>()->size(), 0u);
+}
+
+TEST_F(Catalogue, AnEmptyArrayGivesNoButtonAndDone) {
+  reply = "[]";
+  load(http.url("/apps.json"));
+  ASSERT_TRUE(step_until([&] { return flow_state() != "Fetch"; }));
+  EXPECT_EQ(flow_state(), "Done");
+  engine.step();
+  EXPECT_TRUE(buttons().empty());
+}
+
+TEST_F(Catalogue, AReplyThatIsNoCatalogueIsLoggedAndFails) {
+  struct Case {
+    std::string reply;
+    const char* logged;
+  };
+  for (const Case& c : {Case{"<html>oops</html>", "not JSON"}, Case{R"({"Name": "One"})", "not an array"},
+                        Case{std::string(100000, '[') + std::string(100000, ']'), "deeper than 64"},
+                        Case{"", "not JSON"}}) {
+    {
+      std::lock_guard lock(mutex);
+      reply = c.reply;
+    }
+    LogCapture log;
+    load(http.url("/apps.json"));
+    ASSERT_TRUE(step_until([&] { return flow_state() != "Fetch"; })) << c.logged;
+    EXPECT_EQ(flow_state(), "Failed") << c.logged;
+    EXPECT_TRUE(log.contains(LogLevel::Error, c.logged)) << c.logged;
+    for (const char* name : {"Names", "List", "Template", "Flow"}) engine.destroy(*engine.find_object(name));
+    engine.step();
+  }
+}
+
+TEST_F(Catalogue, AnEntryThatIsNotAnObjectIsSkipped) {
+  reply = R"([42, {"Name": "One", "Package": "com.maker.one"}, "text"])";
+  LogCapture log;
+  load(http.url("/apps.json"));
+  ASSERT_TRUE(step_until([&] { return flow_state() != "Fetch"; }));
+  EXPECT_EQ(flow_state(), "Done");
+  ASSERT_EQ(buttons().size(), 1u);
+  EXPECT_EQ(button_var(buttons()[0], "nme"), "One");
+  EXPECT_EQ(log.count(LogLevel::Warning), 2u);
+}
+
+TEST_F(Catalogue, ATransportFailureLeavesTheListEmpty) {
+  load(testing::closed_port_url("/apps.json"));
+  ASSERT_TRUE(step_until([&] { return flow_state() != "Fetch"; }));
+  EXPECT_EQ(flow_state(), "Failed");
+  engine.step();
+  EXPECT_TRUE(buttons().empty());
+}
+
+TEST(CatalogueValues, TheJsonTextWithoutItsQuotes) {
+  EXPECT_EQ(GetJsonURL::value_text(R"("Ann")"), "Ann");
+  EXPECT_EQ(GetJsonURL::value_text(R"("say \"hi\"")"), R"(say \hi\)");
+  EXPECT_EQ(GetJsonURL::value_text("12"), "12");
+  EXPECT_EQ(GetJsonURL::value_text("null"), "null");
+}
+
+}  // namespace
+}  // namespace gr
