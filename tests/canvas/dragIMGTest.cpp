@@ -2,6 +2,8 @@
 
 #include "CanvasFixture.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/UiGeometry.h"
 
 namespace gr {
 namespace {
@@ -137,6 +139,71 @@ TEST_F(Item, AnItemDeactivatedDuringTheHoldNeverSendsItsSecondStep) {
   frames(100);
   EXPECT_TRUE(heard.empty());
   EXPECT_EQ(time_scale(), 0);
+}
+
+// A canvas in the world, turned away from a perspective camera on the screen.
+struct TiltedCanvas : testing::CanvasFixture {
+  Camera* camera = nullptr;
+  GameObject* item = nullptr;
+  TiltedCanvas() {
+    GameObject& eye = engine().create_object("Eye");
+    camera = &eye.add_component<Camera>();
+    camera->orthographic = false;
+    camera->fieldOfView = 60;
+    eye.transform().set_local_position({0, 0, -200});
+    GameObject& board = engine().create_object("Board");
+    auto& canvas = board.add_component<Canvas>();
+    canvas.set_render_mode(RenderMode::WorldSpace);
+    canvas.set_world_camera(camera);
+    board.transform().rect().size_delta = {300, 300};
+    board.transform().set_local_euler({0, 35, 0});
+    item = &s.box("Card", 130, 130, 40, 40, {1, 1, 1, 1}, &board).game_object();
+    item->add_component<dragIMG>();
+    frame();
+  }
+  Vec2 under(Vec2 screen) { return *screen_point_to_local_in_rect(item->transform(), screen, camera); }
+};
+
+TEST_F(TiltedCanvas, TheFingerKeepsItsPointOnTheItemSeenThroughTheCamera) {
+  input->press({102, 101});
+  input->move({110, 101});  // the drag begins here
+  frame();
+  const Vec2 grabbed = under({110, 101});
+  const Vec3 before = item->transform().position();
+  input->move({150, 130});
+  input->move({170, 90});
+  frame();
+  const Vec2 now = under({170, 90});
+  EXPECT_GT(std::abs(item->transform().position().x - before.x), 30) << "it moved";
+  EXPECT_NEAR(now.x, grabbed.x, 1e-2);
+  EXPECT_NEAR(now.y, grabbed.y, 1e-2);
+  const Vec3 in_board = engine().find_object("Board")->transform().world_to_local().transform_point(item->transform().position());
+  EXPECT_NEAR(in_board.z, 0, 1e-3) << "the item stays in the canvas's plane";
+  input->release({170, 90});
+  frame();
+}
+
+TEST_F(Item, AProjectionThatMissesKeepsTheItemAndTheGrabOffsetOfThePreviousDrag) {
+  // A camera looking away from the canvas: no ray through it meets the item's plane.
+  GameObject& away = engine().create_object("Away");
+  Camera& backwards = away.add_component<Camera>();
+  away.transform().set_local_position({0, 0, 10});
+  frame();
+  PointerEventData e;
+  e.position = {60, 60};  // 10, 10 into the item
+  drag->on_begin_drag(e);
+  drag->on_end_drag(e);
+  const Vec3 start = where();
+  e.press_event_camera = &backwards;
+  e.position = {100, 80};
+  drag->on_begin_drag(e);
+  drag->on_drag(e);
+  EXPECT_EQ(where(), start) << "the step missed the plane too";
+  e.press_event_camera = nullptr;
+  e.position = {90, 70};
+  drag->on_drag(e);
+  EXPECT_EQ(where(), (start + Vec3{30, 10, 0})) << "the offset of the first drag";
+  drag->on_end_drag(e);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <mutex>
 
+#include "platform/engine/ObjectCopy.h"
 #include "platform/engine/Reflection.h"
 #include "platform/graph/ActionRegistry.h"
+#include "platform/graph/GraphCopy.h"
 #include "platform/graph/GraphLoader.h"
 #include "platform/graph/HashTable.h"
 #include "platform/graph/StateGraph.h"
@@ -81,6 +83,9 @@ void register_graph_types() {
           GraphLoader::load_graph(static_cast<StateGraph&>(c), entry, ctx, pointer);
         });
     SceneLoader::register_section("board", SceneLoader::SectionPhase::BeforeObjects, GraphLoader::load_board);
+    register_component_copy(typeid(StateGraph), [](const Component& from, Component& to, const ObjectCopyMap& map) {
+      copy_graph_definition(static_cast<const StateGraph&>(from), static_cast<StateGraph&>(to), map);
+    });
     register_standard_actions();
   });
 }

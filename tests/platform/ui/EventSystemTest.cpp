@@ -150,5 +150,29 @@ TEST_F(Events, GraphicsThatAreNoRaycastTargetsLetThePointerThrough) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(Events, RotatedAndScaledElementsAreHitWhereTheyAreDrawn) {
+  auto& diamond = item<DragItem>("Diamond", 40, 40, 20, 20);
+  RectLayout& r = diamond.game_object().transform().rect();
+  r.pivot = {0.5f, 0.5f};
+  r.anchored_position = {50, 50};
+  diamond.game_object().transform().set_local_euler({0, 0, 45});
+  auto& big = item<DragItem>("Big", 5, 5, 5, 5);
+  big.game_object().transform().set_local_scale({3, 3, 1});  // covers 5..20
+  frame();
+  struct Case {
+    Vec2 at;
+    const char* hit;
+  };
+  for (const Case& c : {Case{{63, 50}, "Diamond"},  // beyond the unturned square, inside the diamond
+                        Case{{50, 36.5f}, "Diamond"}, Case{{59, 59}, nullptr},  // an unturned corner
+                        Case{{18, 18}, "Big"}, Case{{21, 12}, nullptr}}) {
+    log.clear();
+    input->press(c.at);
+    input->release(c.at);
+    frame();
+    EXPECT_EQ(log, c.hit ? Log{std::string("click ") + c.hit} : Log{}) << c.at.x << ", " << c.at.y;
+  }
+}
+
 }  // namespace
 }  // namespace gr
