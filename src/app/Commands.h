@@ -20,6 +20,7 @@ std::int64_t parse_frame_count(const std::vector<std::string>& args, std::size_t
 int record_command(const std::vector<std::string>& args, CommandIo io);
 int window_command(const std::vector<std::string>& args, CommandIo io);
 int run_scene_command(const std::vector<std::string>& args, CommandIo io);
+int convert_command(const std::vector<std::string>& args, CommandIo io);
 int encode_gif_command(const std::vector<std::string>& args, CommandIo io);
 
 }  // namespace gr::app

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/CommandOutput.h"
 #include "app/Commands.h"
 #include "app/Session.h"
 #include "board/BoardNames.h"
@@ -69,58 +70,6 @@ RecordOptions parse(const std::vector<std::string>& args) {
     }
   }
   return o;
-}
-
-// One line on a terminal, redrawn in place.
-class ProgressLine {
- public:
-  explicit ProgressLine(std::ostream& err) : err_(err), enabled_(::isatty(STDERR_FILENO) == 1) {}
-  ~ProgressLine() { done(); }
-  void show(const std::string& text) {
-    if (!enabled_ || text == last_) return;
-    err_ << "\r\033[K" << text << std::flush;
-    last_ = text;
-    shown_ = true;
-  }
-  void done() {
-    if (shown_) err_ << "\r\033[K" << std::flush;
-    shown_ = false;
-  }
-
- private:
-  std::ostream& err_;
-  bool enabled_;
-  bool shown_ = false;
-  std::string last_;
-};
-
-std::string bar(float fraction) {
-  const int width = 30;
-  const int filled = static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * width));
-  return "[" + std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(width - filled), '.') + "]";
-}
-
-// Where -o puts the recording: into a folder it names, under the recording's own name.
-std::filesystem::path copy_target(const std::string& file, std::filesystem::path out) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(out, ec)) out /= std::filesystem::path(file).filename();
-  return out;
-}
-
-// Copies the finished file to the user's path (replacing an older file there, as cp would). The
-// recording itself stays where it is whatever happens, and a failure says so.
-void copy_out(Session& session, const std::string& file, const std::string& out) {
-  auto failed = [&](const std::string& why) {
-    return std::runtime_error("the recording is saved at " + file + ", but copying it to " + out + " failed: " + why);
-  };
-  std::filesystem::path target;
-  try {
-    target = session.checked_output_target(copy_target(file, out), "-o");
-  } catch (const std::exception& e) {
-    throw failed(e.what());
-  }
-  auto copied = copy_file_over(file, target.string());
-  if (!copied) throw failed(copied.error());
 }
 
 }  // namespace
@@ -201,7 +150,7 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   const std::string path = board.get_string(board_names::kPublishedPath)->as_string();
   if (path.empty() || !std::filesystem::exists(path))
     throw std::runtime_error("the recording finished but \"pp\" names no file: '" + path + "'");
-  if (!o.output.empty()) copy_out(session, path, o.output);
+  if (!o.output.empty()) copy_out(session, "the recording", path, o.output);
   io.out << path << "\n";
   return kExitOk;
 }

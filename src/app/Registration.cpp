@@ -8,6 +8,7 @@
 #include "online/OnlineTypes.h"
 #include "platform/anim/Animator.h"
 #include "platform/graph/GraphTypes.h"
+#include "platform/media/VideoPlayer.h"
 #include "platform/render/RenderRegistration.h"
 #include "platform/text/TextRegistration.h"
 #include "platform/ui/UiRegistration.h"
@@ -25,6 +26,7 @@ void register_all_types() {
     register_ui_types();
     register_anim_types();
     register_graph_types();
+    register_video_types();
     register_board_types();
     register_recording_types();
     register_media_types();

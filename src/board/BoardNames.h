@@ -27,6 +27,8 @@ inline constexpr std::string_view kPermissionSetting = "permission";
 inline constexpr std::string_view kMp4Saved = "t";
 // A GIF recording is finished and its path is in "pp".
 inline constexpr std::string_view kGifSaved = "ok";
+// A video has been converted into a GIF and the GIF's path is in "pp" (to the converter's graph).
+inline constexpr std::string_view kVideoConverted = "isGif";
 // Sent to the stop step when there is no GIF recorder to stop.
 inline constexpr std::string_view kNothingToStop = "y";
 

@@ -1,8 +1,133 @@
 #include "media/myView.h"
 
+#include <filesystem>
+
+#include "board/BoardNames.h"
+#include "platform/engine/Engine.h"
+#include "platform/graph/Board.h"
+#include "platform/graph/StateGraph.h"
+#include "platform/media/VideoPlayer.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderTexturePool.h"
+#include "platform/ui/RawImage.h"
 #include "recording/Publishing.h"
+#include "recording/Recorder.h"
 
 namespace gr {
+namespace {
+
+// Sizes of the capture target while a video is converted.
+constexpr int kConvertWidth = 800;
+constexpr int kConvertHeight = 450;
+
+template <class T>
+T& resolved(const Ref<T>& ref, const char* what) {
+  if (T* component = ref.get()) return *component;
+  throw std::runtime_error(std::string("the ") + what + " is not set or is gone");
+}
+
+}  // namespace
+
+void myView::convert_video_to_gif() {
+  if (!video_player.get())
+    if (auto* first = engine().find_first_of_type<VideoPlayer>()) video_player = Ref<VideoPlayer>(first);
+  start_routine(convert_now());
+}
+
+Routine myView::convert_now() {
+  if (Camera* camera = cam.get()) camera->set_target_texture(nullptr);
+  Board& board = service<Board>();
+  const bool square = board.get_bool(board_names::kSquare)->as_bool();
+  rt = service<RenderTexturePool>().get_temporary(kConvertWidth, square ? kConvertWidth : kConvertHeight, 24);
+  rt->use_mipmap = false;
+  rt->auto_generate_mips = false;
+  height = 1080;
+  width = square ? 1080 : 1920;
+  co_await next_frame();
+
+  if (RawImage* image = output_image.get()) image->texture = rt;
+  resolved(video_player, "video player").targetTexture = rt;
+  Recorder& recorder = resolved(gif_recorder, "GIF recorder");
+  recorder.set_enabled(true);
+  if (GameObject* hide = ObjectHandle(hidden_while_converting).get()) hide->set_active(false);
+  const std::string source = board.get_string(board_names::kPublishedPath)->as_string();
+  co_await next_frame();
+
+  resolved(video_player, "video player").url = source;
+  co_await next_frame();
+
+  resolved(video_player, "video player").Prepare();
+  co_await end_of_frame();
+  auto prepared = [this] { return resolved(video_player, "video player").isPrepared(); };
+  co_await until(prepared);
+  co_await end_of_frame();
+
+  resolved(gif_recorder, "GIF recorder").notGif = false;
+  start_routine(start_capture_when_ready());
+  resolved(video_player, "video player").Play();
+  auto playing = [this] { return resolved(video_player, "video player").isPlaying(); };
+  co_await until(playing);
+  auto stopped = [this] { return !resolved(video_player, "video player").isPlaying(); };
+  co_await until(stopped);
+
+  Recorder& saving = resolved(gif_recorder, "GIF recorder");
+  saving.Save();
+  Log::info("saved");
+  // The source goes only once the recorder holds its frames: a refused save (nothing captured)
+  // would otherwise lose the video and leave nothing in its place.
+  if (saving.State() != RecorderState::PreProcessing) {
+    Log::warning("the video '" + source + "' is kept: the GIF recorder took no frames from it");
+    co_return;
+  }
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(source, ec)) ||
+      std::filesystem::is_symlink(std::filesystem::symlink_status(source, ec))) {
+    if (!std::filesystem::remove(source, ec) && ec)
+      Log::warning("could not delete the converted video '" + source + "': " + ec.message());
+  }
+}
+
+Routine myView::start_capture_when_ready() {
+  co_await end_of_frame();
+  Recorder* recorder = gif_recorder.get();
+  VideoPlayer* player = video_player.get();
+  if (recorder && player && recorder->State() == RecorderState::Paused && player->isPlaying()) {
+    Log::info("RecGif");
+    recorder->Record();
+    take_recorder_reports(*recorder);
+    co_return;
+  }
+  co_await end_of_frame();
+  start_routine(start_capture_when_ready());
+}
+
+void myView::take_recorder_reports(Recorder& recorder) {
+  // The recorder calls these on the main thread; this component may be gone by then.
+  const ComponentRef self = ref();
+  recorder.OnPreProcessingDone = [self] {
+    if (auto* view = Ref<myView>(self).get()) view->on_processing_done();
+  };
+  recorder.OnFileSaveProgress = [self](int id, float fraction) {
+    if (auto* view = Ref<myView>(self).get()) view->on_file_save_progress(id, fraction);
+  };
+  recorder.OnFileSaved = [self](int id, const std::string& file) {
+    if (auto* view = Ref<myView>(self).get()) view->on_file_saved(id, file);
+  };
+}
+
+void myView::on_processing_done() { saving_ = true; }
+
+void myView::on_file_save_progress(int /*id*/, float fraction) { progress_ = fraction * 100.0f; }
+
+void myView::on_file_saved(int /*id*/, std::string path) {
+  last_file = std::move(path);
+  saving_ = false;
+  if (Recorder* recorder = gif_recorder.get()) recorder->FlushMemory();
+  start_routine(refreshDB(last_file));
+  service<Board>().get_string(board_names::kPublishedPath)->set(last_file);
+  Log::info("renderGifDone");
+  if (StateGraph* graph = first_graph(game_object())) graph->send_event(board_names::kVideoConverted);
+}
 
 Routine myView::refreshDB(std::string localpath) { return delayed_media_scan(std::move(localpath)); }
 

@@ -25,6 +25,8 @@ class FixedStepClock final : public Clock {
   double next_delta() override { return step_; }
   bool is_realtime() const override { return false; }
   double step() const { return step_; }
+  // Takes effect from the next frame on.
+  void set_step(double step) { step_ = step; }
 
  private:
   double step_;

@@ -1,17 +1,27 @@
 #include "platform/media/VideoReader.h"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 extern "C" {
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
 #include "platform/media/FfmpegDiagnostics.h"
 #include "platform/media/FfmpegHandles.h"
+#include "platform/render/RenderTypes.h"
 
 namespace gr {
 namespace {
+
+// Demuxers of video containers. Left out on purpose: playlists and lists of other files (HLS,
+// DASH, concat), image sequences, devices, and raw elementary streams.
+constexpr const char* kVideoContainers = "mov,matroska,webm,avi,flv,mpegts,mpeg,ogg,asf";
 
 const int* coefficients_for(AVColorSpace space) {
   switch (space) {
@@ -41,24 +51,37 @@ struct VideoReader::Impl {
   ffmpeg::InputFormatPtr input;
   ffmpeg::CodecContextPtr decoder;
   ffmpeg::PacketPtr packet;
-  ffmpeg::FramePtr decoded;
+  // The current picture and the one after it (decoded one step early, so the current one's end
+  // is known before anyone pays for its conversion).
+  ffmpeg::FramePtr current;
+  ffmpeg::FramePtr ahead;
+  ffmpeg::FramePtr scaled;
   ffmpeg::ScalerPtr scaler;
   AVStream* stream = nullptr;
   double rate = 0.0;
   double start = 0.0;
   bool input_done = false;
-  bool ended = false;
+  bool decoder_done = false;
+  bool started = false;
+  bool has_current = false;
+  bool has_ahead = false;
+  double current_timestamp = 0.0;
+  double ahead_timestamp = 0.0;
   double last_timestamp = -1.0;
-  // What the colour tables of `scaler` were last set up for.
-  SwsContext* tables_for = nullptr;
+  std::string ahead_error;  // a failure met while decoding ahead, reported by the next advance
+  int output_width = 0;
+  int output_height = 0;
+  // What `scaler` was made for.
+  int scaler_width = 0, scaler_height = 0, scaler_format = -1, scaler_out_width = 0, scaler_out_height = 0;
   AVColorSpace tables_space = AVCOL_SPC_UNSPECIFIED;
   bool tables_full_range = false;
 
-  Result<bool> fail(const std::string& what, int code) const {
-    return Result<bool>::failure("VideoReader: " + what + " '" + path +
-                                      "' failed: " + ffmpeg::error_text(code) +
-                                      "; the file may be damaged");
+  std::string failure(const std::string& what, int code) const {
+    return "VideoReader: " + what + " '" + path + "' failed: " + ffmpeg::error_text(code) +
+           "; the file may be damaged";
   }
+  // Decodes the next picture into `into`: true, false at the end, or the failure's message.
+  Result<bool> decode(AVFrame* into, double& timestamp);
   Result<void> convert(VideoFrame& frame);
 };
 
@@ -74,14 +97,22 @@ Result<std::unique_ptr<VideoReader>> VideoReader::open(const std::filesystem::pa
     return Opened::failure("VideoReader: no file at '" + name + "'; check the path");
   if (std::filesystem::is_directory(status))
     return Opened::failure("VideoReader: '" + name + "' is a folder, not a video file");
+  // A device or a pipe could block the reader forever or stream without end.
+  if (!std::filesystem::is_regular_file(status))
+    return Opened::failure("VideoReader: '" + name + "' is not a regular file (a device, a pipe or a socket); only video files are read");
 
   ffmpeg::route_ffmpeg_log();
   auto impl = std::make_unique<Impl>();
   impl->path = name;
   // "file:" so that the path is always a local file, whatever it looks like.
   const std::string url = "file:" + name;
-  AVFormatContext* raw_input = nullptr;
-  int result = avformat_open_input(&raw_input, url.c_str(), nullptr, nullptr);
+  AVFormatContext* raw_input = avformat_alloc_context();
+  if (!raw_input) return Opened::failure("VideoReader: out of memory for '" + name + "'");
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av_dict_set(&options, "format_whitelist", kVideoContainers, 0);
+  int result = avformat_open_input(&raw_input, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
   if (result < 0)
     return Opened::failure("VideoReader: '" + name + "' is not a video file that can be read (" +
                            ffmpeg::error_text(result) + "); it may be damaged or of an unknown kind");
@@ -105,6 +136,8 @@ Result<std::unique_ptr<VideoReader>> VideoReader::open(const std::filesystem::pa
   const AVCodecParameters* parameters = impl->stream->codecpar;
   if (parameters->width <= 0 || parameters->height <= 0)
     return Opened::failure("VideoReader: the video of '" + name + "' has no picture size; the file may be damaged");
+  if (const std::string why = TextureLimits::check(parameters->width, parameters->height); !why.empty())
+    return Opened::failure("VideoReader: the pictures of '" + name + "' are too large to show: " + why);
 
   AVCodecContext* raw_decoder = avcodec_alloc_context3(codec);
   if (!raw_decoder) return Opened::failure("VideoReader: out of memory for the decoder");
@@ -120,8 +153,10 @@ Result<std::unique_ptr<VideoReader>> VideoReader::open(const std::filesystem::pa
                            " decoder for '" + name + "' (" + ffmpeg::error_text(result) + ")");
 
   impl->packet.reset(av_packet_alloc());
-  impl->decoded.reset(av_frame_alloc());
-  if (!impl->packet || !impl->decoded) return Opened::failure("VideoReader: out of memory for frames");
+  impl->current.reset(av_frame_alloc());
+  impl->ahead.reset(av_frame_alloc());
+  impl->scaled.reset(av_frame_alloc());
+  if (!impl->packet || !impl->current || !impl->ahead || !impl->scaled) return Opened::failure("VideoReader: out of memory for frames");
 
   const AVRational average = impl->stream->avg_frame_rate;
   const AVRational real = impl->stream->r_frame_rate;
@@ -149,81 +184,155 @@ double VideoReader::duration() const {
 
 std::int64_t VideoReader::frame_count() const { return impl_->stream->nb_frames; }
 
+void VideoReader::set_output_size(int width, int height) {
+  if (width < 0 || height < 0 || (width == 0) != (height == 0) || !TextureLimits::check(width, height).empty())
+    throw std::invalid_argument("VideoReader: cannot scale pictures to " + std::to_string(width) + " × " +
+                                std::to_string(height));
+  impl_->output_width = width;
+  impl_->output_height = height;
+}
+
 Result<bool> VideoReader::read_frame(VideoFrame& frame) {
+  auto more = advance();
+  if (!more || !more.value()) return more;
+  if (auto converted = convert_current(frame); !converted) return Result<bool>::failure(converted.error());
+  return true;
+}
+
+Result<bool> VideoReader::advance() {
   Impl& d = *impl_;
-  if (d.ended) return false;
+  if (!d.started) {
+    d.started = true;
+    auto first = d.decode(d.current.get(), d.current_timestamp);
+    if (!first) return first;
+    if (!first.value()) return false;
+    d.has_current = true;
+  } else {
+    av_frame_unref(d.current.get());
+    d.has_current = false;
+    if (!d.ahead_error.empty()) return Result<bool>::failure(std::exchange(d.ahead_error, {}));
+    if (!d.has_ahead) return false;
+    std::swap(d.current, d.ahead);
+    d.current_timestamp = d.ahead_timestamp;
+    d.has_ahead = false;
+    d.has_current = true;
+  }
+  auto next = d.decode(d.ahead.get(), d.ahead_timestamp);
+  if (!next)
+    d.ahead_error = next.error();
+  else
+    d.has_ahead = next.value();
+  return true;
+}
+
+double VideoReader::current_timestamp() const { return impl_->current_timestamp; }
+double VideoReader::next_timestamp() const { return impl_->has_ahead ? impl_->ahead_timestamp : -1.0; }
+
+Result<void> VideoReader::convert_current(VideoFrame& frame) {
+  if (!impl_->has_current) throw std::logic_error("VideoReader::convert_current without a current picture");
+  frame.timestamp = impl_->current_timestamp;
+  return impl_->convert(frame);
+}
+
+Result<bool> VideoReader::Impl::decode(AVFrame* into, double& timestamp) {
+  if (decoder_done) return false;
   for (;;) {
-    int result = avcodec_receive_frame(d.decoder.get(), d.decoded.get());
+    int result = avcodec_receive_frame(decoder.get(), into);
     if (result == 0) break;
     if (result == AVERROR_EOF) {
-      d.ended = true;
+      decoder_done = true;
       return false;
     }
-    if (result != AVERROR(EAGAIN)) return d.fail("decoding", result);
+    if (result != AVERROR(EAGAIN)) return Result<bool>::failure(failure("decoding", result));
 
-    if (d.input_done) {  // the decoder wants input after the flush: nothing more will come
-      d.ended = true;
+    if (input_done) {  // the decoder wants input after the flush: nothing more will come
+      decoder_done = true;
       return false;
     }
-    result = av_read_frame(d.input.get(), d.packet.get());
+    result = av_read_frame(input.get(), packet.get());
     if (result == AVERROR_EOF) {
-      d.input_done = true;
-      result = avcodec_send_packet(d.decoder.get(), nullptr);
-      if (result < 0 && result != AVERROR_EOF) return d.fail("flushing the decoder of", result);
+      input_done = true;
+      result = avcodec_send_packet(decoder.get(), nullptr);
+      if (result < 0 && result != AVERROR_EOF)
+        return Result<bool>::failure(failure("flushing the decoder of", result));
       continue;
     }
-    if (result < 0) return d.fail("reading", result);
-    if (d.packet->stream_index == d.stream->index)
-      result = avcodec_send_packet(d.decoder.get(), d.packet.get());
-    av_packet_unref(d.packet.get());
-    if (result < 0 && result != AVERROR(EAGAIN)) return d.fail("decoding", result);
+    if (result < 0) return Result<bool>::failure(failure("reading", result));
+    if (packet->stream_index == stream->index) result = avcodec_send_packet(decoder.get(), packet.get());
+    av_packet_unref(packet.get());
+    if (result < 0 && result != AVERROR(EAGAIN)) return Result<bool>::failure(failure("decoding", result));
   }
 
-  const std::int64_t stamp = d.decoded->best_effort_timestamp;
-  double timestamp = stamp == AV_NOPTS_VALUE
-                         ? (d.last_timestamp < 0 ? 0.0 : d.last_timestamp + (d.rate > 0 ? 1.0 / d.rate : 0.0))
-                         : static_cast<double>(stamp) * av_q2d(d.stream->time_base) - d.start;
-  d.last_timestamp = timestamp;
-  frame.timestamp = timestamp;
-  if (auto converted = d.convert(frame); !converted) {
-    av_frame_unref(d.decoded.get());
-    return Result<bool>::failure(converted.error());
-  }
-  av_frame_unref(d.decoded.get());
+  const std::int64_t stamp = into->best_effort_timestamp;
+  timestamp = stamp == AV_NOPTS_VALUE ? (last_timestamp < 0 ? 0.0 : last_timestamp + (rate > 0 ? 1.0 / rate : 0.0))
+                                      : static_cast<double>(stamp) * av_q2d(stream->time_base) - start;
+  last_timestamp = timestamp;
   return true;
 }
 
 Result<void> VideoReader::Impl::convert(VideoFrame& frame) {
-  const AVFrame& source = *decoded;
+  const AVFrame& source = *current;
   const auto format = static_cast<AVPixelFormat>(source.format);
-  SwsContext* next = sws_getCachedContext(scaler.release(), source.width, source.height, format,
-                                          source.width, source.height, AV_PIX_FMT_RGBA,
-                                          SWS_BILINEAR, nullptr, nullptr, nullptr);
-  scaler.reset(next);
-  if (!scaler) {
-    const char* format_name = av_get_pix_fmt_name(format);
-    return Result<void>::failure("VideoReader: cannot convert the pictures of '" + path + "' (" +
-                                std::string(format_name ? format_name : "unknown format") +
-                                ") to RGBA");
+  const int out_width = output_width > 0 ? output_width : source.width;
+  const int out_height = output_height > 0 ? output_height : source.height;
+  const bool full_range = is_full_range(source);
+  if (!scaler || scaler_width != source.width || scaler_height != source.height || scaler_format != source.format ||
+      scaler_out_width != out_width || scaler_out_height != out_height) {
+    // Pictures are split into slices over several threads: one thread takes about as long as
+    // decoding a 1280 × 720 picture takes on all of them.
+    scaler.reset(sws_alloc_context());
+    SwsContext* s = scaler.get();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (s) {
+      av_opt_set_int(s, "srcw", source.width, 0);
+      av_opt_set_int(s, "srch", source.height, 0);
+      av_opt_set_int(s, "src_format", format, 0);
+      av_opt_set_int(s, "dstw", out_width, 0);
+      av_opt_set_int(s, "dsth", out_height, 0);
+      av_opt_set_int(s, "dst_format", AV_PIX_FMT_RGBA, 0);
+      av_opt_set_int(s, "sws_flags", SWS_BILINEAR, 0);
+      av_opt_set_int(s, "threads", std::min(cores, 8u), 0);
+    }
+    if (!s || sws_init_context(s, nullptr, nullptr) < 0) {
+      scaler.reset();
+      const char* format_name = av_get_pix_fmt_name(format);
+      return Result<void>::failure("VideoReader: cannot convert the pictures of '" + path + "' (" +
+                                  std::string(format_name ? format_name : "unknown format") + ") to RGBA");
+    }
+    scaler_width = source.width;
+    scaler_height = source.height;
+    scaler_format = source.format;
+    scaler_out_width = out_width;
+    scaler_out_height = out_height;
+    tables_space = AVCOL_SPC_UNSPECIFIED;
+    tables_full_range = !full_range;  // forces the tables below
+    av_frame_unref(scaled.get());
   }
   // Setting the colour tables costs more than a small frame's conversion: only on a change.
-  const bool full_range = is_full_range(source);
-  if (tables_for != scaler.get() || tables_space != source.colorspace ||
-      tables_full_range != full_range) {
+  if (tables_space != source.colorspace || tables_full_range != full_range) {
     const auto* description = av_pix_fmt_desc_get(format);
     if (description && !(description->flags & AV_PIX_FMT_FLAG_RGB))
       sws_setColorspaceDetails(scaler.get(), coefficients_for(source.colorspace), full_range ? 1 : 0,
                                sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-    tables_for = scaler.get();
     tables_space = source.colorspace;
     tables_full_range = full_range;
   }
-  frame.width = source.width;
-  frame.height = source.height;
-  frame.pixels.resize(static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) * 4);
-  std::uint8_t* target[1] = {frame.pixels.data()};
-  const int target_stride[1] = {source.width * 4};
-  sws_scale(scaler.get(), source.data, source.linesize, 0, source.height, target, target_stride);
+  if (!scaled->buf[0]) {
+    scaled->format = AV_PIX_FMT_RGBA;
+    scaled->width = out_width;
+    scaled->height = out_height;
+    if (av_frame_get_buffer(scaled.get(), 0) < 0)
+      return Result<void>::failure("VideoReader: out of memory for the pictures of '" + path + "'");
+  }
+  if (const int result = sws_scale_frame(scaler.get(), scaled.get(), &source); result < 0)
+    return Result<void>::failure(failure("converting the pictures of", result));
+  frame.width = out_width;
+  frame.height = out_height;
+  const std::size_t row = static_cast<std::size_t>(out_width) * 4;
+  frame.pixels.resize(row * static_cast<std::size_t>(out_height));
+  for (int y = 0; y < out_height; ++y)
+    std::memcpy(frame.pixels.data() + row * static_cast<std::size_t>(y),
+                scaled->data[0] + static_cast<std::ptrdiff_t>(y) * scaled->linesize[0], row);
   return Result<void>::success();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Decodes the video stream of a file, frame by frame, into RGBA8 pictures with time stamps (for
-// video playback into a capture target and for thumbnails).
+// video playback into a capture target and for thumbnails), at the video's own size or scaled
+// straight to another (`set_output_size`).
 //
 //   auto opened = VideoReader::open(path);
 //   if (!opened) { Log::error(opened.error()); return; }
@@ -12,8 +13,12 @@
 //     use(frame);
 //   }
 //
-// Only local files are read: the path always goes to FFmpeg's file protocol, so a string such as
-// "http://..." is refused as a missing file rather than fetched. Colours follow the stream's
+// Only local regular files in a video container format are read (MP4/MOV, Matroska/WebM, AVI, FLV,
+// MPEG program and transport streams, Ogg, ASF): the path always goes to FFmpeg's file protocol
+// and no other protocol is allowed, so a string such as "http://..." is refused as a missing file
+// rather than fetched, a device or a pipe is refused before FFmpeg sees it, and a playlist or a
+// concat list that would name other files or addresses is refused as an unknown kind. A video
+// whose pictures are over the renderer's limit (TextureLimits) is refused. Colours follow the stream's
 // colour tags (BT.709 or BT.601, limited or full range; untagged is read as BT.601 limited).
 // No seeking yet: open the file again to start over.
 //
@@ -45,9 +50,23 @@ class VideoReader {
   double duration() const;            // seconds; 0 when the file does not say
   std::int64_t frame_count() const;   // as the container states it; 0 when it does not say
 
+  // Pictures come out at this size (0 × 0: the video's own); throws std::invalid_argument for a
+  // size that is negative or over TextureLimits.
+  void set_output_size(int width, int height);
+
   // Decodes the next picture into `frame`, reusing its pixel buffer. true: a picture was read;
   // false: the video has ended (and stays ended); error: the data is damaged or unreadable.
   Result<bool> read_frame(VideoFrame& frame);
+
+  // The same in two steps, for callers that skip pictures without paying for their conversion:
+  // `advance` decodes the next picture (and the one after it, so that `next_timestamp` knows when
+  // this one ends) and `convert_current` turns it into RGBA at the output size.
+  Result<bool> advance();
+  double current_timestamp() const;
+  // The time of the picture after the current one; a negative value when the current one is the
+  // last.
+  double next_timestamp() const;
+  Result<void> convert_current(VideoFrame& frame);
 
  private:
   struct Impl;

@@ -1,0 +1,40 @@
+#pragma once
+// What the commands that make a file share: a progress line on the terminal, a text bar, and the
+// copy of the finished file to the user's path.
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+namespace gr::app {
+
+class Session;
+
+// One line on a terminal, redrawn in place; silent when stderr is not a terminal.
+class ProgressLine {
+ public:
+  explicit ProgressLine(std::ostream& err);
+  ~ProgressLine() { done(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+  void show(const std::string& text);
+  void done();
+
+ private:
+  std::ostream& err_;
+  bool enabled_;
+  bool shown_ = false;
+  std::string last_;
+};
+
+// "[#####.....]" for a fraction from 0 to 1.
+std::string bar(float fraction);
+
+// Where -o puts the file: into a folder it names, under the file's own name.
+std::filesystem::path copy_target(const std::string& file, std::filesystem::path out);
+
+// Copies the finished file to the user's path `out` (a folder takes the file's own name),
+// replacing an older file there as cp would. The file itself stays where it is whatever happens;
+// a failure (std::runtime_error) says where `what` ("the recording") is and why the copy failed.
+void copy_out(Session& session, const std::string& what, const std::string& file, const std::string& out);
+
+}  // namespace gr::app

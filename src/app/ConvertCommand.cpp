@@ -1,0 +1,169 @@
+// `glyphreel convert VIDEO`: the shipped converter scene turns a copy of the video into a GIF.
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+#include "app/CommandOutput.h"
+#include "app/Commands.h"
+#include "app/Session.h"
+#include "board/BoardNames.h"
+#include "board/WorkFolder.h"
+#include "media/myView.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/FramePacer.h"
+#include "platform/graph/Board.h"
+#include "platform/graph/StateGraph.h"
+#include "platform/media/VideoPlayer.h"
+#include "platform/services/SafeFileCopy.h"
+#include "platform/services/Storage.h"
+#include "recording/Recorder.h"
+
+namespace gr::app {
+namespace {
+
+// How long the player may take to open the video before the command gives up (the app itself
+// waits for as long as it takes).
+constexpr std::chrono::seconds kPrepareLimit{10};
+// Frames to wait, after playback ended with nothing being saved, before calling it a failure.
+constexpr int kNothingSavedFrames = 30;
+
+struct ConvertOptions {
+  std::string video;
+  bool square = false;
+  std::string output;
+  SessionOptions session;
+};
+
+ConvertOptions parse(const std::vector<std::string>& args) {
+  ConvertOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--square") {
+      o.square = true;
+    } else if (a == "-o" || a == "--output") {
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a file path");
+      o.output = args[++i];
+    } else if (parse_session_option(args, i, o.session)) {
+      continue;
+    } else if (!a.empty() && a[0] == '-') {
+      throw UsageError("unknown option '" + a + "'");
+    } else if (o.video.empty()) {
+      if (a.empty()) throw UsageError("the video's path is empty");
+      o.video = a;
+    } else {
+      throw UsageError("only one video can be converted, got '" + o.video + "' and '" + a + "'");
+    }
+  }
+  if (o.video.empty()) throw UsageError("name the video to convert");
+  return o;
+}
+
+// Copies the user's video into the scratch folder, under its own name: the conversion deletes
+// its source, and that must never be the user's file.
+std::string copy_into_scratch(Engine& engine, const std::string& video) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(video, ec);
+  if (!std::filesystem::exists(status)) throw std::runtime_error("no file at '" + video + "'; check the path");
+  if (!std::filesystem::is_regular_file(status))
+    throw std::runtime_error("'" + video + "' is not a file (a folder, a device or a pipe); name a video file");
+  const std::string data = engine.service<Storage>().data_folder();
+  prepare_scratch_folder(data);
+  const std::string copy = scratch_folder(data) + std::filesystem::path(video).filename().string();
+  const Result<void> copied = copy_file_safely(video, copy);
+  if (!copied.ok()) throw std::runtime_error("cannot copy '" + video + "' into the scratch folder: " + copied.error());
+  return copy;
+}
+
+}  // namespace
+
+int convert_command(const std::vector<std::string>& args, CommandIo io) {
+  const ConvertOptions o = parse(args);
+  Session session(o.session);
+  // A target that -o cannot take is refused before anything runs.
+  if (!o.output.empty()) session.checked_output_target(copy_target("converted.gif", o.output), "-o");
+  Engine& engine = session.engine();
+  Board& board = engine.service<Board>();
+
+  bool converted = false;
+  struct Watch {
+    std::uint64_t id;
+    ~Watch() { StateGraph::stop_observing(id); }
+  } watch{StateGraph::observe_events([&](const StateGraph&, std::string_view event) {
+    if (event == board_names::kVideoConverted) converted = true;
+  })};
+  LogCapture errors;
+  session.load_scene("convert.json");
+  const std::string copy = copy_into_scratch(engine, o.video);
+  board.get_bool(board_names::kSquare)->set(o.square);
+  board.get_string(board_names::kPublishedPath)->set(copy);
+
+  // Headless, nothing watches the frames between two captures: the engine steps from one capture
+  // to the next. The player and the recorder both follow the engine's clock, so the GIF keeps the
+  // video's timing, and only the pictures that are captured are converted.
+  if (auto* fixed = dynamic_cast<FixedStepClock*>(&engine.clock()))
+    if (const Recorder* recorder = engine.find_first_of_type<Recorder>(true))
+      fixed->set_step(1.0 / recorder->m_FramePerSecond);
+
+  myView* view = engine.find_first_of_type<myView>();
+  VideoPlayer* player = engine.find_first_of_type<VideoPlayer>();
+  if (!view || !player) throw std::runtime_error("the converter scene has no myView or no VideoPlayer");
+  const Ref<myView> view_ref(view);
+  const Ref<VideoPlayer> player_ref(player);
+
+  ProgressLine progress(io.err);
+  FramePacer pacer(30);
+  const auto started = std::chrono::steady_clock::now();
+  bool played = false;
+  int idle_frames = 0;
+  for (std::int64_t frame = 0; !converted; ++frame) {
+    engine.step();
+    if (o.session.realtime) pacer.wait();
+    if (const auto lines = errors.texts(LogLevel::Error); !lines.empty()) {
+      progress.done();
+      throw std::runtime_error("the conversion of '" + o.video + "' stopped: " + lines.front());
+    }
+    VideoPlayer* p = player_ref.get();
+    myView* v = view_ref.get();
+    if (!p || !v) throw std::runtime_error("the converter scene lost its myView or its VideoPlayer");
+    if (p->isPlaying()) {
+      played = true;
+    } else if (!o.session.realtime) {
+      // Opening the video and encoding the GIF happen on other threads: frames spun meanwhile
+      // only take processor time from them.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!played && !p->isPrepared() && std::chrono::steady_clock::now() - started > kPrepareLimit)
+      throw std::runtime_error("'" + o.video + "' could not be opened for playback within " +
+                               std::to_string(kPrepareLimit.count()) + " s");
+    const Recorder* recorder = engine.find_first_of_type<Recorder>();
+    const bool saving = v->is_saving() || (recorder && (recorder->State() == RecorderState::PreProcessing ||
+                                                        recorder->RunningWorkers() > 0));
+    if (played && !p->isPlaying() && !saving) {
+      if (++idle_frames > kNothingSavedFrames)
+        throw std::runtime_error("'" + o.video + "' played but gave no frames to convert");
+    } else {
+      idle_frames = 0;
+    }
+    if (frame % 5 == 0) {
+      std::ostringstream line;
+      if (saving)
+        line << "encoding GIF " << bar(v->progress_percent() / 100) << " " << std::lround(v->progress_percent()) << "%";
+      else
+        line << "converting " << std::fixed << std::setprecision(1) << p->position() << " s";
+      progress.show(line.str());
+    }
+  }
+  progress.done();
+  const std::string path = board.get_string(board_names::kPublishedPath)->as_string();
+  if (path.empty() || !std::filesystem::exists(path))
+    throw std::runtime_error("the conversion finished but \"pp\" names no file: '" + path + "'");
+  if (!o.output.empty()) copy_out(session, "the GIF", path, o.output);
+  io.out << path << "\n";
+  return kExitOk;
+}
+
+}  // namespace gr::app

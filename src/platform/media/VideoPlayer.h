@@ -1,0 +1,79 @@
+#pragma once
+// A video player component: plays the video file at `url` into the render texture
+// `targetTexture`, once (it never loops), each picture at its presentation time on the engine's
+// unscaled clock.
+//
+//   player->url = path;
+//   player->targetTexture = target;
+//   player->Prepare();                   // opens the file and decodes ahead on its own thread
+//   ... until player->isPrepared() ...
+//   player->Play();                      // the first picture is in the target at once
+//   ... while player->isPlaying() ...    // false again after the last picture's time is over
+//
+// Decoding runs on a thread of its own (WorkerThread) a few pictures ahead, each scaled straight
+// to the target's size. On the fixed-step clock the player knows in advance which engine frames
+// will come, so it converts only the pictures those frames show, and it waits for the decoder
+// when a picture is late: a headless run is as fast as decoding allows and keeps the video's true
+// timing. On the wall clock it never waits: a late picture is shown when it is ready.
+//
+// Failures never throw: a file that cannot be opened (missing, not a video, too large, a device,
+// a playlist — see VideoReader) leaves the player unprepared, and damaged data met while playing
+// ends playback; either way the reason is written to the log at error level once and kept in
+// `error()`. Main thread only, except for the decoder's own thread, which shares nothing but the
+// queue of pictures.
+#include <memory>
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/render/RenderTexture.h"
+
+namespace gr {
+
+class VideoPlayer : public Component {
+ public:
+  std::string url;
+  RenderTexturePtr targetTexture;
+
+  VideoPlayer();
+  ~VideoPlayer() override;
+
+  // Opens `url` and starts decoding ahead; a new call starts over with the current url.
+  void Prepare();
+  bool isPrepared() const;
+  // Starts playback (preparing first when needed: playback then starts once prepared).
+  void Play();
+  bool isPlaying() const { return playing_; }
+  // Ends playback and lets go of the file.
+  void Stop();
+
+  // The reason the last preparation or playback failed; empty when nothing failed.
+  const std::string& error() const { return error_; }
+  // Seconds of video played so far (0 before Play).
+  double position() const { return position_; }
+  // Pictures put into the target since Play.
+  long frames_shown() const { return frames_shown_; }
+
+  void update() override;
+  void on_destroy() override;
+
+ private:
+  struct Decoder;
+  void start_playback();
+  void present(double position, bool wait_for_decoder);
+  void fail(const std::string& why);
+  void end_playback();
+
+  std::unique_ptr<Decoder> decoder_;
+  bool play_requested_ = false;
+  bool playing_ = false;
+  double started_at_ = 0;
+  double position_ = 0;
+  double last_timestamp_ = -1;
+  double frame_length_ = 0;
+  long frames_shown_ = 0;
+  std::string error_;
+};
+
+void register_video_types();
+
+}  // namespace gr

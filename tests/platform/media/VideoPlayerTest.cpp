@@ -1,0 +1,186 @@
+#include "platform/media/VideoPlayer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "MediaTestSupport.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "support/TestVideos.h"
+
+namespace gr {
+namespace {
+
+using testing::Rgb8;
+
+const std::vector<Rgb8> kColours = {{200, 60, 30}, {40, 180, 90}, {70, 80, 220}};
+
+struct PlayerRun {
+  explicit PlayerRun(double step = 1.0 / 30.0) : engine(std::make_unique<FixedStepClock>(step)) {
+    GameObject& object = engine.create_object("Video");
+    player = &object.add_component<VideoPlayer>();
+  }
+  // Steps until the player is prepared (or `limit` frames went by).
+  bool prepare(const std::filesystem::path& file, int limit = 3000) {
+    player->url = file.string();
+    player->Prepare();
+    for (int i = 0; i < limit && !player->isPrepared() && player->error().empty(); ++i) {
+      engine.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return player->isPrepared();
+  }
+  Rgba8 centre() const { return target->pixels().at(target->width() / 2, target->height() / 2); }
+
+  Engine engine;
+  VideoPlayer* player = nullptr;
+  RenderTexturePtr target = RenderTexture::create(40, 24);
+};
+
+void expect_colour(Rgba8 got, const Rgb8& want, const std::string& where) {
+  EXPECT_NEAR(got.r, want[0], 10) << where;
+  EXPECT_NEAR(got.g, want[1], 10) << where;
+  EXPECT_NEAR(got.b, want[2], 10) << where;
+}
+
+TEST(VideoPlayerTest, ShowsEachPictureAtItsTimeScaledToTheTargetAndEndsAfterTheLast) {
+  test::ScratchFolder folder;
+  const auto video = testing::write_test_video(folder.path(), 64, 36, 9, kColours);
+  PlayerRun run;
+  run.player->targetTexture = run.target;
+  ASSERT_TRUE(run.prepare(video)) << run.player->error();
+  EXPECT_FALSE(run.player->isPlaying());
+
+  run.player->Play();
+  ASSERT_TRUE(run.player->isPlaying());
+  // Between two frames the engine's time is already the next frame's: that frame is still time 0.
+  run.engine.step();
+  // Picture i at i / 30 s: one a frame on the 1/30 s step, into the 40 × 24 target.
+  int frames_playing = 0;
+  for (int i = 0; run.player->isPlaying() && i < 100; ++i) {
+    expect_colour(run.centre(), kColours[static_cast<std::size_t>(i) % kColours.size()], "frame " + std::to_string(i));
+    run.engine.step();
+    ++frames_playing;
+  }
+  EXPECT_EQ(frames_playing, 9);
+  EXPECT_EQ(run.player->frames_shown(), 9);
+  EXPECT_EQ(run.target->width(), 40);
+  EXPECT_EQ(run.target->height(), 24);
+  EXPECT_TRUE(run.player->error().empty());
+}
+
+TEST(VideoPlayerTest, OnALongerStepTheVideoKeepsItsOwnSpeed) {
+  test::ScratchFolder folder;
+  // 24 pictures at 30 a second: 0.8 s. On a 1/8 s step the frames see 0, 0.125, ... 0.75 s.
+  const auto video = testing::write_test_video(folder.path(), 64, 36, 24, kColours);
+  PlayerRun run(0.125);
+  run.player->targetTexture = run.target;
+  ASSERT_TRUE(run.prepare(video)) << run.player->error();
+  run.player->Play();
+  run.engine.step();  // still time 0 (see above)
+  int frames_playing = 0;
+  for (int i = 0; run.player->isPlaying() && i < 100; ++i) {
+    const int picture = static_cast<int>(i * 0.125 * 30 + 1e-9);  // the last picture that has begun
+    expect_colour(run.centre(), kColours[static_cast<std::size_t>(picture) % kColours.size()],
+                  "frame " + std::to_string(i) + ", picture " + std::to_string(picture));
+    run.engine.step();
+    ++frames_playing;
+  }
+  EXPECT_EQ(frames_playing, 7);  // over at 0.875 s, past the last picture's end (0.8 s)
+  EXPECT_EQ(run.player->frames_shown(), 7);
+}
+
+TEST(VideoPlayerTest, PlayBeforePrepareStartsOnceTheFirstPictureIsReady) {
+  test::ScratchFolder folder;
+  const auto video = testing::write_test_video(folder.path(), 64, 36, 3, kColours);
+  PlayerRun run;
+  run.player->targetTexture = run.target;
+  run.player->url = video.string();
+  run.player->Play();
+  EXPECT_TRUE(run.player->isPlaying());
+  for (int i = 0; i < 3000 && run.player->frames_shown() == 0; ++i) {
+    run.engine.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(run.player->frames_shown(), 1);
+  expect_colour(run.centre(), kColours[0], "first picture");
+}
+
+struct Refused {
+  const char* name;
+  std::filesystem::path (*make)(const std::filesystem::path& folder);
+  const char* message;
+};
+
+class VideoPlayerRefusalTest : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(VideoPlayerRefusalTest, StaysUnpreparedAndLogsWhyOnce) {
+  test::ScratchFolder folder;
+  const auto file = GetParam().make(folder.path());
+  LogCapture log;
+  PlayerRun run;
+  run.player->targetTexture = run.target;
+  EXPECT_FALSE(run.prepare(file, 3000));
+  for (int i = 0; i < 5; ++i) run.engine.step();
+  EXPECT_FALSE(run.player->isPrepared());
+  EXPECT_NE(run.player->error().find(GetParam().message), std::string::npos) << run.player->error();
+  const auto errors = log.texts(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+  // Playing what cannot be prepared plays nothing.
+  run.player->Play();
+  for (int i = 0; i < 5; ++i) run.engine.step();
+  EXPECT_EQ(run.player->frames_shown(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VideoPlayerRefusalTest,
+    ::testing::Values(
+        Refused{"Missing", [](const auto& folder) { return folder / "missing.mp4"; }, "no file at"},
+        Refused{"ZeroBytes",
+                [](const auto& folder) {
+                  testing::write_bytes(folder / "empty.mp4", "");
+                  return folder / "empty.mp4";
+                },
+                "not a video file that can be read"},
+        Refused{"TextNamedMp4",
+                [](const auto& folder) {
+                  testing::write_bytes(folder / "notes.mp4", "These are my notes, not a video.\n");
+                  return folder / "notes.mp4";
+                },
+                "not a video file that can be read"},
+        Refused{"Truncated",
+                [](const auto& folder) {
+                  const auto whole = testing::write_test_video(folder, 64, 36, 30);
+                  const std::string bytes = testing::read_bytes(whole);
+                  testing::write_bytes(folder / "cut.mp4", bytes.substr(0, bytes.size() / 3));
+                  return folder / "cut.mp4";
+                },
+                "VideoReader"},
+        Refused{"PlaylistNamingAnotherFile",
+                [](const auto& folder) {
+                  testing::write_test_video(folder, 64, 36, 3);
+                  testing::write_bytes(folder / "list.mp4",
+                                       "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nclip.mp4\n#EXT-X-ENDLIST\n");
+                  return folder / "list.mp4";
+                },
+                "not a video file that can be read"},
+        Refused{"ConcatList",
+                [](const auto& folder) {
+                  testing::write_bytes(folder / "list.mp4", "ffconcat version 1.0\nfile '/etc/passwd'\n");
+                  return folder / "list.mp4";
+                },
+                "not a video file that can be read"},
+        Refused{"Pipe",
+                [](const auto& folder) {
+                  const auto fifo = folder / "pipe.mp4";
+                  ::mkfifo(fifo.c_str(), 0600);
+                  return fifo;
+                },
+                "not a regular file"},
+        Refused{"NetworkAddress",
+                [](const auto&) { return std::filesystem::path("http://127.0.0.1:9/clip.mp4"); }, "no file at"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace gr
