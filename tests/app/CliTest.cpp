@@ -177,6 +177,20 @@ TEST(Cli, RunWritesASnapshot) {
   EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
+TEST(Cli, AScriptedInputThatIsNoScriptIsRefusedBeforeTheSceneRuns) {
+  gr::testing::TempFolder dir;
+  const auto input = write_scene(dir, "taps.json", R"([{"frame": 1, "press": [10]}])");
+  for (const char* command : {"run", "record", "window"}) {
+    const CliRun r = cli({command, "canvas-edit.json", "--input", input, "--storage", dir.str() + "/storage"});
+    EXPECT_EQ(r.status, kExitFailure) << command;
+    EXPECT_NE(r.err.find("taps.json: event 0: \"press\" wants a screen point [x, y]"), std::string::npos) << r.err;
+  }
+  const CliRun missing = cli({"run", "canvas-edit.json", "--input", dir.str() + "/none.json"});
+  EXPECT_EQ(missing.status, kExitFailure);
+  EXPECT_NE(missing.err.find("none.json"), std::string::npos) << missing.err;
+  EXPECT_EQ(cli({"run", "canvas-edit.json", "--input"}).status, kExitUsage);
+}
+
 TEST(Cli, WindowShowsTheSceneForTheFramesAsked) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);  // no display in tests
   gr::testing::TempFolder dir;
