@@ -33,7 +33,7 @@ void register_canvas_types() {
         .op("stopClick", &dragIMG::stop_click);
     ComponentRegistry::instance()
         .add<pixelAuto>("pixelAuto")
-        .field("eventSystem", &pixelAuto::event_system)
+        .property("eventSystem", &pixelAuto::get_event_system, &pixelAuto::set_event_system)
         .field("referenceDPI", &pixelAuto::reference_dpi)
         .field("referencePixelDrag", &pixelAuto::reference_pixel_drag)
         .field("runOnAwake", &pixelAuto::run_on_awake)

@@ -9,6 +9,7 @@
 namespace gr {
 
 void pixelAuto::awake() {
+  if (!event_system_given_ && !event_system) event_system = game_object().get_component<EventSystem>();
   if (run_on_awake) update_pixel_drag(engine().service<Screen>().dpi());
 }
 

@@ -7,8 +7,9 @@
 // the defaults. A density of 0 (unknown) gives 0, so any movement starts a drag. With `runOnAwake`
 // it runs at creation with the density the screen reports.
 //
-// Scene names: eventSystem (EventSystem), referenceDPI (int, 100), referencePixelDrag (float, 8),
-// runOnAwake (bool, true); operation UpdatePixelDrag(screenDpi).
+// Scene names: eventSystem (EventSystem; when the scene does not set it, the event system on the
+// same object, as an editor fills it in when the component is added), referenceDPI (int, 100),
+// referencePixelDrag (float, 8), runOnAwake (bool, true); operation UpdatePixelDrag(screenDpi).
 #include "platform/engine/Component.h"
 #include "platform/engine/Handles.h"
 #include "platform/ui/EventSystem.h"
@@ -27,6 +28,16 @@ class pixelAuto : public Component {
 
   void update_pixel_drag(float screen_dpi);
   void awake() override;
+
+  // The scene's way in: a value set here, even none, is kept instead of the default.
+  Ref<EventSystem> get_event_system() const { return event_system; }
+  void set_event_system(Ref<EventSystem> events) {
+    event_system = events;
+    event_system_given_ = true;
+  }
+
+ private:
+  bool event_system_given_ = false;
 };
 
 }  // namespace gr

@@ -2,8 +2,12 @@
 
 #include "CanvasFixture.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
+#include "platform/scene/SceneLoader.h"
 
 namespace gr {
 namespace {
@@ -33,6 +37,17 @@ TEST_F(PixelDrag, RunsAtCreationWithTheScreensDensity) {
   EXPECT_EQ(events->drag_threshold(), 26);
 }
 
+TEST_F(PixelDrag, ASceneThatNamesNoEventSystemGetsTheOneBesideItAndOneThatSetsNoneGetsNone) {
+  RenderServices::install(engine(), {200, 200, 480});
+  SceneLoader::load_text(engine(), R"({"format": 1, "objects": [
+    {"name": "Events", "components": [{"type": "EventSystem"}, {"type": "pixelAuto"}]},
+    {"name": "Bare", "components": [{"type": "EventSystem", "enabled": false},
+                                    {"type": "pixelAuto", "fields": {"eventSystem": null}}]}]})", "auto.json");
+  EXPECT_EQ(engine().find_object("Events")->get_component<EventSystem>()->drag_threshold(), 38);
+  EXPECT_EQ(engine().find_object("Bare")->get_component<EventSystem>()->drag_threshold(), 10);
+  EXPECT_TRUE(log.contains(LogLevel::Warning, pixelAuto::kNoEventSystem));
+}
+
 TEST_F(PixelDrag, WithoutAnEventSystemItWarnsAndSetsNothing) {
   auto& auto_drag = engine().create_object("Auto").add_component<pixelAuto>();
   auto_drag.update_pixel_drag(480);
@@ -44,8 +59,9 @@ TEST_F(PixelDrag, AReferenceDensityOfZeroLeavesTheThresholdWithAWarning) {
   auto& auto_drag = events->game_object().add_component<pixelAuto>();
   auto_drag.event_system = events;
   auto_drag.reference_dpi = 0;
+  const int before = events->drag_threshold();
   auto_drag.update_pixel_drag(160);
-  EXPECT_EQ(events->drag_threshold(), 5);
+  EXPECT_EQ(events->drag_threshold(), before);
   EXPECT_TRUE(log.contains(LogLevel::Warning, "no drag threshold"));
 }
 

@@ -31,6 +31,7 @@ GameObject* ObjectPool::spawn(const GameObject* item_template, Vec3 position, Ve
   if (copy) {
     copy->set_parent(parent);
   } else {
+    std::erase_if(copies_, [this](const auto& entry) { return !engine_.find(entry.first); });  // gone meanwhile
     copy = &instantiate(*item_template, parent, /*wake=*/false);
     copies_[copy->id()] = {item_template->id(), true};
   }
