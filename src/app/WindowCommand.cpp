@@ -3,7 +3,10 @@
 #include "app/Commands.h"
 #include "app/Session.h"
 #include "platform/engine/Engine.h"
+#include "platform/java/desktop/DesktopJava.h"
+#include "platform/services/DesktopPlatform.h"
 #include "platform/window/DesktopWindow.h"
+#include "platform/window/FileDialog.h"
 
 namespace gr::app {
 
@@ -31,6 +34,8 @@ int window_command(const std::vector<std::string>& args, CommandIo io) {
   Session session(options);
   session.load_scene(scene);
   auto window = DesktopWindow::open(session.engine(), {});
+  // Activities started for a result (the font picker) open the desktop's file dialog.
+  FileDialog file_dialog(*session.engine().service<JavaPlatform>().desktop().activity());
   Engine& engine = session.engine();
   if (frames >= 0)
     engine.run(frames);

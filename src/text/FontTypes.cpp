@@ -8,6 +8,7 @@
 #include "platform/graph/GraphTypes.h"
 #include "platform/ui/UiRegistration.h"
 #include "text/fontCache.h"
+#include "text/fontSelector.h"
 #include "text/setPara.h"
 #include "text/setfontUgui.h"
 #include "text/setfontlist.h"
@@ -25,6 +26,11 @@ void register_font_types() {
         .field("behavior", &setfontlist::behavior)
         .field("folderName", &setfontlist::folderName)
         .field("countFont", &setfontlist::countFont);
+    ComponentRegistry::instance()
+        .add<fontSelector>("fontSelector")
+        .field("fontPath", &fontSelector::fontPath)
+        .op("openFont", &fontSelector::openFont)
+        .op("customFont", &fontSelector::customFont);
     ComponentRegistry::instance()
         .add<fontCache>("fontCache")
         .op("cacheFontNow", &fontCache::cacheFontNow)

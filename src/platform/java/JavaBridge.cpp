@@ -5,6 +5,7 @@
 
 #include "platform/java/JavaBridgeState.h"
 #include "platform/java/JavaClass.h"
+#include "platform/java/JavaValue.h"
 
 namespace gr {
 namespace {
@@ -26,6 +27,24 @@ JavaHandle JavaBridge::find_class(std::string_view name) { return state_->find_c
 
 JavaHandle JavaBridge::new_object(std::string_view class_name, std::vector<JavaData> args) {
   return state_->new_object(class_name, args);
+}
+
+void JavaBridge::register_proxy(const std::string& java_type, std::weak_ptr<JavaObject> proxy) {
+  std::erase_if(proxies_, [](const auto& entry) { return entry.second.expired(); });
+  proxies_.emplace(java_type, std::move(proxy));
+}
+
+std::vector<std::shared_ptr<JavaObject>> JavaBridge::proxies(std::string_view java_type) {
+  std::vector<std::shared_ptr<JavaObject>> live;
+  auto [from, to] = proxies_.equal_range(java_type);
+  for (auto it = from; it != to; ++it)
+    if (auto p = it->second.lock()) live.push_back(std::move(p));
+  return live;
+}
+
+void JavaBridge::call_proxy(const std::shared_ptr<JavaObject>& proxy, std::string_view method,
+                            std::vector<JavaData> args) {
+  state_->call(proxy, method, args);
 }
 
 JavaJournal& JavaBridge::journal() { return state_->journal; }

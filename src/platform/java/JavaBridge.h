@@ -12,6 +12,7 @@
 //
 // The app installs one bridge for the whole run (Installation); code that is not handed a bridge
 // reaches that one through current().
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,16 @@ class JavaBridge {
   // Calls the class's constructor with `args`.
   JavaHandle new_object(std::string_view class_name, std::vector<JavaData> args = {});
 
+  // Proxies: C++ objects that act for a Java interface or class on the Java side (the engine's
+  // proxy objects). The desktop stand-ins call them back: the host activity hands each activity
+  // result to every live proxy of "android.app.Activity". The bridge keeps them weakly: a proxy
+  // lives as long as its owner keeps it.
+  void register_proxy(const std::string& java_type, std::weak_ptr<JavaObject> proxy);
+  std::vector<std::shared_ptr<JavaObject>> proxies(std::string_view java_type);
+  // Calls a method of a proxy as the Java side does, journalled like any call; a failure is
+  // thrown as a JavaException.
+  void call_proxy(const std::shared_ptr<JavaObject>& proxy, std::string_view method, std::vector<JavaData> args);
+
   JavaJournal& journal();
   // Handles taken and not yet released.
   std::size_t live_handles() const;
@@ -70,6 +81,7 @@ class JavaBridge {
 
  private:
   std::shared_ptr<JavaBridgeState> state_;
+  std::multimap<std::string, std::weak_ptr<JavaObject>, std::less<>> proxies_;
 };
 
 }  // namespace gr

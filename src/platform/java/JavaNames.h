@@ -12,6 +12,8 @@ inline constexpr std::string_view kPlayerClass = "org.glyphreel.player.Glyphreel
 inline constexpr std::string_view kCurrentActivity = "currentActivity";
 // The class of the host activity object itself (an android.app.Activity).
 inline constexpr std::string_view kActivityClass = "org.glyphreel.player.GlyphreelActivity";
+// The Android type of the proxies that receive activity results.
+inline constexpr std::string_view kAndroidActivity = "android.app.Activity";
 inline constexpr std::string_view kApplicationClass = "android.app.Application";
 inline constexpr std::string_view kPackageName = "org.quillon.reels";
 

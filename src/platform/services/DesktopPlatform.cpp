@@ -5,6 +5,7 @@
 #include "platform/engine/StoredSettings.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/java/desktop/DesktopJava.h"
+#include "platform/java/desktop/ActivityStandIn.h"
 #include "platform/services/AppConfig.h"
 #include "platform/services/Storage.h"
 #include "platform/services/StreamingAssets.h"
@@ -40,7 +41,10 @@ void install_desktop_platform(Engine& engine, const DesktopPlatformOptions& opti
   java.storage_root = storage.root();
   // Unset: xdg-open from PATH; an empty value in the settings file: no opener at all.
   java.opener = config.get("opener");
-  engine.install_service(std::make_unique<JavaPlatform>(java));
+  JavaPlatform& platform = engine.install_service(std::make_unique<JavaPlatform>(java));
+  // Activity results reach their proxies at the start of a frame, on the main thread.
+  engine.add_system(SystemPhase::Input, "activity results",
+                    [&platform] { platform.desktop().activity()->deliver_results(platform.bridge()); });
   engine.install_service(std::make_unique<StreamingAssets>(StreamingAssets::choose(config)));
 }
 

@@ -10,6 +10,8 @@
 //   com.pellam.framewright.FramewrightVideo  constructor, stopRender
 //   android.content.Intent, android.net.Uri  intents and addresses (IntentStandIn, UriStandIn)
 //   org.glyphreel.permissions.RuntimePermissions  static hasPermission (storage root writable)
+//   (host activity)                        startActivityForResult: answers go to the proxies of
+//                                          android.app.Activity (ActivityStandIn.h)
 //   (package manager)                      getPackageInfo, getLaunchIntentForPackage
 //   org.glyphreel.clipboard.ClipboardBridge  static setText, getText -> the engine's Clipboard
 // A feature that needs another Java class adds its stand-in in install() (see
