@@ -10,6 +10,7 @@
 #include "online/upGif.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/ui/Text.h"
+#include "online/GetJsonURL.h"
 #include "online/GetLinkGif.h"
 #include "online/getVersionCode.h"
 #include "online/initAds.h"
@@ -55,6 +56,16 @@ void register_online_types() {
         .param("updateNow", &checkUpdate::update_now)
         .param("noUpdate", &checkUpdate::no_update)
         .param("failed", &checkUpdate::failed);
+    actions.add<GetJsonURL>("GetJsonURL")
+        .param("inputUrl", &GetJsonURL::catalogue_address)
+        .param("done", &GetJsonURL::done)
+        .param("fail", &GetJsonURL::fail)
+        .param("nameApp", &GetJsonURL::names)
+        .param("targetParent", &GetJsonURL::list_container)
+        .param("buttonTemplate", &GetJsonURL::button_template)
+        .param("result", &GetJsonURL::result)
+        .param("iconURL", &GetJsonURL::icon_addresses)
+        .op("IsAppInstalled", &GetJsonURL::IsAppInstalled);
     actions.add<WWWPOSTMobile>("WWWPOSTMobile")
         .param("url", &WWWPOSTMobile::url)
         .param("postKeys", &WWWPOSTMobile::post_keys)

@@ -31,7 +31,7 @@ struct Catalogue : testing::NetFixture {
       {"name": "List", "components": [{"type": "StateGraph", "graph": {"events": ["y"],
          "variables": {"count": "int"}, "states": [{"name": "Idle", "transitions": {"y": "Idle"}}]}}],
        "children": [{"name": "Stale"}]},
-      {"name": "Template", "active": false, "components": [{"type": "StateGraph", "graph": {"events": ["y"],
+      {"name": "Template", "components": [{"type": "StateGraph", "graph": {"events": ["y"],
          "variables": {"nme": "string", "des": "string", "ico": "string", "pkg": "string"},
          "states": [{"name": "New", "transitions": {"y": "Shown"}}, {"name": "Shown"}]}}]},
       {"name": "Flow", "components": [{"type": "StateGraph", "graph": {"events": ["ok", "bad"],
@@ -45,6 +45,7 @@ struct Catalogue : testing::NetFixture {
     flow.variables().find("list")->set(Value(engine.find_object("List")->ref()));
     flow.variables().find("template")->set(Value(engine.find_object("Template")->ref()));
     flow.variables().find("names")->set(Value(engine.find_object("Names")->ref()));
+    engine.step();  // the flow enters its state and sends the request
   }
   std::string flow_state() { return std::string(first_graph(*engine.find_object("Flow"))->current_state()); }
   std::vector<GameObject*> buttons() { return engine.find_object("List")->children(); }
@@ -69,7 +70,6 @@ TEST_F(Catalogue, InstalledAppsAreLeftOutAndButtonsComeOneAFrameInDocumentOrder)
     return flow_state() != "Fetch";
   }));
   EXPECT_EQ(flow_state(), "Done");
-  counts.erase(counts.begin());  // taken before the first frame: the stale child was still there
   // The stale child went at once; then one button, and the second one frame later.
   ASSERT_GE(counts.size(), 3u);
   EXPECT_EQ(counts[counts.size() - 1], 2u);

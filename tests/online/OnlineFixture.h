@@ -1,6 +1,6 @@
 #pragma once
 // A headless engine with the desktop platform (storage and settings in a fresh folder, the Java
-// bridge with its stand-ins, the clipboard), the render services and the ad SDK, and every type
+// bridge with its stand-ins, the clipboard), the render services and the state board, and every type
 // registered. Settings are written to a file of the fixture's own, never the user's.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "app/Registration.h"
 #include "online/SystemClipboard.h"
 #include "platform/engine/Engine.h"
+#include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/render/RenderServices.h"
 #include "platform/scene/SceneLoader.h"
@@ -31,6 +32,7 @@ struct OnlineFixture : ::testing::Test {
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     install_desktop_platform(engine, DesktopPlatformOptions{(folder / "storage").string(), file});
     RenderServices::install(engine);
+    engine.install_service(std::make_unique<Board>());
     SystemClipboard::replace_board(nullptr);  // a board of this test's bridge
   }
   ~OnlineFixture() override { SystemClipboard::replace_board(nullptr); }

@@ -1,0 +1,154 @@
+#include "online/GetJsonURL.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/ObjectCopy.h"
+#include "platform/graph/HashTable.h"
+#include "platform/graph/StateGraph.h"
+#include "platform/java/HostActivity.h"
+#include "platform/java/JavaException.h"
+#include "platform/java/JavaValue.h"
+#include "platform/net/WebClient.h"
+
+namespace gr {
+namespace {
+
+constexpr std::size_t kMaxReplyBytes = 8u << 20;
+constexpr int kMaxDepth = 64;
+
+// The deepest nesting of arrays and objects in a JSON text (strings skipped), stopping early once
+// over `limit`; the parser is then never handed a text that would nest without bound.
+int nesting_depth(std::string_view text, int limit) {
+  int depth = 0, deepest = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') in_string = true;
+    else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+    else if (c == ']' || c == '}') --depth;
+    if (deepest > limit) break;
+  }
+  return deepest;
+}
+
+std::string field_text(const nlohmann::json& app, const char* key) {
+  const auto it = app.find(key);
+  if (it == app.end()) return "null";
+  return GetJsonURL::value_text(it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+}  // namespace
+
+void GetJsonURL::reset() {
+  catalogue_address = std::string();
+  done = EventParam();
+  fail = EventParam();
+  names = ObjectRef();
+  list_container = ObjectRef();
+  button_template = ObjectRef();
+  result = std::string();
+  icon_addresses = ObjectRef();
+}
+
+std::string GetJsonURL::value_text(const std::string& json_text) {
+  std::string text = json_text;
+  std::erase(text, '"');
+  return text;
+}
+
+bool GetJsonURL::IsAppInstalled(const std::string& package_id) {
+  try {
+    HostActivity host = HostActivity::read(JavaBridge::current());
+    JavaHandle package_manager = host.activity().call_object("getPackageManager");
+    Log::info(" ********LaunchOtherApp ");
+    JavaValue intent = package_manager.call("getLaunchIntentForPackage", {JavaData(package_id)});
+    return !intent.is_null();
+  } catch (const JavaException& e) {
+    Log::info(std::string("exception") + e.what());
+    return false;
+  }
+}
+
+void GetJsonURL::on_enter() { start_routine(build_list()); }
+
+Routine GetJsonURL::build_list() {
+  GameObject* container = ObjectHandle(list_container.get()).get();
+  if (container) {
+    for (GameObject* child : container->children()) engine().destroy(*child);
+  }
+  if (GameObject* holder = ObjectHandle(names.get()).get())
+    if (auto* table = holder->get_component<HashTable>()) table->clear();
+
+  request_ = engine().service<WebClient>().send(
+      HttpRequest::get(catalogue_address.get()).with_max_reply_bytes(kMaxReplyBytes));
+  auto finished = [this] { return request_.done(); };
+  co_await until(finished);
+  if (request_.transport_failed()) {
+    Log::error(request_.error());
+    fire(fail);
+    request_ = WebRequest();
+    co_return;
+  }
+  const std::string reply = request_.body();
+  Log::info(reply.size() <= 2000 ? reply : reply.substr(0, 2000) + "... (" + std::to_string(reply.size()) + " bytes)");
+
+  nlohmann::json catalogue;
+  std::string refusal;
+  if (nesting_depth(reply, kMaxDepth) > kMaxDepth) {
+    refusal = "it nests deeper than " + std::to_string(kMaxDepth) + " levels";
+  } else {
+    catalogue = nlohmann::json::parse(reply, nullptr, /*allow_exceptions=*/false);
+    if (catalogue.is_discarded()) refusal = "it is not JSON";
+    else if (!catalogue.is_array()) refusal = std::string("it is a JSON ") + catalogue.type_name() + ", not an array";
+  }
+  if (!refusal.empty()) {
+    Log::error("GetJsonURL: the catalogue is not a list of apps: " + refusal);
+    fire(fail);
+    request_ = WebRequest();
+    co_return;
+  }
+
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    const nlohmann::json& app = catalogue[i];
+    if (!app.is_object()) {
+      Log::warning("GetJsonURL: catalogue entry " + std::to_string(i) + " is a JSON " + app.type_name() +
+                   ", not an app; skipped");
+      continue;
+    }
+    if (IsAppInstalled(field_text(app, "Package"))) continue;
+    GameObject* parent = ObjectHandle(list_container.get()).get();
+    GameObject* source = ObjectHandle(button_template.get()).get();
+    if (!parent || !source) {
+      Log::error("GetJsonURL: the list container or the button template is not set");
+      break;
+    }
+    GameObject& button = instantiate(*source, parent);
+    const ObjectHandle button_handle(&button);
+    if (StateGraph* button_graph = first_graph(button)) {
+      button_graph->get_string("nme")->set(Value(field_text(app, "Name")));
+      button_graph->get_string("des")->set(Value(field_text(app, "Description")));
+      button_graph->get_string("ico")->set(Value(field_text(app, "Icon")));
+      button_graph->get_string("pkg")->set(Value(field_text(app, "Package")));
+    }
+    co_await next_frame();
+    if (GameObject* made = button_handle.get())
+      if (StateGraph* button_graph = first_graph(*made)) button_graph->send_event("y");
+    if (GameObject* still = ObjectHandle(list_container.get()).get())
+      if (StateGraph* container_graph = first_graph(*still)) container_graph->send_event("y");
+  }
+  fire(done);
+  request_ = WebRequest();
+}
+
+}  // namespace gr
