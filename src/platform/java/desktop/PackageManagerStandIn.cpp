@@ -4,6 +4,7 @@
 
 #include "platform/java/JavaException.h"
 #include "platform/java/JavaNames.h"
+#include "platform/java/desktop/IntentStandIn.h"
 
 namespace gr {
 namespace {
@@ -22,10 +23,12 @@ std::shared_ptr<StandInObject> package_info(const std::string& name, std::int32_
   return info;
 }
 
-std::shared_ptr<StandInObject> launch_intent(const std::string& name) {
-  auto intent = std::make_shared<StandInObject>("android.content.Intent");
-  intent->method("getAction", 0, [](auto) { return JavaData("android.intent.action.MAIN"); });
-  intent->method("getPackage", 0, [name](auto) { return JavaData(name); });
+// The launcher's intent for an installed app, as Android builds it.
+std::shared_ptr<IntentStandIn> launch_intent(const std::string& name) {
+  auto intent = std::make_shared<IntentStandIn>();
+  (void)intent->call("setAction", std::vector<JavaData>{JavaData("android.intent.action.MAIN")});
+  (void)intent->call("addCategory", std::vector<JavaData>{JavaData("android.intent.category.LAUNCHER")});
+  (void)intent->call("putExtra", std::vector<JavaData>{JavaData("package"), JavaData(name)});
   return intent;
 }
 
