@@ -1,5 +1,11 @@
 // Registration of the media side's components with the reflection table.
+#include "board/getlistFile.h"
+#include "media/creatThumb.h"
+#include "media/getThumbnailGif.h"
 #include "media/myView.h"
+#include "platform/graph/ActionRegistry.h"
+#include "platform/graph/StateGraph.h"
+#include "platform/render/ResourceFolders.h"
 #include "platform/engine/Reflection.h"
 #include "platform/media/VideoPlayer.h"
 #include "platform/render/Camera.h"
@@ -29,6 +35,18 @@ void register_media_types() {
       .op("clearNow", &myView::clear_now)
       .op("OnFileSaved", &myView::on_file_saved)
       .op("refreshDB", &myView::refreshDB);
+  ComponentRegistry::instance()
+      .add<creatThumb>("creatThumb")
+      .field("behavior", &creatThumb::behavior)
+      .field("myByteConvert", &creatThumb::gif_picture)
+      .field("GetList", &creatThumb::file_lister)
+      .field("progress", &creatThumb::succeeded)
+      .op("startGetThumb", &creatThumb::start_get_thumb)
+      .op("pickMethod", &creatThumb::pick_method);
+  ActionRegistry::instance()
+      .add<getThumbnailGif>("getThumbnailGif")
+      .param("inputUrl", &getThumbnailGif::inputUrl)
+      .param("thumbOut", &getThumbnailGif::thumbOut);
 }
 
 }  // namespace gr

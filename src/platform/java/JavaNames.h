@@ -19,6 +19,9 @@ inline constexpr std::string_view kPackageName = "org.quillon.reels";
 
 inline constexpr std::string_view kMediaScannerConnection = "android.media.MediaScannerConnection";
 inline constexpr std::string_view kFramewrightVideo = "com.pellam.framewright.FramewrightVideo";
+// The maker's video thumbnailer, and the scene object its reports go to (by name, as on the phone).
+inline constexpr std::string_view kThumbnailer = "vantor.get.thumb.GetThumbnail";
+inline constexpr std::string_view kThumbnailReceiver = "Thumbnails";
 
 inline constexpr std::string_view kIntent = "android.content.Intent";
 inline constexpr std::string_view kUri = "android.net.Uri";

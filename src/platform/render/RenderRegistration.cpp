@@ -6,11 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/InputFile.h"
 #include "platform/engine/Reflection.h"
 #include "platform/render/AssetCatalog.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderServices.h"
+#include "platform/render/ResourceFolders.h"
 #include "platform/render/ShaderRegistry.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
@@ -83,6 +85,17 @@ AssetPtr load_texture(const json& e, SceneContext& ctx, const std::string& p) {
   t->filter_mode = filter_of(e, ctx, p);
   t->wrap_mode = wrap_of(e, ctx, p);
   return t;
+}
+
+// A file's bytes as they are (an encoded picture kept with the scene, say), up to 16 MB.
+AssetPtr load_bytes(const json& e, SceneContext& ctx, const std::string& p) {
+  AssetCatalog::check_keys(e, {"name", "type", "file"}, ctx, p);
+  const std::string file = AssetCatalog::string_at(e, "file", ctx, p);
+  auto bytes = read_input_file(AssetCatalog::file_path(ctx, file), "file", 16u << 20);
+  if (!bytes) ctx.fail(p + "/file", bytes.error());
+  auto asset = std::make_shared<TextAsset>();
+  asset->bytes = std::move(bytes).value();
+  return asset;
 }
 
 AssetPtr load_sprite(const json& e, SceneContext& ctx, const std::string& p) {
@@ -215,6 +228,7 @@ void register_render_types() {
     SceneLoader::register_section("screen", SceneLoader::SectionPhase::BeforeObjects, load_screen);
     AssetCatalog::add_type("texture", load_texture);
     AssetCatalog::add_type("sprite", load_sprite);
+    AssetCatalog::add_type("bytes", load_bytes);
     AssetCatalog::add_type("material", load_material);
     AssetCatalog::add_type("renderTexture", load_render_texture);
     AssetCatalog::add_resolver("Shader", resolve_shader);

@@ -3,6 +3,7 @@
 #include "platform/java/StandInClass.h"
 #include "platform/java/desktop/ClipboardBridgeStandIn.h"
 #include "platform/java/desktop/FramewrightVideoStandIn.h"
+#include "platform/java/desktop/GetThumbnailStandIn.h"
 #include "platform/java/desktop/IntentStandIn.h"
 #include "platform/java/desktop/PermissionPluginStandIn.h"
 #include "platform/java/desktop/UriStandIn.h"
@@ -29,6 +30,9 @@ DesktopJava::DesktopJava(JavaBridge& bridge, DesktopJavaOptions options)
   bridge.register_class(UriStandIn::make_class());
   bridge.register_class(std::make_shared<PermissionPluginStandIn>(options.storage_root));
   router_->share_sheet().attach_clipboard(options.clipboard);
+  if (options.messages)
+    bridge.register_class(GetThumbnailStandIn::make_class(
+        {options.data_folder / "thumbs", options.thumbnail_receiver, options.messages}));
   if (options.clipboard) bridge.register_class(std::make_shared<ClipboardBridgeStandIn>(*options.clipboard));
 }
 

@@ -14,6 +14,7 @@
 //                                          android.app.Activity (ActivityStandIn.h)
 //   (package manager)                      getPackageInfo, getLaunchIntentForPackage
 //   org.glyphreel.clipboard.ClipboardBridge  static setText, getText -> the engine's Clipboard
+//   vantor.get.thumb.GetThumbnail          doLoad, getThumb (FFmpeg; PNGs in <data>/thumbs)
 // A feature that needs another Java class adds its stand-in in install() (see
 // docs/platform-java.md).
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include <string>
 
 #include "platform/java/JavaBridge.h"
+#include "platform/java/JavaMessages.h"
 #include "platform/java/JavaNames.h"
 #include "platform/java/desktop/ActivityStandIn.h"
 #include "platform/java/desktop/IntentRouter.h"
@@ -48,6 +50,10 @@ struct DesktopJavaOptions {
   // The desktop opener for view intents and the settings page (see DesktopOpener): unset:
   // xdg-open from PATH; empty: none, so those intents are refused.
   std::optional<std::string> opener;
+  // How Java code reaches scene objects by name (the thumbnailer's reports); without it the
+  // thumbnailer is not registered.
+  JavaMessageSink messages;
+  std::string thumbnail_receiver = std::string(java_names::kThumbnailReceiver);
 };
 
 class DesktopJava {
