@@ -7,7 +7,7 @@
 //   bench_record [--storage DIR] [--realtime] [--gif] [--square] [--dump FILE] [--idle SECONDS]
 //                [--gif-threads N] [--max-seconds S] SCENE
 //
-// --gif-threads N sets the GIF recorder's encoding threads (WorkerThreads; 0: automatic).
+// --gif-threads N sets the GIF recorder's encoding threads (worker_threads; 0: automatic).
 // --idle SECONDS runs the scene for that long without ever starting a recording (its state graphs
 // are switched off): the memory baseline of the GIF benchmark.
 //
@@ -132,7 +132,7 @@ struct Options {
   std::string dump;
   double idle = 0;
   double max_seconds = 120;
-  int gif_threads = -1;  // the GIF recorder's WorkerThreads; -1: as the scene has it
+  int gif_threads = -1;  // the GIF recorder's worker_threads; -1: as the scene has it
 };
 
 // Figures gathered by the probe, per frame in which the camera input handed a frame over.
@@ -162,18 +162,18 @@ class Probe final : public gr::Component {
 
   void on_post_render(gr::Camera& camera) override {
     gr::Record* record = game_object().get_component<gr::Record>();
-    if (!record || record->cam.get() != &camera) return;
+    if (!record || record->camera() != &camera) return;
     drawn_ = Clock::now();
     drawn_cpu_ = thread_cpu();
-    frames_before_ = record->cameraInput ? record->cameraInput->frames() : -1;
+    frames_before_ = record->camera_input() ? record->camera_input()->frames() : -1;
   }
 
   void on_render_image(gr::RenderTexture& source, gr::RenderTexture& /*destination*/) override {
     gr::Record* record = game_object().get_component<gr::Record>();
     if (!record) return;
-    if (gr::Recorder* gif = record->m_Recorder.get())
-      figures->max_gif_frames = std::max(figures->max_gif_frames, gif->QueuedFrames());
-    if (!record->cameraInput || frames_before_ < 0 || record->cameraInput->frames() == frames_before_) return;
+    if (gr::Recorder* gif = record->gif_recorder())
+      figures->max_gif_frames = std::max(figures->max_gif_frames, gif->queued_frames());
+    if (!record->camera_input() || frames_before_ < 0 || record->camera_input()->frames() == frames_before_) return;
     const auto now = Clock::now();
     Figures& f = *figures;
     const double t = std::chrono::duration<double>(now - origin).count();
@@ -189,7 +189,7 @@ class Probe final : public gr::Component {
     f.scene_wall += std::chrono::duration<double>(drawn_ - step_start).count();
     f.handover_wall += std::chrono::duration<double>(now - drawn_).count();
     f.handover_cpu += thread_cpu() - drawn_cpu_;
-    if (record->videoRecorder) f.stats = record->videoRecorder->stats();
+    if (record->mp4_recorder()) f.stats = record->mp4_recorder()->stats();
     committed_this_step = true;
     handed = now;
     if (dump) {
@@ -260,10 +260,10 @@ int run(const Options& o) {
     if (!dump) throw std::runtime_error("cannot write the frame dump " + o.dump);
   }
   if (o.gif_threads >= 0) {
-    gr::Recorder* gif = record->m_Recorder.get();
+    gr::Recorder* gif = record->gif_recorder();
     if (!gif) gif = record->game_object().get_component<gr::Recorder>();
     if (!gif) throw std::runtime_error(o.scene + " has no GIF recorder for --gif-threads");
-    gif->WorkerThreads = o.gif_threads;
+    gif->worker_threads = o.gif_threads;
   }
   Probe& probe = record->game_object().add_component<Probe>();
   probe.origin = origin;
@@ -299,11 +299,11 @@ int run(const Options& o) {
       p->committed_this_step = false;
     }
     engine.step();
-    if (gr::Recorder* gif = record->m_Recorder.get(); gif && o.gif) {
-      if (record->m_IsSaving) rss.set_phase(kEncoding);
-      else if (gif->State() == gr::RecorderState::PreProcessing) rss.set_phase(kPreProcessing);
-      else if (gif->State() == gr::RecorderState::Recording) rss.set_phase(kRecording);
-    } else if (record->cameraInput) {
+    if (gr::Recorder* gif = record->gif_recorder(); gif && o.gif) {
+      if (record->saving_gif()) rss.set_phase(kEncoding);
+      else if (gif->state() == gr::RecorderState::PreProcessing) rss.set_phase(kPreProcessing);
+      else if (gif->state() == gr::RecorderState::Recording) rss.set_phase(kRecording);
+    } else if (record->camera_input()) {
       rss.set_phase(kRecording);
     }
     if (const auto lines = errors.texts(gr::LogLevel::Error); !lines.empty())

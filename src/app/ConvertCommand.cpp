@@ -106,7 +106,7 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
   // video's timing, and only the pictures that are captured are converted.
   if (auto* fixed = dynamic_cast<FixedStepClock*>(&engine.clock()))
     if (const Recorder* recorder = engine.find_first_of_type<Recorder>(true))
-      fixed->set_step(1.0 / recorder->m_FramePerSecond);
+      fixed->set_step(1.0 / recorder->frames_per_second());
 
   myView* view = engine.find_first_of_type<myView>();
   VideoPlayer* player = engine.find_first_of_type<VideoPlayer>();
@@ -140,8 +140,8 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
       throw std::runtime_error("'" + o.video + "' could not be opened for playback within " +
                                std::to_string(kPrepareLimit.count()) + " s");
     const Recorder* recorder = engine.find_first_of_type<Recorder>();
-    const bool saving = v->is_saving() || (recorder && (recorder->State() == RecorderState::PreProcessing ||
-                                                        recorder->RunningWorkers() > 0));
+    const bool saving = v->is_saving() || (recorder && (recorder->state() == RecorderState::PreProcessing ||
+                                                        recorder->running_workers() > 0));
     if (played && !p->isPlaying() && !saving) {
       if (++idle_frames > kNothingSavedFrames)
         throw std::runtime_error("'" + o.video + "' played but gave no frames to convert");

@@ -121,7 +121,7 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
     if (o.session.realtime) pacer.wait();
     if (const int signal = signals.received()) {
       progress.done();
-      for (Recorder* recorder : engine.find_all_of_type<Recorder>(true)) recorder->CancelSaves();
+      for (Recorder* recorder : engine.find_all_of_type<Recorder>(true)) recorder->cancel_saves();
       io.err << "glyphreel record: stopped by " << StopSignals::name(signal) << "; nothing was saved\n";
       return StopSignals::exit_status(signal);
     }
@@ -132,8 +132,8 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
     if (frame % 5 == 0) {
       std::ostringstream line;
       Record* record = engine.find_first_of_type<Record>();
-      if (record && record->m_IsSaving)
-        line << "encoding GIF " << bar(record->m_Progress / 100) << " " << std::lround(record->m_Progress) << "%";
+      if (record && record->saving_gif())
+        line << "encoding GIF " << bar(record->save_progress() / 100) << " " << std::lround(record->save_progress()) << "%";
       else
         line << "recording " << std::fixed << std::setprecision(1) << engine.time().time << " s";
       progress.show(line.str());

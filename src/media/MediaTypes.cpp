@@ -17,20 +17,17 @@
 namespace gr {
 
 void register_media_types() {
+  // The capture target's fields and operations ("cam", "stopNow", "height", "width", "init") come
+  // from CaptureTarget; the converter's own are added here.
   ComponentRegistry::instance()
-      .add<myView>("myView")
-      .field("cam", &myView::cam)
-      .field("stopNow", &myView::stopNow)
+      .add<myView, CaptureTarget>("myView")
       .field("output", &myView::output_image)
       .field("rec", &myView::recording_controller)
       .field("m_Recorder", &myView::gif_recorder)
       .field("vidPlayer", &myView::video_player)
       .field("offRec", &myView::hidden_while_converting)
-      .field("height", &myView::height)
-      .field("width", &myView::width)
       .field("sli", &myView::slider)
       .field("m_LastFile", &myView::last_file)
-      .op("init", &myView::init)
       .op("convertVidToGif", &myView::convert_video_to_gif)
       .op("clearNow", &myView::clear_now)
       .op("OnFileSaved", &myView::on_file_saved)

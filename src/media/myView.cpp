@@ -35,19 +35,20 @@ void myView::convert_video_to_gif() {
 }
 
 Routine myView::convert_now() {
-  if (Camera* camera = cam.get()) camera->set_target_texture(nullptr);
+  if (Camera* capture_camera = camera()) capture_camera->set_target_texture(nullptr);
   Board& board = service<Board>();
   const bool square = board.get_bool(board_names::kSquare)->as_bool();
-  rt = service<RenderTexturePool>().get_temporary(kConvertWidth, square ? kConvertWidth : kConvertHeight, 24);
-  rt->use_mipmap = false;
-  rt->auto_generate_mips = false;
-  height = 1080;
-  width = square ? 1080 : 1920;
+  RenderTexturePtr target =
+      service<RenderTexturePool>().get_temporary(kConvertWidth, square ? kConvertWidth : kConvertHeight, 24);
+  target->use_mipmap = false;
+  target->auto_generate_mips = false;
+  replace_texture(std::move(target), square ? 1080 : 1920, 1080);
   co_await next_frame();
 
-  if (RawImage* image = output_image.get()) image->texture = rt;
-  resolved(video_player, "video player").targetTexture = rt;
+  if (RawImage* image = output_image.get()) image->texture = texture();
+  resolved(video_player, "video player").targetTexture = texture();
   Recorder& recorder = resolved(gif_recorder, "GIF recorder");
+  recorder.set_capture_target(this);
   recorder.set_enabled(true);
   if (GameObject* hide = ObjectHandle(hidden_while_converting).get()) hide->set_active(false);
   const std::string source = board.get_string(board_names::kPublishedPath)->as_string();
@@ -62,7 +63,7 @@ Routine myView::convert_now() {
   co_await until(prepared);
   co_await end_of_frame();
 
-  resolved(gif_recorder, "GIF recorder").notGif = false;
+  resolved(gif_recorder, "GIF recorder").set_capture_disabled(false);
   start_routine(start_capture_when_ready());
   resolved(video_player, "video player").Play();
   auto playing = [this] { return resolved(video_player, "video player").isPlaying(); };
@@ -71,11 +72,11 @@ Routine myView::convert_now() {
   co_await until(stopped);
 
   Recorder& saving = resolved(gif_recorder, "GIF recorder");
-  saving.Save();
+  saving.save();
   Log::info("saved");
   // The source goes only once the recorder holds its frames: a refused save (nothing captured)
   // would otherwise lose the video and leave nothing in its place.
-  if (saving.State() != RecorderState::PreProcessing) {
+  if (saving.state() != RecorderState::PreProcessing) {
     Log::warning("the video '" + source + "' is kept: the GIF recorder took no frames from it");
     co_return;
   }
@@ -91,9 +92,9 @@ Routine myView::start_capture_when_ready() {
   co_await end_of_frame();
   Recorder* recorder = gif_recorder.get();
   VideoPlayer* player = video_player.get();
-  if (recorder && player && recorder->State() == RecorderState::Paused && player->isPlaying()) {
+  if (recorder && player && recorder->state() == RecorderState::Paused && player->isPlaying()) {
     Log::info("RecGif");
-    recorder->Record();
+    recorder->record();
     take_recorder_reports(*recorder);
     co_return;
   }
@@ -104,13 +105,13 @@ Routine myView::start_capture_when_ready() {
 void myView::take_recorder_reports(Recorder& recorder) {
   // The recorder calls these on the main thread; this component may be gone by then.
   const ComponentRef self = ref();
-  recorder.OnPreProcessingDone = [self] {
+  recorder.on_frames_read = [self] {
     if (auto* view = Ref<myView>(self).get()) view->on_processing_done();
   };
-  recorder.OnFileSaveProgress = [self](int id, float fraction) {
+  recorder.on_save_progress = [self](int id, float fraction) {
     if (auto* view = Ref<myView>(self).get()) view->on_file_save_progress(id, fraction);
   };
-  recorder.OnFileSaved = [self](int id, const std::string& file) {
+  recorder.on_saved = [self](int id, const std::string& file) {
     if (auto* view = Ref<myView>(self).get()) view->on_file_saved(id, file);
   };
 }
@@ -122,7 +123,7 @@ void myView::on_file_save_progress(int /*id*/, float fraction) { progress_ = fra
 void myView::on_file_saved(int /*id*/, std::string path) {
   last_file = std::move(path);
   saving_ = false;
-  if (Recorder* recorder = gif_recorder.get()) recorder->FlushMemory();
+  if (Recorder* recorder = gif_recorder.get()) recorder->flush_memory();
   start_routine(refreshDB(last_file));
   service<Board>().get_string(board_names::kPublishedPath)->set(last_file);
   Log::info("renderGifDone");

@@ -1,7 +1,7 @@
 #pragma once
-// The converter view: a component on the canvas camera's object that owns the capture target
-// (`cam`, `stopNow`, `rt`, `width`, `height`, `init`; see CaptureTarget) and turns a video into an
-// animated GIF through the same capture path.
+// The converter view: a component on the canvas camera's object that owns the capture target (its
+// texture, camera and stop request; see CaptureTarget) and turns a video into an animated GIF
+// through the same capture path.
 //
 // `convertVidToGif` plays the video named by the board's "pp" into a fresh capture target of
 // 800 × 450 (800 × 800 when "square"), shown in `output`; the GIF frame recorder `m_Recorder`

@@ -24,15 +24,46 @@ void log_screen_value(Board& board) {
 }
 
 void CaptureTarget::init() {
+  restore();
   Board& board = service<Board>();
   const bool square = board.get_bool(board_names::kSquare)->as_bool();
   log_screen_value(board);
-  rt = service<RenderTexturePool>().get_temporary(square ? 720 : 1280, 720, 24);
-  height = 1080;
-  width = square ? 1080 : 1920;
-  rt->use_mipmap = false;
-  rt->auto_generate_mips = false;
-  cam->set_target_texture(rt);
+  texture_ = service<RenderTexturePool>().get_temporary(square ? 720 : 1280, 720, 24);
+  nominal_height_ = 1080;
+  nominal_width_ = square ? 1080 : 1920;
+  texture_->use_mipmap = false;
+  texture_->auto_generate_mips = false;
+  camera_->set_target_texture(texture_);
 }
+
+const RenderTexturePtr& CaptureTarget::use_half_size(Camera& camera) {
+  restore();
+  if (!texture_) throw std::logic_error("the capture target has no texture to halve: it has not started");
+  full_size_ = texture_;
+  texture_ = service<RenderTexturePool>().get_temporary(full_size_->width() / 2, full_size_->height() / 2, 24);
+  half_size_camera_ = Ref<Camera>(camera);
+  camera_target_before_ = camera.target_texture();
+  camera.set_target_texture(texture_);
+  return texture_;
+}
+
+void CaptureTarget::restore() {
+  if (!full_size_) return;
+  if (Camera* camera = half_size_camera_.get()) camera->set_target_texture(std::move(camera_target_before_));
+  half_size_camera_ = nullptr;
+  camera_target_before_.reset();
+  if (auto* pool = engine().find_service<RenderTexturePool>()) pool->release_temporary(texture_);
+  texture_ = std::move(full_size_);
+  full_size_.reset();
+}
+
+void CaptureTarget::replace_texture(RenderTexturePtr texture, int nominal_width, int nominal_height) {
+  restore();
+  texture_ = std::move(texture);
+  nominal_width_ = nominal_width;
+  nominal_height_ = nominal_height;
+}
+
+Camera* CaptureTarget::camera() const { return camera_.get(); }
 
 }  // namespace gr

@@ -33,232 +33,229 @@ namespace gr {
 Record::Record() = default;
 Record::~Record() = default;
 
-std::string Record::GenerateVideoName(bool isGif) { return proposed_output_name(isGif); }
+std::string Record::proposed_name(bool gif) { return proposed_output_name(gif); }
 
-Routine Record::refreshDB(std::string localpath) { return delayed_media_scan(std::move(localpath)); }
+Camera* Record::camera() const { return camera_.get(); }
+Recorder* Record::gif_recorder() const { return gif_recorder_.get(); }
 
-void Record::previewNow() { OnReplay(path); }
+Routine Record::refresh_media_index(std::string file) { return delayed_media_scan(std::move(file)); }
 
-void Record::OnReplay(std::string localPath) { play_full_screen(localPath); }
+void Record::preview() { replay(path_); }
 
-bool Record::openUrl() { return send_view_intent(JavaBridge::current(), path, "video/mp4").ok(); }
+void Record::replay(std::string file) { play_full_screen(file); }
 
-void Record::previewGif() { (void)openUrlGIF(); }
+bool Record::open_video() { return send_view_intent(JavaBridge::current(), path_, "video/mp4").ok(); }
 
-bool Record::openUrlGIF() { return send_view_intent(JavaBridge::current(), m_LastFile, "image/gif").ok(); }
+void Record::preview_gif() { (void)open_gif(); }
 
-void Record::shareitNow() { (void)send_share_intent(JavaBridge::current(), path, "video/mp4"); }
+bool Record::open_gif() { return send_view_intent(JavaBridge::current(), last_file_, "image/gif").ok(); }
+
+void Record::share() { (void)send_share_intent(JavaBridge::current(), path_, "video/mp4"); }
 
 void Record::start() {
   // Construction-time value: the engine's services exist only once the component is attached.
-  folderVideo = engine().service<Storage>().data_folder();
+  data_folder_ = service<Storage>().data_folder();
   install_gif_handlers();
   // On the desktop the app always keeps running in the background; nothing to switch.
-  if (auto* camera = game_object().get_component<Camera>()) cam = Ref<Camera>(camera);
-  vsyncprevious = 0;
-  m_LastFile = "";
+  if (auto* camera = game_object().get_component<Camera>()) camera_ = Ref<Camera>(camera);
+  last_file_ = "";
 }
 
 void Record::install_gif_handlers() {
   Recorder* recorder = game_object().get_component<Recorder>();
-  m_Recorder = Ref<Recorder>(recorder);
+  gif_recorder_ = Ref<Recorder>(recorder);
   if (!recorder) return;
+  recorder->set_capture_target(capture_view_.get());
   // The recorder calls these on the main thread; this component may be gone by then.
   const ComponentRef self = ref();
-  recorder->OnPreProcessingDone = [self] {
-    if (auto* r = Ref<Record>(self).get()) r->OnProcessingDone();
+  recorder->on_frames_read = [self] {
+    if (auto* r = Ref<Record>(self).get()) r->on_gif_frames_read();
   };
-  recorder->OnFileSaveProgress = [self](int id, float fraction) {
-    if (auto* r = Ref<Record>(self).get()) r->OnFileSaveProgress(id, fraction);
+  recorder->on_save_progress = [self](int id, float fraction) {
+    if (auto* r = Ref<Record>(self).get()) r->on_gif_progress(id, fraction);
   };
-  recorder->OnFileSaved = [self](int id, const std::string& file) {
-    if (auto* r = Ref<Record>(self).get()) r->OnFileSaved(id, file);
+  recorder->on_saved = [self](int id, const std::string& file) {
+    if (auto* r = Ref<Record>(self).get()) r->on_gif_saved(id, file);
   };
 }
 
 void Record::update() {
-  if (!savedVid && progressBar) progressBar->transform().set_local_scale({m_Progress / 100.0f, 1, 0});
+  if (!progress_frozen_ && progress_bar_) progress_bar_->transform().set_local_scale({save_progress_ / 100.0f, 1, 0});
 }
 
 void Record::set_status(const std::string& text) {
-  if (reportText) reportText->text = text;
+  if (status_text_) status_text_->text = text;
 }
 
-void Record::getCap(std::string nnname, bool _gifRec) {
+void Record::start_recording(std::string state_name, bool gif) {
   // A second start would replace the running recorder under its own finish step.
   if (capture_routine_ && engine().is_running(capture_routine_)) {
     Log::warning("getCap: a recording is already running; this call is ignored and that recording goes on");
     return;
   }
-  gifRec = _gifRec;
-  if (path.empty()) {
-    path = work_folder(folderVideo) + "/" + GenerateVideoName(gifRec);
+  recording_gif_ = gif;
+  if (path_.empty()) {
+    path_ = work_folder(data_folder_) + "/" + proposed_name(recording_gif_);
     std::error_code ec;
-    if (!std::filesystem::exists(folderVideo, ec)) std::filesystem::create_directories(folderVideo, ec);
+    if (!std::filesystem::exists(data_folder_, ec)) std::filesystem::create_directories(data_folder_, ec);
   }
-  anim->speed = sliderTime->value();
+  animator_->speed = speed_slider_->value();
   // The first step runs at once and may already have started the capture routine itself.
-  const RoutineId starting = start_routine(startRecord(std::move(nnname)));
+  const RoutineId starting = start_routine(begin_recording(std::move(state_name)));
   if (!engine().is_running(capture_routine_)) capture_routine_ = starting;
 }
 
-Routine Record::startRecord(std::string namenim) {
-  anim->speed = sliderTime->value();
-  anim->stop();
-  if (progressBar) progressBar->game_object().set_active(false);
+Routine Record::begin_recording(std::string state_name) {
+  animator_->speed = speed_slider_->value();
+  animator_->stop();
+  if (progress_bar_) progress_bar_->game_object().set_active(false);
   set_status("Starting export");
-  if (sceneChoice) {
+  if (delayed_start_) {
     co_await end_of_frame();
     co_await end_of_frame();
     co_await end_of_frame();
   }
-  capture_routine_ = start_routine(videoFrame(std::move(namenim)));
+  capture_routine_ = start_routine(record_frames(std::move(state_name)));
 }
 
-Routine Record::videoFrame(std::string namenim) {
+Routine Record::record_frames(std::string state_name) {
   Board& board = service<Board>();
-  anim->set_enabled(true);
-  prepare_scratch_folder(folderVideo);
-  if (GameObject* hide = ObjectHandle(hideCanvas).get()) hide->set_active(false);
-  cam->transform().set_position({5000, 0, 0});
-  playCanvas->renderMode = RenderMode::WorldSpace;
-  playCanvas->worldCamera = cam;
-  playCanvas->transform().set_position({5000, 0, 10});
-  playCanvas->transform().set_local_scale({1, 1, 1});
+  animator_->set_enabled(true);
+  prepare_scratch_folder(data_folder_);
+  if (GameObject* hide = ObjectHandle(canvas_to_hide_).get()) hide->set_active(false);
+  camera_->transform().set_position({5000, 0, 0});
+  composition_canvas_->renderMode = RenderMode::WorldSpace;
+  composition_canvas_->worldCamera = camera_;
+  composition_canvas_->transform().set_position({5000, 0, 10});
+  composition_canvas_->transform().set_local_scale({1, 1, 1});
   log_screen_value(board);
-  // A GIF recording destroys the capture target when it ends; a later recording makes a new one
-  // instead of reading the size of a texture that is gone.
-  if (!bloblo->rt) bloblo->init();
-  wid = bloblo->rt->width();
-  hei = bloblo->rt->height();
+  CaptureTarget& view = *capture_view_;
+  if (!view.texture()) view.init();
+  capture_width_ = view.texture()->width();
+  capture_height_ = view.texture()->height();
 
-  if (gifRec) {
-    // The capture target becomes half size; the camera draws into it.
-    bloblo->rt = service<RenderTexturePool>().get_temporary(wid / 2, hei / 2, 24);
-    cam->set_target_texture(bloblo->rt);
+  if (recording_gif_) {
+    // A half-size capture texture for the GIF; the recording camera draws into it.
+    view.use_half_size(*camera_);
     co_await end_of_frame();
-    m_Recorder->Setup(false, wid / 2, hei / 2, 8, 256, 0, 20);
-    m_Recorder->Record();
+    gif_recorder_->setup(false, capture_width_ / 2, capture_height_ / 2, 8, 256, 0, 20);
+    gif_recorder_->record();
     Log::info("gif recording");
-    co_await playUntilStop(namenim);
-    m_Recorder->Save();
-    m_Progress = 0;
-    if (bloblo->rt) {
-      service<RenderTexturePool>().release_temporary(bloblo->rt);
-      bloblo->rt.reset();
-    }
-    cam->set_target_texture(nullptr);
+    co_await play_until_stop(state_name);
+    gif_recorder_->save();
+    save_progress_ = 0;
+    // The full-size capture texture is the capture target again; the camera draws to the screen.
+    if (CaptureTarget* target = capture_view_.get()) target->restore();
+    camera_->set_target_texture(nullptr);
     co_return;
   }
 
-  Log::info(std::to_string(wid) + " " + std::to_string(hei) + " " + path);
+  Log::info(std::to_string(capture_width_) + " " + std::to_string(capture_height_) + path_);
   Engine* engine_ptr = &engine();
-  recordingClock = std::make_unique<EngineRecordingClock>([engine_ptr] { return engine_ptr->time().unscaled_time; });
-  auto made = Mp4Recorder::create(wid, hei, 30.0f, 0, 0, 5909760, 3.0f, folderVideo);
+  recording_clock_ = std::make_unique<EngineRecordingClock>([engine_ptr] { return engine_ptr->time().unscaled_time; });
+  auto made = Mp4Recorder::create(capture_width_, capture_height_, 30.0f, 0, 0, 5909760, 3.0f, data_folder_);
   if (!made) throw std::runtime_error("the MP4 recorder could not start: " + made.error());
-  videoRecorder = std::move(made).value();
-  cameraInput = std::make_unique<CameraInput>(*videoRecorder, *recordingClock, std::vector<Camera*>{cam.get()}, wid, hei);
+  mp4_recorder_ = std::move(made).value();
+  camera_input_ = std::make_unique<CameraInput>(*mp4_recorder_, *recording_clock_, std::vector<Camera*>{camera_.get()},
+                                                capture_width_, capture_height_);
   Log::info("recording");
-  co_await playUntilStop(namenim);
-  co_await stopRecok();
+  co_await play_until_stop(state_name);
+  co_await finish_mp4();
 }
 
-Routine Record::playUntilStop(std::string namenim) {
-  anim->set_enabled(true);
-  anim->stop();
+Routine Record::play_until_stop(std::string state_name) {
+  animator_->set_enabled(true);
+  animator_->stop();
   co_await end_of_frame();
-  recNownow = true;
-  if (anim) anim->play(namenim);
-  reListNow = false;
-  co_await end_of_frame();
-  indexTemp = 0;
-  fileTemp = "temp";
+  animation_running_ = true;
+  if (animator_) animator_->play(state_name);
   co_await end_of_frame();
   co_await end_of_frame();
   co_await end_of_frame();
-  auto stop_asked = [this] { return bloblo->stopNow; };
+  co_await end_of_frame();
+  auto stop_asked = [this] { return capture_view_->stop_requested(); };
   co_await until(stop_asked);
 }
 
-Routine Record::stopRecok() {
-  if (cameraInput) cameraInput->dispose();
-  cameraInput.reset();
+Routine Record::finish_mp4() {
+  if (camera_input_) camera_input_->dispose();
+  camera_input_.reset();
   // Finishing waits for the encoder to flush and write the index: a background job, which owns the
   // recorder from here on.
-  auto finish = [recorder = std::move(videoRecorder)] { return recorder->finish(); };
+  auto finish = [recorder = std::move(mp4_recorder_)] { return recorder->finish(); };
   const Result<std::string> finished = co_await background("mp4-finish", finish);
-  recNownow = false;
+  animation_running_ = false;
   // Without a file there is nothing to publish. The graph hears nothing (as with any failure of a
   // routine), and the log says why.
   if (!finished) throw std::runtime_error("the MP4 recording failed: " + finished.error());
-  path = finished.value();
-  Log::info("Saved recording to: " + path);
-  if (file_exists(path)) request_media_scan(JavaBridge::current(), path);
-  Log::info(path);
-  m_LastFile = path;
-  service<Board>().get_string(board_names::kPublishedPath)->set(path);
-  cam->set_target_texture(nullptr);
-  // `inputTarget`'s clean-up: nothing of ours hangs off that raw image, so there is nothing to remove.
-  if (behavior) behavior->send_event(board_names::kMp4Saved);
+  path_ = finished.value();
+  Log::info("Saved recording to: " + path_);
+  if (file_exists(path_)) request_media_scan(JavaBridge::current(), path_);
+  Log::info(path_);
+  last_file_ = path_;
+  service<Board>().get_string(board_names::kPublishedPath)->set(path_);
+  camera_->set_target_texture(nullptr);
+  // The input target's clean-up: nothing of ours hangs off that raw image, so there is nothing to remove.
+  if (results_graph_) results_graph_->send_event(board_names::kMp4Saved);
 }
 
-Routine Record::rendernow(std::string nname, bool isGif) {
-  gifRec = isGif;
-  if (anim) anim->stop();
-  anim->speed = sliderTime->value();
+Routine Record::prepare_preview(std::string state_name, bool gif) {
+  recording_gif_ = gif;
+  if (animator_) animator_->stop();
+  if (animator_) animator_->speed = speed_slider_->value();
   co_await end_of_frame();
-  if (anim) anim->stop();
+  if (animator_) animator_->stop();
   if (RenderServices::installed(engine())) service<RenderTexturePool>().release_unused();
   co_await end_of_frame();
-  start_routine(checkRec(std::move(nname)));
+  start_routine(hold_state(std::move(state_name)));
 }
 
-Routine Record::checkRec(std::string nname) {
+Routine Record::hold_state(std::string state_name) {
   co_await end_of_frame();
-  if (anim) anim->play(nname);
+  if (animator_) animator_->play(state_name);
   co_await end_of_frame();
-  start_routine(checkRec(std::move(nname)));
+  start_routine(hold_state(std::move(state_name)));
 }
 
-void Record::stopRecording() {
-  Recorder* recorder = m_Recorder.get();
+void Record::stop_gif_recording() {
+  Recorder* recorder = gif_recorder_.get();
   if (!recorder) {
-    if (stepStop) stepStop->send_event(board_names::kNothingToStop);
+    if (stop_step_graph_) stop_step_graph_->send_event(board_names::kNothingToStop);
     return;
   }
-  recorder->Save();
-  m_Progress = 0;
+  recorder->save();
+  save_progress_ = 0;
   set_status("Progressing images");
-  if (progressBar) progressBar->game_object().set_active(true);
+  if (progress_bar_) progress_bar_->game_object().set_active(true);
 }
 
-void Record::OnProcessingDone() { m_IsSaving = true; }
+void Record::on_gif_frames_read() { saving_gif_ = true; }
 
-void Record::OnFileSaveProgress(int /*id*/, float percent) { m_Progress = percent * 100.0f; }
+void Record::on_gif_progress(int /*id*/, float fraction) { save_progress_ = fraction * 100.0f; }
 
-void Record::OnFileSaved(int /*id*/, std::string filepath) {
-  Log::info("DONE " + path);
-  path = filepath;
-  m_IsSaving = false;
-  m_LastFile = filepath;
-  service<Board>().get_string(board_names::kPublishedPath)->set(path);
-  if (behavior) behavior->send_event(board_names::kGifSaved);
+void Record::on_gif_saved(int /*id*/, std::string saved_path) {
+  Log::info("DONE " + path_);
+  path_ = saved_path;
+  saving_gif_ = false;
+  last_file_ = saved_path;
+  service<Board>().get_string(board_names::kPublishedPath)->set(path_);
+  if (results_graph_) results_graph_->send_event(board_names::kGifSaved);
 }
 
-JavaHandle& Record::GetJavaObject() {
-  if (!javaObj) javaObj = JavaBridge::current().new_object("com.pellam.framewright.FramewrightVideo");
-  return javaObj;
+JavaHandle& Record::frame_helper() {
+  if (!frame_helper_) frame_helper_ = JavaBridge::current().new_object("com.pellam.framewright.FramewrightVideo");
+  return frame_helper_;
 }
 
 void Record::on_application_pause(bool /*paused*/) {
-  if (!recNownow) return;
-  GetJavaObject().call("stopRender");
-  if (file_exists(path)) request_media_scan(JavaBridge::current(), path);
+  if (!animation_running_) return;
+  frame_helper().call("stopRender");
+  if (file_exists(path_)) request_media_scan(JavaBridge::current(), path_);
 }
 
 void Record::on_destroy() {
   try {
-    if (Recorder* recorder = m_Recorder.get()) recorder->FlushMemory();
+    if (Recorder* recorder = gif_recorder_.get()) recorder->flush_memory();
   } catch (...) {
     // Freeing the GIF recorder's memory never lets an error escape.
   }

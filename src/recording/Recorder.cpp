@@ -26,156 +26,155 @@ Recorder::Recorder() = default;
 
 Recorder::~Recorder() {
   // Workers own their frames and files; let each finish its file rather than cut it short.
-  WaitForWorkers();
+  wait_for_workers();
 }
 
-void Recorder::awake() { Init(); }
+void Recorder::awake() { init(); }
 
-void Recorder::Init() {
-  if (auto* view = engine().find_first_of_type<CaptureTarget>()) mView = Ref<CaptureTarget>(view);
-  m_State = RecorderState::Paused;
-  ComputeHeight();
-  m_MaxFrameCount = static_cast<int>(RoundHalfEven(static_cast<double>(m_BufferSize) * m_FramePerSecond));
-  m_Time = 0;
-  m_TimePerFrame = 1.0f / static_cast<float>(m_FramePerSecond);
-  if (SaveFolder.empty()) {
-    SaveFolder = work_folder(engine().service<Storage>().data_folder());
+void Recorder::set_capture_target(CaptureTarget* target) { capture_target_ = Ref<CaptureTarget>(target); }
+
+void Recorder::init() {
+  state_ = RecorderState::Paused;
+  compute_height();
+  max_frame_count_ = static_cast<int>(RoundHalfEven(static_cast<double>(buffer_seconds_) * frames_per_second_));
+  time_ = 0;
+  time_per_frame_ = 1.0f / static_cast<float>(frames_per_second_);
+  if (save_folder_.empty()) {
+    save_folder_ = work_folder(engine().service<Storage>().data_folder());
     std::error_code ec;
-    if (!std::filesystem::exists(SaveFolder, ec)) std::filesystem::create_directories(SaveFolder, ec);
+    if (!std::filesystem::exists(save_folder_, ec)) std::filesystem::create_directories(save_folder_, ec);
   }
 }
 
-void Recorder::ComputeHeight() {
-  if (m_AutoAspect) {
+void Recorder::compute_height() {
+  if (auto_aspect_) {
     auto* camera = game_object().get_component<Camera>();
     const float aspect = camera ? camera->aspect() : 1.0f;
-    m_Height = static_cast<int>(RoundHalfEven(static_cast<double>(m_Width) / aspect));
+    height_ = static_cast<int>(RoundHalfEven(static_cast<double>(width_) / aspect));
     return;
   }
-  CaptureTarget* view = mView.get();
-  if (!view || !view->rt) return;
+  CaptureTarget* view = capture_target_.get();
+  if (!view || !view->texture()) return;
   if (service<Board>().get_bool(board_names::kSquare)->as_bool()) {
-    m_Width = m_Height = view->rt->height();
+    width_ = height_ = view->texture()->height();
   } else {
-    m_Width = view->rt->width();
-    m_Height = view->rt->height();
+    width_ = view->texture()->width();
+    height_ = view->texture()->height();
   }
 }
 
-void Recorder::Setup(bool autoAspect, int width, int height, int fps, float bufferSize, int repeat, int quality) {
-  if (m_State == RecorderState::PreProcessing) {
+void Recorder::setup(bool auto_aspect, int width, int height, int fps, float buffer_seconds, int repeat, int quality) {
+  if (state_ == RecorderState::PreProcessing) {
     Log::warning("Attempting to setup the component during the pre-processing step.");
     return;
   }
-  FlushMemory();
-  m_AutoAspect = autoAspect;
+  flush_memory();
+  auto_aspect_ = auto_aspect;
   // The field annotations (minimums and ranges) apply through the reflection table.
   set_field(*this, "m_Width", width);
-  if (autoAspect) set_field(*this, "m_Height", height);
+  if (auto_aspect) set_field(*this, "m_Height", height);
   set_field(*this, "m_FramePerSecond", fps);
-  set_field(*this, "m_BufferSize", bufferSize);
+  set_field(*this, "m_BufferSize", buffer_seconds);
   set_field(*this, "m_Repeat", repeat);
   set_field(*this, "m_Quality", quality);
-  Init();
+  init();
 }
 
-void Recorder::Record() {
-  if (m_State == RecorderState::PreProcessing) {
+void Recorder::record() {
+  if (state_ == RecorderState::PreProcessing) {
     Log::warning("Attempting to resume recording during the pre-processing step.");
     return;
   }
-  m_State = RecorderState::Recording;
+  state_ = RecorderState::Recording;
 }
 
-void Recorder::Pause() {
-  if (m_State == RecorderState::PreProcessing) {
+void Recorder::pause() {
+  if (state_ == RecorderState::PreProcessing) {
     Log::warning(
         "Attempting to pause recording during the pre-processing step. The recorder is automatically paused when "
         "pre-processing.");
     return;
   }
-  m_State = RecorderState::Paused;
+  state_ = RecorderState::Paused;
 }
 
-void Recorder::Save() { Save(GenerateFileName()); }
-
-void Recorder::Save(std::string filename) {
-  if (m_State == RecorderState::PreProcessing) {
+void Recorder::save(std::string filename) {
+  if (state_ == RecorderState::PreProcessing) {
     Log::warning("Attempting to save during the pre-processing step.");
     return;
   }
-  if (m_Frames.empty()) {
+  if (frames_.empty()) {
     Log::warning("Nothing to save. Maybe you forgot to start the recorder ?");
     return;
   }
-  m_State = RecorderState::PreProcessing;
-  if (filename.empty()) filename = GenerateFileName();
-  start_routine(PreProcess(std::move(filename)));
+  state_ = RecorderState::PreProcessing;
+  if (filename.empty()) filename = proposed_file_name();
+  start_routine(read_back_and_encode(save_folder_ + "/" + filename + ".gif"));
 }
 
-void Recorder::FlushMemory() {
-  if (m_State == RecorderState::PreProcessing) {
+void Recorder::flush_memory() {
+  if (state_ == RecorderState::PreProcessing) {
     Log::warning("Attempting to flush memory during the pre-processing step.");
     return;
   }
-  Init();
-  m_RecycledRenderTexture.reset();
-  m_Frames.clear();
+  init();
+  recycled_texture_.reset();
+  frames_.clear();
 }
 
-std::string Recorder::GenerateFileName() const {
+std::string Recorder::proposed_file_name() const {
   std::string name = gif_capture_name();
   if (name.size() > 4 && name.ends_with(".gif")) name.resize(name.size() - 4);
   return name;
 }
 
-float Recorder::EstimatedMemoryUse() const {
-  return m_BufferSize * static_cast<float>(m_FramePerSecond) *
-         (static_cast<float>(m_Width) * static_cast<float>(m_Height) * 4.0f) / 1048576.0f;
+float Recorder::estimated_memory_mb() const {
+  return buffer_seconds_ * static_cast<float>(frames_per_second_) *
+         (static_cast<float>(width_) * static_cast<float>(height_) * 4.0f) / 1048576.0f;
 }
 
-int Recorder::AutomaticWorkerThreads(std::size_t frames) {
+int Recorder::automatic_worker_threads(std::size_t frames) {
   const std::size_t cores = std::max(1u, WorkerThread::hardware_threads());
   return static_cast<int>(std::clamp<std::size_t>(frames / kFramesPerHelper, 1, cores));
 }
 
-std::size_t Recorder::RunningWorkers() const {
+std::size_t Recorder::running_workers() const {
   std::size_t n = 0;
   for (const auto& w : workers_)
     if (!w->IsDone()) ++n;
   return n;
 }
 
-void Recorder::WaitForWorkers() {
+void Recorder::wait_for_workers() {
   for (auto& w : workers_) w->Wait();
 }
 
-void Recorder::CancelSaves() {
+void Recorder::cancel_saves() {
   for (auto& w : workers_) w->Cancel();
 }
 
 void Recorder::on_render_image(RenderTexture& source, RenderTexture& destination) {
   (void)source;
-  if (notGif) return;
-  CaptureTarget* view = mView.get();
-  if (!view || !view->rt) return;  // without a converter view nothing happens at render time
-  const RenderTexture& captured = *view->rt;
-  if (m_State == RecorderState::Recording) {
-    m_Time += static_cast<float>(engine().time().unscaled_delta_time);
-    if (m_Time >= m_TimePerFrame) {
+  if (not_gif_) return;
+  CaptureTarget* view = capture_target_.get();
+  if (!view || !view->texture()) return;  // without a capture target nothing happens at render time
+  const RenderTexture& captured = *view->texture();
+  if (state_ == RecorderState::Recording) {
+    time_ += static_cast<float>(engine().time().unscaled_delta_time);
+    if (time_ >= time_per_frame_) {
       RenderTexturePtr frame;
-      if (static_cast<int>(m_Frames.size()) >= m_MaxFrameCount && !m_Frames.empty()) {
-        frame = std::move(m_Frames.front());
-        m_Frames.pop_front();
+      if (static_cast<int>(frames_.size()) >= max_frame_count_ && !frames_.empty()) {
+        frame = std::move(frames_.front());
+        frames_.pop_front();
       } else {
-        frame = std::move(m_RecycledRenderTexture);
+        frame = std::move(recycled_texture_);
       }
-      m_RecycledRenderTexture.reset();
-      m_Time -= m_TimePerFrame;
+      recycled_texture_.reset();
+      time_ -= time_per_frame_;
       if (!frame || frame->width() != captured.width() || frame->height() != captured.height())
         frame = RenderTexture::create(captured.width(), captured.height(), 0);
       Graphics::copy_texture(captured, *frame);
-      m_Frames.push_back(std::move(frame));
+      frames_.push_back(std::move(frame));
       Log::info("recnow");
     }
   }
@@ -183,13 +182,12 @@ void Recorder::on_render_image(RenderTexture& source, RenderTexture& destination
   if (&captured != &destination) Graphics::blit(captured, destination);
 }
 
-Routine Recorder::PreProcess(std::string filename) {
-  const std::string path = SaveFolder + "/" + filename + ".gif";
+Routine Recorder::read_back_and_encode(std::string path) {
   std::vector<GifFrame> frames;
-  frames.reserve(m_Frames.size());
-  CaptureTarget* view = mView.get();
-  const int w = view && view->rt ? view->rt->width() : (m_Frames.empty() ? 0 : m_Frames.front()->width());
-  const int h = view && view->rt ? view->rt->height() : (m_Frames.empty() ? 0 : m_Frames.front()->height());
+  frames.reserve(frames_.size());
+  CaptureTarget* view = capture_target_.get();
+  const int w = view && view->texture() ? view->texture()->width() : (frames_.empty() ? 0 : frames_.front()->width());
+  const int h = view && view->texture() ? view->texture()->height() : (frames_.empty() ? 0 : frames_.front()->height());
   std::shared_ptr<Texture2D> readable;
   // A read-back that fails (a frame larger than the capture target has become, say) ends the save
   // with the error in the log; without this the recorder would stay in PreProcessing and refuse
@@ -200,10 +198,10 @@ Routine Recorder::PreProcess(std::string filename) {
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  while (failure.empty() && !m_Frames.empty()) {
+  while (failure.empty() && !frames_.empty()) {
     try {
-      RenderTexturePtr frame = std::move(m_Frames.front());
-      m_Frames.pop_front();
+      RenderTexturePtr frame = std::move(frames_.front());
+      frames_.pop_front();
       RenderTexture::set_active(frame);
       readable->read_pixels({0, 0, frame->width(), frame->height()}, 0, 0);
       readable->apply();
@@ -227,8 +225,8 @@ Routine Recorder::PreProcess(std::string filename) {
     co_await next_frame();
   }
   if (!failure.empty()) {
-    m_Frames.clear();
-    m_State = RecorderState::Paused;
+    frames_.clear();
+    state_ = RecorderState::Paused;
     Log::error("Could not read the recorded frames back for the gif " + path + ": " + failure);
     co_return;
   }
@@ -237,14 +235,14 @@ Routine Recorder::PreProcess(std::string filename) {
   } catch (const std::exception& e) {
     Log::error(e.what());
   }
-  m_State = RecorderState::Paused;
-  if (OnPreProcessingDone) OnPreProcessingDone();
+  state_ = RecorderState::Paused;
+  if (on_frames_read) on_frames_read();
 
-  GifEncoder encoder(m_Repeat, m_Quality);
-  encoder.SetDelay(static_cast<int>(RoundHalfEven(static_cast<double>(m_TimePerFrame * 1000.0f))));
-  auto worker = std::make_unique<Worker>(WorkerPriority);
+  GifEncoder encoder(repeat_, quality_);
+  encoder.SetDelay(static_cast<int>(RoundHalfEven(static_cast<double>(time_per_frame_ * 1000.0f))));
+  auto worker = std::make_unique<Worker>(worker_priority);
   worker->SetEncoder(std::move(encoder));
-  const int threads = WorkerThreads != 0 ? WorkerThreads : AutomaticWorkerThreads(frames.size());
+  const int threads = worker_threads != 0 ? worker_threads : automatic_worker_threads(frames.size());
   worker->SetFrames(std::move(frames));
   worker->SetFilePath(path);
   // The worker reports on its own thread; the handlers run on the main thread, and only while this
@@ -253,13 +251,13 @@ Routine Recorder::PreProcess(std::string filename) {
   const ComponentRef self = ref();
   worker->SetOnFileSaved([engine_ptr, self](int id, const std::string& file) {
     engine_ptr->post_for(self, [self, id, file] {
-      if (Recorder* recorder = Ref<Recorder>(self).get(); recorder && recorder->OnFileSaved) recorder->OnFileSaved(id, file);
+      if (Recorder* recorder = Ref<Recorder>(self).get(); recorder && recorder->on_saved) recorder->on_saved(id, file);
     });
   });
   worker->SetOnFileSaveProgress([engine_ptr, self](int id, float fraction) {
     engine_ptr->post_for(self, [self, id, fraction] {
-      if (Recorder* recorder = Ref<Recorder>(self).get(); recorder && recorder->OnFileSaveProgress)
-        recorder->OnFileSaveProgress(id, fraction);
+      if (Recorder* recorder = Ref<Recorder>(self).get(); recorder && recorder->on_save_progress)
+        recorder->on_save_progress(id, fraction);
     });
   });
   worker->SetThreadCount(threads);
@@ -271,7 +269,7 @@ Routine Recorder::PreProcess(std::string filename) {
 
 void Recorder::on_destroy() {
   try {
-    FlushMemory();
+    flush_memory();
   } catch (const std::exception& e) {
     Log::error(e.what());
   }

@@ -1,16 +1,16 @@
 #pragma once
-// The GIF frame recorder: a component on a camera that samples the capture target (`rt` of the
-// first converter view in the scene) at a fixed rate into a bounded ring of frame textures and,
-// on `Save`, reads them back one frame per engine frame and hands them to a `Worker` thread that
+// The GIF frame recorder: a component on a camera that samples its capture target (the texture of
+// the CaptureTarget it is given) at a fixed rate into a bounded ring of frame textures and, on
+// `save`, reads them back one frame per engine frame and hands them to a `Worker` thread that
 // encodes the GIF.
 //
 // Wrong-state calls are refused with a warning in the log and no other effect. Settings are
-// limited by their annotations when `Setup` stores them (minimums, ranges). The three
-// notification slots hold one handler each; whoever sets them last receives them. All three run on
-// the main thread: the worker's progress and saved notifications are handed over through the
-// main-thread queue (a frame later) and dropped when the recorder is gone by then.
+// limited by their annotations when `setup` stores them (minimums, ranges). The three notification
+// slots hold one handler each; whoever sets them last receives them. All three run on the main
+// thread: the worker's progress and saved notifications are handed over through the main-thread
+// queue (a frame later) and dropped when the recorder is gone by then.
 //
-// Memory: at most `m_MaxFrameCount` frame textures of the capture target's size; once the ring is
+// Memory: at most `max_frame_count()` frame textures of the capture target's size; once the ring is
 // full each new frame reuses the oldest texture.
 #include <cstddef>
 #include <deque>
@@ -32,75 +32,88 @@ class Worker;
 
 class Recorder : public Component {
  public:
-  using PreProcessingDoneHandler = std::function<void()>;
-  using FileSaveProgressHandler = std::function<void(int id, float fraction)>;
-  using FileSavedHandler = std::function<void(int id, const std::string& path)>;
-
-  // Settings (scene data); limits are applied by Setup.
-  int m_Width = 320;
-  int m_Height = 200;
-  bool m_AutoAspect = true;
-  int m_FramePerSecond = 8;
-  int m_Repeat = 0;
-  int m_Quality = 15;
-  float m_BufferSize = 3;
-  bool notGif = false;
+  using FramesReadHandler = std::function<void()>;
+  using SaveProgressHandler = std::function<void(int id, float fraction)>;
+  using SavedHandler = std::function<void(int id, const std::string& path)>;
 
   Recorder();
   ~Recorder() override;
 
-  RecorderState State() const { return m_State; }
-  std::string SaveFolder;
-  ThreadPriority WorkerPriority = ThreadPriority::BelowNormal;
-  // Threads each worker encodes with (1: the worker's own; 0: automatic, see AutomaticWorkerThreads).
+  // The capture target whose texture is sampled (without one nothing is captured).
+  void set_capture_target(CaptureTarget* target);
+
+  void setup(bool auto_aspect, int width, int height, int fps, float buffer_seconds, int repeat, int quality);
+  void record();
+  void pause();
+  // Reads the frames back and encodes them into `<folder>/<name>.gif` (the proposed name when empty).
+  void save(std::string name = {});
+  void flush_memory();
+  std::string proposed_file_name() const;
+  // Megabytes the ring of frames takes when full.
+  float estimated_memory_mb() const;
+
+  RecorderState state() const { return state_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int frames_per_second() const { return frames_per_second_; }
+  int repeat() const { return repeat_; }
+  int quality() const { return quality_; }
+  float buffer_seconds() const { return buffer_seconds_; }
+  void set_capture_disabled(bool disabled) { not_gif_ = disabled; }
+  int max_frame_count() const { return max_frame_count_; }
+  std::size_t queued_frames() const { return frames_.size(); }
+  // Workers started by this recorder that are still encoding (they finish on their own).
+  std::size_t running_workers() const;
+  // Waits for every worker this recorder started (tests, shutdown).
+  void wait_for_workers();
+  // Tells every running worker to stop without saving (the run is being ended); they remove
+  // their temporary files. Does not wait.
+  void cancel_saves();
+
+  ThreadPriority worker_priority = ThreadPriority::BelowNormal;
+  // Threads each worker encodes with (1: the worker's own; 0: automatic, see automatic_worker_threads).
   // Same bytes either way.
-  int WorkerThreads = 0;
+  int worker_threads = 0;
   // Frames a helper thread must have to itself before the automatic count adds it.
   static constexpr std::size_t kFramesPerHelper = 16;
   // One thread per core, but at most one per kFramesPerHelper frames: each encoding thread holds
   // working memory of most of a 640x360 frame, and on a short GIF more threads save only a few
   // hundredths of a second (docs/PERFORMANCE.md, record benchmarks).
-  static int AutomaticWorkerThreads(std::size_t frames);
+  static int automatic_worker_threads(std::size_t frames);
 
-  PreProcessingDoneHandler OnPreProcessingDone;
-  FileSaveProgressHandler OnFileSaveProgress;
-  FileSavedHandler OnFileSaved;
-
-  void Setup(bool autoAspect, int width, int height, int fps, float bufferSize, int repeat, int quality);
-  void Record();
-  void Pause();
-  void Save();
-  void Save(std::string filename);
-  void FlushMemory();
-  std::string GenerateFileName() const;
-  float EstimatedMemoryUse() const;
-
-  int MaxFrameCount() const { return m_MaxFrameCount; }
-  std::size_t QueuedFrames() const { return m_Frames.size(); }
-  // Workers started by this recorder that are still encoding (they finish on their own).
-  std::size_t RunningWorkers() const;
-  // Waits for every worker this recorder started (tests, shutdown).
-  void WaitForWorkers();
-  // Tells every running worker to stop without saving (the run is being ended); they remove
-  // their temporary files. Does not wait.
-  void CancelSaves();
+  FramesReadHandler on_frames_read;
+  SaveProgressHandler on_save_progress;
+  SavedHandler on_saved;
 
   void awake() override;
   void on_render_image(RenderTexture& source, RenderTexture& destination) override;
   void on_destroy() override;
 
  private:
-  void Init();
-  void ComputeHeight();
-  Routine PreProcess(std::string filename);
+  friend void register_recording_types();
 
-  RecorderState m_State = RecorderState::Paused;
-  int m_MaxFrameCount = 0;
-  float m_Time = 0;
-  float m_TimePerFrame = 0;
-  std::deque<RenderTexturePtr> m_Frames;
-  RenderTexturePtr m_RecycledRenderTexture;
-  Ref<CaptureTarget> mView;
+  void init();
+  void compute_height();
+  Routine read_back_and_encode(std::string path);
+
+  // Settings (scene data); limits are applied by setup.
+  int width_ = 320;
+  int height_ = 200;
+  bool auto_aspect_ = true;
+  int frames_per_second_ = 8;
+  int repeat_ = 0;
+  int quality_ = 15;
+  float buffer_seconds_ = 3;
+  bool not_gif_ = false;  // capture nothing (the camera only shows the capture texture)
+  std::string save_folder_;
+
+  RecorderState state_ = RecorderState::Paused;
+  int max_frame_count_ = 0;
+  float time_ = 0;
+  float time_per_frame_ = 0;
+  std::deque<RenderTexturePtr> frames_;
+  RenderTexturePtr recycled_texture_;
+  Ref<CaptureTarget> capture_target_;
   std::vector<std::unique_ptr<Worker>> workers_;
 };
 

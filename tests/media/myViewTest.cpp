@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Reflection.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/java/desktop/MediaIndex.h"
 #include "platform/media/VideoPlayer.h"
@@ -80,7 +81,7 @@ struct MyViewTest : RecordingFixture {
   bool run_until_converted(int limit = 4000) {
     for (int i = 0; i < limit && !converted(); ++i) {
       engine.step();
-      if (recorder && recorder->RunningWorkers() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (recorder && recorder->running_workers() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       if (!player->isPrepared() && !player->isPlaying()) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return converted();
@@ -101,11 +102,11 @@ TEST_P(MyViewShapeTest, TurnsTheVideoInPpIntoAGifOfItsDurationAndDeletesTheSourc
   LogCapture log;
   ASSERT_TRUE(run_until_converted());
 
-  EXPECT_EQ(view->rt->width(), GetParam().width);
-  EXPECT_EQ(view->rt->height(), GetParam().height);
-  EXPECT_EQ(view->width, GetParam().square ? 1080 : 1920);
-  EXPECT_EQ(view->height, 1080);
-  EXPECT_EQ(engine.find_first_of_type<RawImage>()->texture, view->rt);
+  EXPECT_EQ(view->texture()->width(), GetParam().width);
+  EXPECT_EQ(view->texture()->height(), GetParam().height);
+  EXPECT_EQ(view->nominal_width(), GetParam().square ? 1080 : 1920);
+  EXPECT_EQ(view->nominal_height(), 1080);
+  EXPECT_EQ(engine.find_first_of_type<RawImage>()->texture, view->texture());
 
   const std::string gif = pp();
   EXPECT_EQ(gif, view->last_file);
@@ -126,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MyViewShapeTest,
                          [](const auto& info) { return info.param.square ? std::string("Square") : std::string("Wide"); });
 
 TEST_F(MyViewTest, AVideoLongerThanTheBufferYieldsOnlyItsLastFrames) {
-  recorder->m_BufferSize = 0.5f;  // 4 frames at 8 a second
-  recorder->FlushMemory();        // takes the new length
+  set_field(*recorder, "m_BufferSize", 0.5f);  // 4 frames at 8 a second
+  recorder->flush_memory();        // takes the new length
   set_pp(video(30));
   ASSERT_TRUE(run_until_converted());
   EXPECT_EQ(read_gif(pp()).delays.size(), 4u);
@@ -158,7 +159,7 @@ TEST_F(MyViewTest, AFileThatCannotPlayWaitsAtPrepareKeepsTheFileAndSaysWhy) {
 
 TEST_F(MyViewTest, CaptureWaitsWhileTheRecorderIsBusyAndStartsOnceItIsPaused) {
   recorder->set_enabled(true);
-  recorder->Record();  // a canvas GIF is still being recorded
+  recorder->record();  // a canvas GIF is still being recorded
   set_pp(video(60));
   LogCapture log;
   for (int i = 0; i < 3000 && !player->isPlaying(); ++i) {
@@ -168,7 +169,7 @@ TEST_F(MyViewTest, CaptureWaitsWhileTheRecorderIsBusyAndStartsOnceItIsPaused) {
   ASSERT_TRUE(player->isPlaying());
   for (int i = 0; i < 10; ++i) engine.step();
   EXPECT_FALSE(log.contains("RecGif"));
-  recorder->Pause();
+  recorder->pause();
   engine.step();
   engine.step();
   EXPECT_TRUE(log.contains("RecGif"));

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Reflection.h"
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/java/JavaBridge.h"
@@ -72,7 +73,7 @@ TEST_F(Publishing, RefreshDbScansAfterOneSecondAndNotAtAllForAMissingFile) {
   testing::write_file(file, "GIF89a");
   auto& view = engine.create_object("View").add_component<myView>();
   view.start_routine(view.refreshDB(file));
-  record().start_routine(record().refreshDB((folder / "nothing.mp4").string()));
+  record().start_routine(record().refresh_media_index((folder / "nothing.mp4").string()));
   engine.run(30);
   EXPECT_TRUE(scans().empty());
   engine.run(2);
@@ -87,34 +88,34 @@ TEST_F(Publishing, RefreshDbScansAfterOneSecondAndNotAtAllForAMissingFile) {
 TEST_F(Publishing, OpenUrlIsTrueWhenTheViewerStartsAndFalseWithoutThrowingWhenNoneAccepts) {
   testing::FakeOpener opener(folder.path());
   make_desktop(opener.program());
-  record().path = (folder / "clip.mp4").string();
-  EXPECT_TRUE(record().openUrl());
-  EXPECT_EQ(opener.wait_opened(), record().path + "\n");
+  set_field(record(), "path", (folder / "clip.mp4").string());
+  EXPECT_TRUE(record().open_video());
+  EXPECT_EQ(opener.wait_opened(), record().path() + "\n");
   EXPECT_EQ(desktop->intents().started().back().type, "video/mp4");
 
   desktop.reset();
   make_desktop("");
-  EXPECT_FALSE(record().openUrl());
+  EXPECT_FALSE(record().open_video());
   EXPECT_EQ(bridge.live_handles(), 0u);
 }
 
 TEST_F(Publishing, PreviewGifOpensTheLastSavedFileNotThePath) {
   make_desktop("");
-  record().path = "/s/Glyphreel/clip.mp4";
+  set_field(record(), "path", "/s/Glyphreel/clip.mp4");
   engine.step();  // start() clears m_LastFile
-  record().previewGif();  // nothing saved yet: "file://" with an empty path, refused quietly
+  record().preview_gif();  // nothing saved yet: "file://" with an empty path, refused quietly
   ASSERT_EQ(desktop->intents().started().size(), 1u);
   EXPECT_EQ(desktop->intents().started()[0].data, "file://");
   EXPECT_EQ(desktop->intents().started()[0].type, "image/gif");
-  record().m_LastFile = "/s/Glyphreel/GifCapture-240101120000.gif";
-  record().previewGif();
+  set_field(record(), "m_LastFile", "/s/Glyphreel/GifCapture-240101120000.gif");
+  record().preview_gif();
   EXPECT_EQ(desktop->intents().started()[1].data, "file:///s/Glyphreel/GifCapture-240101120000.gif");
 }
 
 TEST_F(Publishing, ShareSendsThePathAsVideoMp4EvenAfterAGif) {
   make_desktop("");
-  record().path = "/s/Glyphreel/GifCapture-240101120000.gif";
-  record().shareitNow();
+  set_field(record(), "path", "/s/Glyphreel/GifCapture-240101120000.gif");
+  record().share();
   const auto& shared = desktop->intents().share_sheet().journal();
   ASSERT_EQ(shared.size(), 1u);
   EXPECT_EQ(shared[0].type, "video/mp4");
@@ -124,8 +125,8 @@ TEST_F(Publishing, ShareSendsThePathAsVideoMp4EvenAfterAGif) {
 
 TEST_F(Publishing, PreviewNowPlaysThePlainPathFullScreenOnBlackWithAspectKept) {
   make_desktop("");
-  record().path = "/s/Glyphreel/clip.mp4";
-  record().previewNow();
+  set_field(record(), "path", "/s/Glyphreel/clip.mp4");
+  record().preview();
   ASSERT_EQ(movie->journal().size(), 1u);
   const MovieRequest& played = movie->journal()[0];
   EXPECT_EQ(played.path, "/s/Glyphreel/clip.mp4");

@@ -10,6 +10,8 @@ extern "C" {
 #include "board/WorkFolder.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/java/JavaBridge.h"
+#include "platform/java/desktop/MediaIndex.h"
+#include "platform/render/RenderTexturePool.h"
 #include "platform/engine/Reflection.h"
 #include "platform/scene/SceneLoader.h"
 
@@ -88,13 +90,21 @@ struct RecordTest : RecordingFixture {
   // Records once and returns what "pp" says when the graph hears `event`.
   std::string record_once(bool gif, const char* event) {
     events.clear();
-    find_view()->stopNow = false;
-    record->getCap("Intro", gif);
+    find_view()->set_stop_requested(false);
+    record->start_recording("Intro", gif);
     const bool heard = engine.run_until([&] { return std::find(events.begin(), events.end(), event) != events.end(); }, 2000);
     EXPECT_TRUE(heard) << "no \"" << event << "\" reached the graph";
     return engine.service<Board>().get_string("pp")->as_string();
   }
   myView* find_view() { return engine.find_first_of_type<myView>(); }
+  // A Record with none of its scene references set, started.
+  Record* load_bare() {
+    SceneLoader::load_text(engine, R"({
+      "board": {"pp": "string", "square": "bool", "screen": "float"},
+      "objects": [{"name": "Camera", "components": [{"type": "Camera"}, {"type": "Record"}]}]})", "bare.json");
+    engine.step();
+    return engine.find_first_of_type<Record>();
+  }
 };
 
 TEST_F(RecordTest, AnMp4RecordingIsH264At1280x720And30FpsWithoutAudioAndPublishedInPp) {
@@ -108,8 +118,26 @@ TEST_F(RecordTest, AnMp4RecordingIsH264At1280x720And30FpsWithoutAudioAndPublishe
   EXPECT_EQ(v.frame_rate.num, 30);
   EXPECT_EQ(v.frame_rate.den, 1);
   EXPECT_EQ(v.audio_streams, 0);
-  EXPECT_EQ(record->m_LastFile, path);
-  EXPECT_FALSE(record->recNownow);
+  EXPECT_EQ(record->last_file(), path);
+  EXPECT_FALSE(record->animation_running());
+}
+
+// The finished MP4 reaches the media library (the desktop's media index), and the start logs the
+// capture size and the path in one line.
+TEST_F(RecordTest, AFinishedMp4IsScannedIntoTheMediaIndexAndTheStartLogsSizeAndPath) {
+  load();
+  LogCapture log;
+  const std::string path = record_once(false, "t");
+  ASSERT_TRUE(std::filesystem::exists(path)) << path;
+  const auto index = MediaIndex::open(data_folder());
+  const auto entry = index->find(path);
+  ASSERT_TRUE(entry.has_value()) << "the finished MP4 was not scanned: " << path;
+  EXPECT_EQ(entry->mime_type, "video/mp4");
+  // The proposed path: the recorder names the file it writes itself.
+  const auto infos = log.texts(LogLevel::Info);
+  EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [](const std::string& line) {
+    return std::regex_match(line, std::regex("1280 720/.*/Glyphreel/Glyphreel-[0-9]{14}\\.mp4"));
+  })) << "no line joins the size and the path";
 }
 
 TEST_F(RecordTest, SquareRecordsAt720x720) {
@@ -122,17 +150,38 @@ TEST_F(RecordTest, SquareRecordsAt720x720) {
 
 TEST_F(RecordTest, TheFirstCallProposesAGlyphreelNameAndLaterRecordingsKeepTheFinishedPath) {
   load();
-  record->getCap("Intro", false);
-  EXPECT_TRUE(std::regex_match(record->path, std::regex(".*/Glyphreel/Glyphreel-[0-9]{14}\\.mp4"))) << record->path;
+  record->start_recording("Intro", false);
+  EXPECT_TRUE(std::regex_match(record->path(), std::regex(".*/Glyphreel/Glyphreel-[0-9]{14}\\.mp4"))) << record->path();
   engine.run_until([&] { return !events.empty(); }, 2000);
-  const std::string first = record->path;
+  const std::string first = record->path();
   EXPECT_EQ(engine.service<Board>().get_string("pp")->as_string(), first);
-  find_view()->stopNow = false;
+  find_view()->set_stop_requested(false);
   events.clear();
-  record->getCap("Intro", false);
-  EXPECT_EQ(record->path, first);  // a non-empty path stays until the finish step replaces it
+  record->start_recording("Intro", false);
+  EXPECT_EQ(record->path(), first);  // a non-empty path stays until the finish step replaces it
   engine.run_until([&] { return !events.empty(); }, 2000);
-  EXPECT_TRUE(std::filesystem::exists(record->path));
+  EXPECT_TRUE(std::filesystem::exists(record->path()));
+}
+
+// A GIF recording borrows a half-size capture texture and gives it back: afterwards the capture
+// target has its full-size texture again and the recording camera draws to the screen.
+TEST_F(RecordTest, AGifRecordingRestoresTheFullSizeCaptureTexture) {
+  load();
+  myView* view = find_view();
+  const RenderTexturePtr full_size = view->texture();
+  ASSERT_TRUE(full_size);
+  ASSERT_EQ(full_size->width(), 1280);
+  int half_width = 0;
+  auto watch_half_size = [&] {
+    if (view->using_half_size()) half_width = view->texture()->width();
+  };
+  const std::uint64_t watcher = engine.add_system(SystemPhase::Present, "watch", watch_half_size);
+  record_once(true, "ok");
+  engine.remove_system(watcher);
+  EXPECT_EQ(half_width, 640) << "the recording did not use a half-size texture";
+  EXPECT_EQ(view->texture(), full_size);
+  EXPECT_FALSE(view->using_half_size());
+  EXPECT_EQ(record->camera()->target_texture(), nullptr);  // the recording camera draws to the screen
 }
 
 TEST_F(RecordTest, AGifRecordingIsHalfSizeAtTwelveHundredthsLoopingForeverInTheWorkFolder) {
@@ -155,7 +204,7 @@ TEST_F(RecordTest, AGifRecordingIsHalfSizeAtTwelveHundredthsLoopingForeverInTheW
     const auto gce = text.find("\x21\xF9\x04");
     ASSERT_NE(gce, std::string::npos);
     EXPECT_EQ(bytes[gce + 4] | bytes[gce + 5] << 8, 12);
-    EXPECT_FALSE(record->m_IsSaving);
+    EXPECT_FALSE(record->saving_gif());
   }
 }
 
@@ -186,8 +235,8 @@ TEST_F(RecordTest, AGifRecordingNeverReplacesAFileOfTheSameNameAndPpNamesTheFile
     const auto kept = read_file(older.string());
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older file") << older;
   }
-  EXPECT_EQ(record->path, path);
-  EXPECT_EQ(record->m_LastFile, path);
+  EXPECT_EQ(record->path(), path);
+  EXPECT_EQ(record->last_file(), path);
 }
 
 // A graph that calls getCap again while a recording runs (a state entered twice) does not start a
@@ -199,11 +248,11 @@ TEST_F(RecordTest, GetCapWhileARecordingRunsIsAWarningAndTheRecordingFinishes) {
     SCOPED_TRACE(gif ? "gif" : "mp4");
     const char* finished = gif ? "ok" : "t";
     events.clear();
-    find_view()->stopNow = false;
+    find_view()->set_stop_requested(false);
     LogCapture log;
-    record->getCap("Intro", gif);
+    record->start_recording("Intro", gif);
     engine.step();
-    record->getCap("Intro", gif);
+    record->start_recording("Intro", gif);
     engine.run_until([&] { return std::find(events.begin(), events.end(), finished) != events.end(); }, 2000);
     for (int i = 0; i < 30; ++i) engine.step();  // time for a second recording's messages
     EXPECT_EQ(std::count(events.begin(), events.end(), finished), 1);
@@ -218,10 +267,9 @@ TEST_F(RecordTest, StopRecordingWithoutAGifRecorderSendsYToStepStop) {
   load();
   engine.destroy(*engine.find_first_of_type<Recorder>());
   engine.step();
-  record->m_Recorder = nullptr;
-  record->stepStop = Ref<StateGraph>(engine.find_object("Flow")->get_component<StateGraph>());
+  set_field(*record, "stepStop", Value(engine.find_object("Flow")->get_component<StateGraph>()->ref()));
   events.clear();
-  record->stopRecording();
+  record->stop_gif_recording();
   EXPECT_EQ(events, (std::vector<std::string>{"y"}));
 }
 
@@ -232,9 +280,9 @@ TEST_F(RecordTest, PauseAndResumeCallTheFrameHelperOnlyWhileRecording) {
   engine.set_application_paused(true);
   engine.set_application_paused(false);
   EXPECT_TRUE(journal.calls().empty());
-  record->getCap("Intro", false);
+  record->start_recording("Intro", false);
   engine.run(10);
-  ASSERT_TRUE(record->recNownow);
+  ASSERT_TRUE(record->animation_running());
   engine.set_application_paused(true);
   engine.set_application_paused(false);
   std::vector<std::string> calls;
@@ -248,7 +296,7 @@ TEST_F(RecordTest, RendernowHoldsTheAnimatorOnTheStateUntilTheObjectIsDeactivate
   auto* animator = engine.find_first_of_type<Animator>();
   call_operation(*record, "rendernow", std::vector<Value>{Value("Intro"), Value(true)});
   engine.run(20);
-  EXPECT_TRUE(record->gifRec);
+  EXPECT_TRUE(record->recording_gif());
   EXPECT_EQ(animator->current_state(), "Intro");
   EXPECT_LT(animator->state_time(), 2.0 / 30 + 1e-9);  // restarted every other frame
   record->game_object().set_active(false);
@@ -258,16 +306,24 @@ TEST_F(RecordTest, RendernowHoldsTheAnimatorOnTheStateUntilTheObjectIsDeactivate
 
 TEST_F(RecordTest, MissingReferencesEndTheRecordingWithAClearErrorInTheLog) {
   LogCapture log;
-  SceneLoader::load_text(engine, R"({
-    "board": {"pp": "string", "square": "bool", "screen": "float"},
-    "objects": [{"name": "Camera", "components": [{"type": "Camera"}, {"type": "Record"}]}]})", "bare.json");
-  engine.step();
-  auto* r = engine.find_first_of_type<Record>();
+  Record* r = load_bare();
   // As the graph's call action does it: the failure is logged, nothing hangs.
-  engine.guarded("CallOperation", [&] { r->getCap("Intro", false); });
+  engine.guarded("CallOperation", [&] { r->start_recording("Intro", false); });
   engine.run(3);
   EXPECT_TRUE(log.contains(LogLevel::Error, "reference is not set")) ;
   EXPECT_EQ(engine.running_routines(), 0u);
+}
+
+// rendernow checks the animator like every use outside getCap: without one it still prepares the
+// preview and holds; the scene field "mat" is accepted (nothing reads it).
+TEST_F(RecordTest, RendernowWithoutAnAnimatorHoldsWithoutAnErrorAndMatIsAField) {
+  LogCapture log;
+  Record* r = load_bare();
+  call_operation(*r, "rendernow", std::vector<Value>{Value("Intro"), Value(false)});
+  engine.run(6);
+  EXPECT_EQ(log.count(LogLevel::Error), 0u) << (log.texts(LogLevel::Error).empty() ? "" : log.texts(LogLevel::Error)[0]);
+  EXPECT_GT(engine.running_routines(), 0u);  // the hold goes on
+  EXPECT_NE(ComponentRegistry::instance().require("Record").find_field("mat"), nullptr);
 }
 
 }  // namespace

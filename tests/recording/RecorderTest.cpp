@@ -2,6 +2,7 @@
 #include <set>
 
 #include "RecordingFixture.h"
+#include "platform/engine/Reflection.h"
 #include "recording/gif/Worker.h"
 
 namespace gr::testing {
@@ -17,8 +18,9 @@ struct RecorderTest : RecordingFixture {
   void SetUp() override {
     object.set_active(false);  // wire the references before anything wakes
     view = &object.add_component<myView>();
-    view->cam = Ref<Camera>(camera);
+    set_field(*view, "cam", camera.ref());
     recorder = &object.add_component<Recorder>();
+    recorder->set_capture_target(view);
     object.set_active(true);
     engine.step();  // start: the view makes its capture target
   }
@@ -40,59 +42,59 @@ TEST_F(RecorderTest, SetupAppliesTheFieldLimits) {
       {8, 256, 0, 20, 640, 8, 0, 20, 640, 256},
   };
   for (const auto& c : cases) {
-    recorder->Setup(true, c.width, 100, c.fps, c.buffer, c.repeat, c.quality);
-    EXPECT_EQ(recorder->m_FramePerSecond, c.want_fps);
-    EXPECT_EQ(recorder->m_Repeat, c.want_repeat);
-    EXPECT_EQ(recorder->m_Quality, c.want_quality);
-    EXPECT_EQ(recorder->m_Width, c.want_width);
-    EXPECT_FLOAT_EQ(recorder->m_BufferSize, c.want_buffer);
+    recorder->setup(true, c.width, 100, c.fps, c.buffer, c.repeat, c.quality);
+    EXPECT_EQ(recorder->frames_per_second(), c.want_fps);
+    EXPECT_EQ(recorder->repeat(), c.want_repeat);
+    EXPECT_EQ(recorder->quality(), c.want_quality);
+    EXPECT_EQ(recorder->width(), c.want_width);
+    EXPECT_FLOAT_EQ(recorder->buffer_seconds(), c.want_buffer);
   }
-  EXPECT_EQ(recorder->MaxFrameCount(), 2048);  // 8 fps × 256 s
+  EXPECT_EQ(recorder->max_frame_count(), 2048);  // 8 fps × 256 s
 }
 
 TEST_F(RecorderTest, AutoAspectOffTakesTheCaptureTargetSize) {
-  recorder->Setup(false, 100, 100, 8, 1, 0, 20);
-  EXPECT_EQ(recorder->m_Width, 1280);
-  EXPECT_EQ(recorder->m_Height, 720);
+  recorder->setup(false, 100, 100, 8, 1, 0, 20);
+  EXPECT_EQ(recorder->width(), 1280);
+  EXPECT_EQ(recorder->height(), 720);
   set_square(true);
-  recorder->Setup(false, 100, 100, 8, 1, 0, 20);
-  EXPECT_EQ(recorder->m_Width, 720);
-  EXPECT_EQ(recorder->m_Height, 720);
+  recorder->setup(false, 100, 100, 8, 1, 0, 20);
+  EXPECT_EQ(recorder->width(), 720);
+  EXPECT_EQ(recorder->height(), 720);
 }
 
 TEST_F(RecorderTest, SaveWithNothingRecordedIsRefused) {
   LogCapture log;
-  recorder->Setup(false, 640, 360, 8, 1, 0, 20);
-  recorder->Save();
+  recorder->setup(false, 640, 360, 8, 1, 0, 20);
+  recorder->save();
   EXPECT_TRUE(log.contains(LogLevel::Warning, "Nothing to save. Maybe you forgot to start the recorder ?"));
-  EXPECT_EQ(recorder->State(), RecorderState::Paused);
+  EXPECT_EQ(recorder->state(), RecorderState::Paused);
 }
 
 TEST_F(RecorderTest, TheRingKeepsOnlyTheLastFramesAndReusesTheirTextures) {
-  recorder->Setup(false, 640, 360, 8, 0.5f, 0, 20);  // 4 frames
-  ASSERT_EQ(recorder->MaxFrameCount(), 4);
-  recorder->Record();
+  recorder->setup(false, 640, 360, 8, 0.5f, 0, 20);  // 4 frames
+  ASSERT_EQ(recorder->max_frame_count(), 4);
+  recorder->record();
   for (int i = 0; i < 120; ++i) engine.step();  // 4 s: 32 captures
-  EXPECT_EQ(recorder->QueuedFrames(), 4u);
+  EXPECT_EQ(recorder->queued_frames(), 4u);
 }
 
 TEST_F(RecorderTest, CallsDuringPreProcessingAreRefusedAndTheGifIsSavedInTheWorkFolder) {
-  recorder->Setup(false, 640, 360, 8, 1, 0, 20);
-  recorder->Record();
+  recorder->setup(false, 640, 360, 8, 1, 0, 20);
+  recorder->record();
   engine.run(30);
-  ASSERT_GT(recorder->QueuedFrames(), 0u);
+  ASSERT_GT(recorder->queued_frames(), 0u);
   std::string saved;
   int done = 0;
-  recorder->OnPreProcessingDone = [&] { ++done; };
-  recorder->OnFileSaved = [&](int, const std::string& path) { saved = path; };
-  recorder->Save();
-  ASSERT_EQ(recorder->State(), RecorderState::PreProcessing);
+  recorder->on_frames_read = [&] { ++done; };
+  recorder->on_saved = [&](int, const std::string& path) { saved = path; };
+  recorder->save();
+  ASSERT_EQ(recorder->state(), RecorderState::PreProcessing);
   LogCapture log;
-  recorder->Setup(true, 10, 10, 8, 1, 0, 20);
-  recorder->Record();
-  recorder->Pause();
-  recorder->Save();
-  recorder->FlushMemory();
+  recorder->setup(true, 10, 10, 8, 1, 0, 20);
+  recorder->record();
+  recorder->pause();
+  recorder->save();
+  recorder->flush_memory();
   const std::vector<std::string> want = {
       "Attempting to setup the component during the pre-processing step.",
       "Attempting to resume recording during the pre-processing step.",
@@ -101,10 +103,10 @@ TEST_F(RecorderTest, CallsDuringPreProcessingAreRefusedAndTheGifIsSavedInTheWork
       "Attempting to flush memory during the pre-processing step.",
   };
   EXPECT_EQ(log.texts(LogLevel::Warning), want);
-  EXPECT_EQ(recorder->State(), RecorderState::PreProcessing);
-  engine.run_until([&] { return recorder->State() == RecorderState::Paused; }, 100);
+  EXPECT_EQ(recorder->state(), RecorderState::PreProcessing);
+  engine.run_until([&] { return recorder->state() == RecorderState::Paused; }, 100);
   EXPECT_EQ(done, 1);
-  recorder->WaitForWorkers();
+  recorder->wait_for_workers();
   EXPECT_TRUE(saved.empty()) << "the saved notification must wait for the main thread";
   engine.step();  // the main-thread queue hands it over
   ASSERT_FALSE(saved.empty());
@@ -114,35 +116,35 @@ TEST_F(RecorderTest, CallsDuringPreProcessingAreRefusedAndTheGifIsSavedInTheWork
 
 // The capture target shrank after the frames were taken: they cannot be read back at its size.
 TEST_F(RecorderTest, AFailedReadBackEndsTheSaveWithAnErrorAndTheRecorderPaused) {
-  recorder->Setup(false, 640, 360, 8, 1, 0, 20);
-  recorder->Record();
+  recorder->setup(false, 640, 360, 8, 1, 0, 20);
+  recorder->record();
   engine.run(30);
-  ASSERT_GT(recorder->QueuedFrames(), 0u);
-  view->rt = RenderTexture::create(view->rt->width() / 2, view->rt->height() / 2);
+  ASSERT_GT(recorder->queued_frames(), 0u);
+  view->use_half_size(camera);
   bool saved = false;
-  recorder->OnFileSaved = [&](int, const std::string&) { saved = true; };
+  recorder->on_saved = [&](int, const std::string&) { saved = true; };
   LogCapture log;
-  recorder->Save();
-  ASSERT_TRUE(engine.run_until([&] { return recorder->State() == RecorderState::Paused; }, 100))
+  recorder->save();
+  ASSERT_TRUE(engine.run_until([&] { return recorder->state() == RecorderState::Paused; }, 100))
       << "the recorder stayed in PreProcessing";
   const auto errors = log.texts(LogLevel::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("Could not read the recorded frames back for the gif"), std::string::npos) << errors[0];
-  EXPECT_EQ(recorder->QueuedFrames(), 0u);
-  EXPECT_EQ(recorder->RunningWorkers(), 0u);
+  EXPECT_EQ(recorder->queued_frames(), 0u);
+  EXPECT_EQ(recorder->running_workers(), 0u);
   EXPECT_EQ(RenderTexture::active(), nullptr);
-  recorder->WaitForWorkers();
+  recorder->wait_for_workers();
   EXPECT_FALSE(saved);
-  recorder->Record();  // usable again
-  EXPECT_EQ(recorder->State(), RecorderState::Recording);
+  recorder->record();  // usable again
+  EXPECT_EQ(recorder->state(), RecorderState::Recording);
 }
 
 TEST_F(RecorderTest, NotGifCapturesNothing) {
-  recorder->notGif = true;
-  recorder->Setup(false, 640, 360, 8, 1, 0, 20);
-  recorder->Record();
+  recorder->set_capture_disabled(true);
+  recorder->setup(false, 640, 360, 8, 1, 0, 20);
+  recorder->record();
   engine.run(30);
-  EXPECT_EQ(recorder->QueuedFrames(), 0u);
+  EXPECT_EQ(recorder->queued_frames(), 0u);
 }
 
 TEST(RecorderThreadsTest, AutomaticCountGivesEachHelperItsShareOfFrames) {
@@ -152,7 +154,7 @@ TEST(RecorderThreadsTest, AutomaticCountGivesEachHelperItsShareOfFrames) {
     int threads;  // before the cap of one thread per core
   } cases[] = {{0, 1}, {1, 1}, {31, 1}, {32, 2}, {80, 5}, {2048, 128}};
   for (const auto& c : cases)
-    EXPECT_EQ(Recorder::AutomaticWorkerThreads(c.frames), std::min(c.threads, cores)) << c.frames << " frames";
+    EXPECT_EQ(Recorder::automatic_worker_threads(c.frames), std::min(c.threads, cores)) << c.frames << " frames";
 }
 
 }  // namespace

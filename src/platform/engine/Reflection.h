@@ -4,10 +4,11 @@
 // the scene loader sets fields from JSON, the animator keys them, graph actions call operations,
 // the Java bridge delivers messages.
 //
-//   ComponentRegistry::instance().add<Record>("Record")
-//       .field("width", &Record::width)
-//       .field("quality", &Recorder::m_Quality, FieldOptions{.min = 1, .max = 100})
-//       .op("getCap", &Record::getCap);
+//   ComponentRegistry::instance().add<Recorder>("Recorder")
+//       .field("m_Quality", &Recorder::quality_, FieldOptions{.min = 1, .max = 100})
+//       .op("Record", &Recorder::record);
+//   ComponentRegistry::instance().add<myView, CaptureTarget>("myView")   // extends a registered class:
+//       .op("convertVidToGif", &myView::convert_video_to_gif);         // only what it adds
 //
 // Field and parameter kinds come from ValueTraits<T>. An operation that returns a Routine starts
 // it on the object it was called on (start_owned_routine). Unknown names, wrong kinds and wrong
@@ -233,6 +234,7 @@ struct ClassInfo {
   std::type_index type = typeid(void);
   std::function<std::unique_ptr<Base>()> create;  // empty for abstract classes
   std::function<bool(const Base&)> is_instance;
+  std::string parent;  // the registered class it extends, or empty
   std::vector<FieldInfo<Base>> fields;
   std::vector<OperationInfo<Base>> operations;
 
@@ -311,6 +313,7 @@ template <class T, class Base>
 class ClassBuilder {
  public:
   explicit ClassBuilder(ClassInfo<Base>& info) : info_(info) {}
+  const std::string& class_name() const { return info_.name; }
 
   template <class C, class M>
   ClassBuilder& field(std::string name, M C::*member, FieldOptions options = {}) {
@@ -417,6 +420,29 @@ class ClassRegistry {
     classes_[name] = std::move(info);
     return ClassBuilder<T, Base>(ref);
   }
+  // A class that extends the registered class `Parent`: it starts with the parent's fields and
+  // operations (under the same names) and registers only what it adds or changes. The parent must
+  // be registered first.
+  template <class T, class Parent>
+  ClassBuilder<T, Base> add(std::string name) {
+    static_assert(std::is_base_of_v<Parent, T>, "the class must derive from the parent it names");
+    const ClassInfo<Base>* parent = find(typeid(Parent));
+    if (!parent)
+      throw std::logic_error("register " + detail::demangle(typeid(Parent)) + " before " + name +
+                             ", which extends it");
+    // Copied before `add` may move the table around.
+    std::vector<FieldInfo<Base>> fields = parent->fields;
+    std::vector<OperationInfo<Base>> operations = parent->operations;
+    std::string parent_name = parent->name;
+    ClassBuilder<T, Base> builder = add<T>(std::move(name));
+    ClassInfo<Base>& info = *classes_.at(builder.class_name());
+    info.parent = std::move(parent_name);
+    for (auto& f : fields)
+      if (!info.find_field(f.name)) info.fields.push_back(std::move(f));
+    for (auto& o : operations)
+      if (!info.find_operation(o.name)) info.operations.push_back(std::move(o));
+    return builder;
+  }
 
   const ClassInfo<Base>* find(std::string_view name) const {
     auto it = classes_.find(std::string(name));
@@ -460,6 +486,10 @@ class ComponentRegistry : public ClassRegistry<Component> {
     auto b = ClassRegistry<Component>::add<T>(std::move(name));
     b.property("enabled", &Component::enabled, &Component::set_enabled);
     return b;
+  }
+  template <class T, class Parent>
+  ClassBuilder<T, Component> add(std::string name) {
+    return ClassRegistry<Component>::add<T, Parent>(std::move(name));
   }
 };
 

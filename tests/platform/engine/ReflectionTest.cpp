@@ -26,6 +26,11 @@ struct Widget : Component {
   }
 };
 
+// Registers only what it adds to Widget.
+struct FancyWidget : Widget {
+  bool shiny = false;
+};
+
 struct ReflectionTest : ::testing::Test {
   static void SetUpTestSuite() {
     ComponentRegistry::instance().add<Target>("Target");
@@ -40,6 +45,7 @@ struct ReflectionTest : ::testing::Test {
         .op("add", &Widget::add)
         .op("rename", &Widget::rename)
         .op("tick", &Widget::tick);
+    ComponentRegistry::instance().add<FancyWidget, Widget>("FancyWidget").field("shiny", &FancyWidget::shiny);
   }
   Engine engine;
   GameObject& object = engine.create_object("W");
@@ -111,6 +117,22 @@ TEST_F(ReflectionTest, BadNamesKindsCountsAndRangesGiveClearErrors) {
     }
   }
   EXPECT_EQ(w.quality, 10);
+}
+
+TEST_F(ReflectionTest, ADerivedClassHasItsParentsFieldsAndOperationsAndRegistersOnlyItsOwn) {
+  auto& fancy = static_cast<FancyWidget&>(object.add_component("FancyWidget"));
+  set_field(fancy, "count", 4);
+  set_field(fancy, "shiny", true);
+  set_field(fancy, "enabled", false);
+  EXPECT_EQ(fancy.count, 4);
+  EXPECT_TRUE(fancy.shiny);
+  EXPECT_FALSE(fancy.enabled());
+  EXPECT_THROW(set_field(fancy, "quality", 0), ReflectionError);  // the parent's limits come along
+  const Value args[] = {Value(1), Value(1.0f)};
+  EXPECT_EQ(call_operation(fancy, "add", args), Value(2));
+  const ComponentClass& info = ComponentRegistry::instance().require("FancyWidget");
+  EXPECT_EQ(info.parent, "Widget");
+  EXPECT_THROW(set_field(w, "shiny", true), ReflectionError);  // the parent does not gain it
 }
 
 }  // namespace
