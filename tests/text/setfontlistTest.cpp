@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/render/RenderServices.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/ui/UiServices.h"
 #include "text/TextTestSupport.h"
 
 namespace gr {
@@ -160,6 +162,29 @@ TEST(BundleFontsInScenes, AFontFieldNamesABundleFontAsBundleSlashAsset) {
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("fonts (7)"), std::string::npos) << e.what();
   }
+}
+
+}  // namespace
+}  // namespace gr
+
+namespace gr {
+namespace {
+
+TEST(FontCatalogueScene, TheGraphPutsTheFourthCatalogueFontOnTheItemAndAlignsTheNote) {
+  testing::TextWorld world;
+  Engine& engine = world.engine;
+  engine.service<StreamingAssets>() = StreamingAssets(StreamingAssets::built_in());
+  RenderServices::install(engine);
+  UiServices::install(engine);
+  LogCapture log;
+  SceneLoader::load_file(engine, std::filesystem::path(GLYPHREEL_SOURCE_DIR) / "scenes" / "font-catalogue.json");
+  engine.run(5);
+  Text* label = engine.find_object("Canvas/Item/Label")->get_component<Text>();
+  Text* note = engine.find_object("Canvas/Note")->get_component<Text>();
+  ASSERT_TRUE(label->font);
+  EXPECT_EQ(label->font->name, "fonts (4)");
+  EXPECT_EQ(note->alignment, TextAnchor::MiddleRight);
+  EXPECT_EQ(log.count(LogLevel::Error), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "platform/bundle/AssetBundleWriter.h"
 
+#include "platform/engine/PublishFile.h"
+
 #include <zip.h>
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 
@@ -14,30 +17,53 @@ Result<void> write_asset_bundle(const std::filesystem::path& file, const std::ve
     if (!seen.insert(e.name).second)
       return Result<void>::failure("the bundle " + file.string() + " would hold \"" + e.name + "\" twice");
   }
-  // libzip writes the archive to a temporary file beside `file` and renames it on close.
-  int err = 0;
-  zip_t* zip = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  // The archive is made in memory, then published: a temporary beside `file`, renamed into place.
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* zip = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
   if (!zip) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, err);
-    std::string message = "cannot create the bundle " + file.string() + ": " + zip_error_strerror(&error);
+    std::string message = "cannot make the bundle " + file.string() + ": " + zip_error_strerror(&error);
     zip_error_fini(&error);
+    if (buffer) zip_source_free(buffer);
     return Result<void>::failure(std::move(message));
   }
+  zip_error_fini(&error);
+  zip_source_keep(buffer);  // the archive's bytes are read from it after closing
   for (const BundleEntry& e : entries) {
     zip_source_t* source = zip_source_buffer(zip, e.bytes.data(), e.bytes.size(), 0);
     if (!source || zip_file_add(zip, e.name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
       std::string message = "cannot add \"" + e.name + "\" to the bundle " + file.string() + ": " + zip_strerror(zip);
       if (source) zip_source_free(source);
       zip_discard(zip);
+      zip_source_free(buffer);
       return Result<void>::failure(std::move(message));
     }
   }
   if (zip_close(zip) != 0) {
-    std::string message = "cannot write the bundle " + file.string() + ": " + zip_strerror(zip);
+    std::string message = "cannot make the bundle " + file.string() + ": " + zip_strerror(zip);
     zip_discard(zip);
+    zip_source_free(buffer);
     return Result<void>::failure(std::move(message));
   }
+  std::vector<std::uint8_t> bytes;
+  if (zip_source_open(buffer) == 0) {
+    zip_source_seek(buffer, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(buffer);
+    zip_source_seek(buffer, 0, SEEK_SET);
+    bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    const zip_int64_t got = bytes.empty() ? 0 : zip_source_read(buffer, bytes.data(), bytes.size());
+    zip_source_close(buffer);
+    if (got != static_cast<zip_int64_t>(bytes.size())) bytes.clear();
+  }
+  zip_source_free(buffer);
+  if (bytes.empty()) return Result<void>::failure("cannot make the bundle " + file.string() + ": the archive came out empty");
+
+  auto temp = PublishTemporary::beside(file);
+  if (!temp) return temp.take_error();
+  if (auto written = temp.value().write_all(bytes); !written) return written.take_error();
+  auto published = publish_file(temp.value(), file, PublishMode::Replace);
+  if (!published) return published.take_error();
   return Result<void>::success();
 }
 

@@ -3,8 +3,10 @@
 // ("fonts (1).ttf", "licences/DejaVu.txt"). The build uses it to pack the font bundle from the
 // installed font packages; tests use it to make bundles of their own.
 //
-// The archive is written under a temporary name in the same folder and renamed into place when
-// complete, so a failed write leaves any earlier bundle of that name as it was.
+// The archive is made in memory and published (publish_file: a temporary in the same folder,
+// renamed over any earlier bundle of that name when complete), so a failed write leaves the
+// earlier bundle as it was. A bundle without entries cannot be written (zip has no empty form
+// here).
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -12,6 +12,7 @@
 #include "platform/graph/actions/CallOperation.h"
 #include "platform/graph/actions/CompareStrings.h"
 #include "platform/graph/actions/CopyVariable.h"
+#include "platform/graph/actions/GetArrayItem.h"
 #include "platform/graph/actions/NextFrame.h"
 #include "platform/graph/actions/SendEvent.h"
 #include "platform/graph/actions/SetActive.h"
@@ -40,6 +41,10 @@ void register_standard_actions() {
   r.add<CopyVariable>("CopyVariable")
       .param("from", &CopyVariable::from)
       .param("to", &CopyVariable::to, {.output = true});
+  r.add<GetArrayItem>("GetArrayItem")
+      .param("array", &GetArrayItem::array)
+      .param("index", &GetArrayItem::index)
+      .param("store", &GetArrayItem::store, {.output = true});
   r.add<TestBool>("TestBool")
       .param("value", &TestBool::value)
       .param("isTrue", &TestBool::isTrue)
