@@ -42,9 +42,16 @@ const std::vector<Command>& commands() {
 // The settings a user may set, one line each (their values are never printed).
 const std::vector<std::pair<std::string, std::string>>& settings_help() {
   static const std::vector<std::pair<std::string, std::string>> table = {
+      {"ad_unit_interstitial", "the ad network's interstitial unit id (default: the network's test unit)"},
+      {"ad_unit_native", "the ad network's native-banner unit id (default: the network's test unit)"},
+      {"ads_fill", "\"fill\" (default) or \"no_fill\": whether the house-ad SDK has an ad to give"},
+      {"imgur_api_host", "the image host's API address for GIF uploads (default https://api.imgur.com)"},
+      {"imgur_client_id", "the image host's client id, sent in each upload's Authorization header; no default"},
+      {"installed_packages", "comma-separated package ids the package manager reports as installed"},
       {"library_base_url",
        "the library server's base address (http, https or file); default: the archive in assets/library"},
       {"library_sha256", "the library archive's expected SHA-256 (hex); default: the shipped archive's digest"},
+      {"net_trace", "\"1\": web transfers write their own trace to the log (credentials hidden)"},
       {"opener", "the program that opens files for view intents and the settings page (default xdg-open; \"\": none)"},
       {"storage", "the shared-storage root (as --storage)"},
   };
