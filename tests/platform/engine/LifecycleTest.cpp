@@ -51,6 +51,36 @@ TEST(Lifecycle, CallbacksComeInTheDocumentedOrder) {
   EXPECT_EQ(log, want);
 }
 
+// Adds a journalled component to a new object from its own start().
+struct StartSpawner : Journal {
+  std::vector<std::string>* spawned_log = nullptr;
+  void start() override {
+    Journal::start();
+    auto& made = engine().create_object("Spawned").add_component<Journal>();
+    made.out = spawned_log;
+    made.tag = "s";
+    made.note("created");
+  }
+};
+
+// A component created in another's start() wakes at once but waits for the next frame's start
+// phase; it gets no update (nor late update) before its own start.
+TEST(Lifecycle, AComponentCreatedInAnothersStartIsNotUpdatedBeforeItsOwnStart) {
+  std::vector<std::string> log, spawned;
+  Engine engine;
+  auto& obj = engine.create_object("A");
+  obj.set_active(false);
+  auto& spawner = obj.add_component<StartSpawner>();
+  spawner.out = &log;
+  spawner.tag = "a";
+  spawner.spawned_log = &spawned;
+  obj.set_active(true);
+  engine.step();
+  engine.step();
+  const std::vector<std::string> want = {"s:created@0", "s:start@1", "s:update@1", "s:late@1"};
+  EXPECT_EQ(spawned, want);
+}
+
 TEST(Lifecycle, InactiveObjectsNeitherAwakeNorUpdateAndDisabledComponentsDoNotUpdate) {
   std::vector<std::string> log;  // outlives the engine, which still reports on_disable/on_destroy
   Engine engine;

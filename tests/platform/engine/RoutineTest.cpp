@@ -57,6 +57,22 @@ TEST_F(RoutineWaits, ATwoSecondWaitEndsAfterSixtyFrames) {
   EXPECT_EQ(ended - started, 60);
 }
 
+// Thirty steps of 1/30 s add up to a little less than 1 in floating point; the wait still ends
+// after exactly 30 frames, not 31.
+TEST_F(RoutineWaits, AOneSecondWaitEndsAfterExactlyThirtyFrames) {
+  bool done = false;
+  const auto started = engine.time().frame_count;
+  std::int64_t ended = -1;
+  host.start_routine([](bool& d, Engine& e, std::int64_t& at) -> Routine {
+    co_await seconds(1);
+    at = e.time().frame_count;
+    d = true;
+  }(done, engine, ended));
+  engine.run(40);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(ended - started, 30);
+}
+
 TEST_F(RoutineWaits, EngineTimeWaitStandsStillAtScaleZeroWhileRealTimeWaitRunsOn) {
   bool scaled = false, real = false;
   host.start_routine([](bool& d) -> Routine { co_await seconds(1); d = true; }(scaled));

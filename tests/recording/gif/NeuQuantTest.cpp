@@ -140,5 +140,31 @@ TEST(NeuQuant, FastPathEqualsPlainAlgorithm) {
   }
 }
 
+// The palette NeuQuant learns from one small frame, pinned byte for byte: a change to the learning
+// (biases, radius, alpha, the unbiasing or the index) shows here even where the fast path and the
+// plain one change alike.
+TEST(NeuQuant, ThePaletteOfOneSmallFrameIsPinned) {
+  const GifFrame frame = test::TextClipFrame(22, 22, 9);
+  const auto rgb = TopDownRgb(frame);
+  NeuQuant quant(rgb.data(), rgb.size(), 10, NeuQuant::Contest::Plain);
+  const NeuQuant::ColourMap palette = quant.Process();
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (std::uint8_t byte : palette) {
+    hex += kHex[byte >> 4];
+    hex += kHex[byte & 15];
+  }
+  // 16 neurons (48 bytes) a line; the neurons no colour reached keep their starting grey.
+  EXPECT_EQ(hex,
+            "394b88394b88394b88394b88394b88394a88394788394388393e88393688393388393288392f89392e88392c89392b89"
+            "3929883927883926883e2b884f39885c45885f48889b49885648884b4888494788483f884935884f33885336885d3888"
+            "6038886036885d2d885c24885e1d88931c889a23889d37886141745252525454545656565858585a5a5a5c5c5c5e5e5e"
+            "6060606262626464646666666868686a6a6a6c6c6c6e6e6e7070707272727474747676767878787a7a7a7c7c7c7e7e7e"
+            "8080808282828484848686868888888a8a8a8c8c8c8e8e8e9090909292929494949696969898989a9a9a9c9c9c9e9e9e"
+            "a0a0a0a2a2a2a4a4a4a6a6a6a8a8a8aaaaaaacacacaeaeaeb0b0b0b2b2b2b4b4b4b6b6b6b8b8b8babababcbcbcbebebe"
+            "c0c0c0c2c2c2c4c4c4c6c6c6c8c8c8cacacacccccccececed0d0d0d2d2d2d4d4d4d6d6d6d8d8d8dadadadcdcdcdedede"
+            "e0e0e0e2e2e2e4e4e4e6e6e6e8e8e8eaeaeaf1edb0f4ef97f6f090f6f099f6f2b5f6f6f6f8f8f8fafafafcfcfcfefefe");
+}
+
 }  // namespace
 }  // namespace gr
