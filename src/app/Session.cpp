@@ -22,6 +22,7 @@
 #include "platform/services/AppConfig.h"
 #include "platform/engine/PublishFile.h"
 #include "platform/services/DesktopPlatform.h"
+#include "platform/services/GalleryPicker.h"
 #include "platform/services/Storage.h"
 #include "platform/services/ObjectPool.h"
 #include "platform/ui/InputScript.h"
@@ -42,6 +43,11 @@ bool parse_session_option(const std::vector<std::string>& args, std::size_t& i, 
   if (a == "--input") {
     if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError("--input needs a file of scripted events");
     options.input = args[++i];
+    return true;
+  }
+  if (a == "--pick") {
+    if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError("--pick needs the file the gallery picker returns");
+    options.pick = args[++i];
     return true;
   }
   if (a == "--storage") {
@@ -101,6 +107,9 @@ Session::Session(const SessionOptions& options) : options_(options) {
   install_animation_system(*engine_);
   engine_->install_service(std::make_unique<ObjectPool>(*engine_));
   engine_->install_service(std::make_unique<ResourceFolders>(data_root() / "assets"));
+  GalleryPicker& gallery =
+      engine_->install_service(std::make_unique<GalleryPicker>(*engine_, engine_->service<Storage>().root()));
+  if (!options.pick.empty()) gallery.set_default_pick(std::filesystem::absolute(options.pick).string());
   engine_->install_service(std::make_unique<AdSdk>(
       *engine_, ad_sdk_settings(engine_->service<AppConfig>(), data_root() / "assets" / "ads")));
 }

@@ -18,6 +18,7 @@ struct SessionOptions {
   std::filesystem::path storage;    // shared-storage root; empty: the default
   bool verbose = false;             // info lines of the log on stderr
   std::filesystem::path input;      // scripted pointer and text events to replay; empty: none
+  std::filesystem::path pick;       // the file the gallery picker returns; empty: the user cancels
 };
 
 // Consumes a session option at args[i] (advancing i past its value); false when args[i] is not one.

@@ -1,5 +1,7 @@
 // Registration of the media side's components with the reflection table.
 #include "board/getlistFile.h"
+#include "media/GetImageFromGallery.h"
+#include "media/WWWSprite.h"
 #include "media/creatThumb.h"
 #include "media/getThumbnailGif.h"
 #include "media/myView.h"
@@ -40,6 +42,23 @@ void register_media_types() {
       .field("progress", &creatThumb::succeeded)
       .op("startGetThumb", &creatThumb::start_get_thumb)
       .op("pickMethod", &creatThumb::pick_method);
+  ActionRegistry::instance()
+      .add<GetImageFromGallery>("GetImageFromGallery")
+      .param("LoadedTexture", &GetImageFromGallery::LoadedTexture)
+      .param("pickedAudio", &GetImageFromGallery::pickedAudio)
+      .param("loaded", &GetImageFromGallery::loaded)
+      .param("failed", &GetImageFromGallery::failed)
+      .param("isAudio", &GetImageFromGallery::isAudio);
+  ActionRegistry::instance()
+      .add<WWWSprite>("WWWSprite")
+      .param("url", &WWWSprite::url)
+      .param("pivot", &WWWSprite::pivot)
+      .param("pixelsToUnit", &WWWSprite::pixelsToUnit)
+      .param("storeSprite", &WWWSprite::storeSprite)
+      .param("errorString", &WWWSprite::errorString)
+      .param("progress", &WWWSprite::progress)
+      .param("isDone", &WWWSprite::isDone)
+      .param("isError", &WWWSprite::isError);
   ActionRegistry::instance()
       .add<getThumbnailGif>("getThumbnailGif")
       .param("inputUrl", &getThumbnailGif::inputUrl)

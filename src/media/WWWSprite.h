@@ -1,0 +1,39 @@
+#pragma once
+// Graph action `WWWSprite`: downloads a picture and hands it to the graph as a sprite.
+//
+// An empty `url` finishes at once without an event. Otherwise the texture download runs (the
+// reply decoded off the main thread): a transfer that failed puts its error text in
+// `errorString`, fires `isError` and finishes; a reply that is a picture becomes, a frame later,
+// a sprite over the whole texture with its pivot at the bottom-left corner and the default pixels
+// per unit, stored in `storeSprite`, and `isDone` fires; a reply that is no picture sets
+// `errorString` to "Data is not a Texture" and fires `isError`. The request is let go on every
+// way out. `pivot`, `pixelsToUnit` and `progress` are declared for the graphs and not used.
+//
+// Parameters: url (string), pivot (vector2), pixelsToUnit (int, 1), storeSprite (engine object),
+// errorString (string), progress (float), isDone, isError (events).
+#include "platform/graph/Action.h"
+#include "platform/graph/Param.h"
+#include "platform/net/TextureDownload.h"
+
+namespace gr {
+
+class WWWSprite : public Action {
+ public:
+  StringParam url;
+  Vec2Param pivot;
+  IntParam pixelsToUnit;
+  AssetParam storeSprite;
+  StringParam errorString;
+  FloatParam progress;
+  EventParam isDone;
+  EventParam isError;
+
+  void reset() override;
+  void on_enter() override;
+
+ private:
+  Routine load();
+  TextureDownload download_;  // the request in flight
+};
+
+}  // namespace gr

@@ -1,0 +1,37 @@
+#include "platform/net/TextureDownload.h"
+
+#include "platform/engine/BackgroundJob.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/WebClient.h"
+#include "platform/render/ImageCodec.h"
+
+namespace gr {
+
+Routine download_texture(WebClient& client, std::string url, TextureDownload& into) {
+  into = TextureDownload{};
+  into.request = client.send(HttpRequest::get(url));
+  auto arrived = [&into] { return into.request.done(); };
+  co_await until(arrived);
+  if (into.request.transport_failed()) {
+    into.error = into.request.error();
+    into.done = true;
+    co_return;
+  }
+  // The body is copied for the decoding thread, which owns it from here on.
+  auto decode = [body = into.request.body()] {
+    return ImageCodec::decode({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()}, "the downloaded picture");
+  };
+  DecodedPicture picture = co_await background("texture-decode", decode);
+  if (picture.ok()) {
+    auto texture = Texture2D::create(picture.bitmap.width(), picture.bitmap.height());
+    texture->wrap_mode = WrapMode::Clamp;
+    texture->pixels() = std::move(picture.bitmap);
+    texture->apply();
+    into.texture = std::move(texture);
+  } else {
+    into.decode_error = picture.error;
+  }
+  into.done = true;
+}
+
+}  // namespace gr
