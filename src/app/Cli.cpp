@@ -54,6 +54,7 @@ const std::vector<std::pair<std::string, std::string>>& settings_help() {
       {"net_trace", "\"1\": web transfers write their own trace to the log (credentials hidden)"},
       {"opener", "the program that opens files for view intents and the settings page (default xdg-open; \"\": none)"},
       {"storage", "the shared-storage root (as --storage)"},
+      {"streaming_assets", "the streaming-assets folder holding the font bundle (default: the build's own)"},
   };
   return table;
 }
