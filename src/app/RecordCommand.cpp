@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -12,12 +13,15 @@
 #include "app/Commands.h"
 #include "app/Session.h"
 #include "board/BoardNames.h"
+#include "platform/engine/BackgroundJobs.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FramePacer.h"
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
+#include "platform/render/Screen.h"
 #include "platform/services/SafeFileCopy.h"
 #include "platform/engine/StopSignals.h"
+#include "recording/CaptureTarget.h"
 #include "recording/Record.h"
 #include "recording/Recorder.h"
 
@@ -27,6 +31,9 @@ namespace {
 // A day of engine time: far beyond any clip, and small enough that the frame bound below stays a
 // number (a huge limit used to overflow it and end the run at once).
 constexpr double kMaxSeconds = 86400;
+// How long the save after the capture may take, in wall time: far beyond any clip's encoding, so
+// that only a save that hangs ends the run.
+constexpr double kMaxSaveSeconds = 3600;
 
 struct RecordOptions {
   std::string scene = "demo.json";
@@ -84,6 +91,8 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   if (!o.output.empty()) session.checked_output_target(copy_target("recording", o.output), "-o");
   Engine& engine = session.engine();
   Board& board = engine.service<Board>();
+  // Nobody sees the screen of a headless recording: only the capture is drawn.
+  engine.service<Screen>().set_watched(false);
   // The run-time switches the graphs read: the mode and the output shape.
   bool created = false;
   board.variables().define_or_keep(std::string(board_names::kSquare), VariableKind::Bool, VariableKind::Variant, created)->set(o.square);
@@ -108,15 +117,43 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   const double limit = o.max_seconds;
   const std::int64_t max_frames = static_cast<std::int64_t>(limit * 1000);  // engine time bounds it first
   bool finished = false;
+  // The scene's own part ends when the capture stops (the capture target's stopNow): --max-seconds
+  // bounds that in engine time. What follows is the save (GIF frames read back, encoded, the MP4
+  // finished), bounded in wall time instead: engine time runs on while it waits, so a save that is
+  // slow on this machine would otherwise fail a recording that is complete.
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> save_started;
+  double scene_seconds = 0;
+  const auto capture_stopped = [&] {
+    const CaptureTarget* target = engine.find_first_of_type<CaptureTarget>(true);
+    return target && target->stopNow;
+  };
+  // While only background threads work (the encoder, the MP4 finish), a frame has nothing to do:
+  // the loop sleeps until one of them posts its result or a frame's time has passed, instead of
+  // spinning (and, on one core, starving the encoder).
+  const auto only_background_work = [&] {
+    bool working = engine.background_jobs().running() > 0;
+    for (const Recorder* recorder : engine.find_all_of_type<Recorder>(true)) {
+      if (recorder->State() == RecorderState::PreProcessing) return false;
+      if (recorder->RunningWorkers() > 0) working = true;
+    }
+    return working;
+  };
   // On the wall clock, frames come at the recording's 30 a second, as on a display; headless
   // fixed-step runs go as fast as the CPU allows.
   FramePacer pacer(30);
-  for (std::int64_t frame = 0; frame < max_frames; ++frame) {
+  for (std::int64_t frame = 0;; ++frame) {
     if (!finished_event.empty()) {
       finished = true;
       break;
     }
-    if (engine.time().time >= limit) break;
+    if (!save_started && capture_stopped()) {
+      save_started = Clock::now();
+      scene_seconds = engine.time().time;
+    }
+    if (!save_started && (engine.time().time >= limit || frame >= max_frames)) break;
+    if (save_started && std::chrono::duration<double>(Clock::now() - *save_started).count() > kMaxSaveSeconds) break;
+    if (save_started && !o.session.realtime && only_background_work()) engine.wait_for_posted(1.0 / 30);
     engine.step();
     if (o.session.realtime) pacer.wait();
     if (const int signal = signals.received()) {
@@ -140,6 +177,12 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
     }
   }
   progress.done();
+  if (!finished && save_started) {
+    std::ostringstream seconds;
+    seconds << scene_seconds;
+    throw std::runtime_error("the recording ended at " + seconds.str() + " s of engine time, but its file was not saved within " +
+                             std::to_string(static_cast<int>(kMaxSaveSeconds)) + " s; see the log above");
+  }
   if (!finished) {
     std::ostringstream seconds;
     seconds << limit;

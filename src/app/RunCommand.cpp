@@ -6,6 +6,7 @@
 #include "app/Session.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/render/Screen.h"
 
 namespace gr::app {
 
@@ -43,7 +44,16 @@ int run_scene_command(const std::vector<std::string>& args, CommandIo io) {
   // the snapshot is written) so the picture shows what went wrong.
   LogCapture log;
   session.load_scene(scene);
-  session.engine().run(frames);
+  // Headless, the screen is drawn only for a frame whose picture is read: the last, for a snapshot.
+  Screen& screen = session.engine().service<Screen>();
+  screen.set_watched(false);
+  if (!snapshot.empty() && frames > 0) {
+    session.engine().run(frames - 1);
+    screen.set_watched(true);
+    if (!session.engine().quit_requested()) session.engine().run(1);
+  } else {
+    session.engine().run(frames);
+  }
   if (!snapshot.empty()) {
     session.save_snapshot(snapshot);
     io.out << snapshot << "\n";

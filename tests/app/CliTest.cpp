@@ -233,6 +233,16 @@ TEST(Cli, RecordFailsClearlyWhenTheSceneNeverFinishesOrLacksWhatRecordNeeds) {
   EXPECT_NE(b.err.find("reference is not set"), std::string::npos) << b.err;
 }
 
+// --max-seconds bounds the scene's own time (the demo's capture stops at about 6.2 s); the save
+// after it (48 frames read back one a frame, then encoded) used to count against it too, so the
+// run failed, or not, by the machine's speed while the complete GIF stood in the work folder.
+TEST(Cli, RecordTimeLimitBoundsTheSceneNotTheSave) {
+  gr::testing::TempFolder dir;
+  const CliRun r = cli({"record", "demo.json", "--gif", "--max-seconds", "6.5", "--storage", dir.str() + "/storage"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(last_line(r.out))) << r.out;
+}
+
 TEST(Cli, RecordPrintsThePathLastAndCopiesWithDashO) {
   gr::testing::TempFolder dir;
   const std::string copy = dir.str() + "/clip.gif";

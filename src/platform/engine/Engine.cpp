@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cxxabi.h>
 
 #include "platform/engine/BackgroundJobs.h"
@@ -454,8 +455,17 @@ bool Engine::is_running(RoutineId id) const {
 // ---- queue and destroys ------------------------------------------------------------------------
 
 void Engine::post(std::function<void()> task) {
-  std::lock_guard lock(queue_mutex_);
-  queue_.push_back(std::move(task));
+  {
+    std::lock_guard lock(queue_mutex_);
+    queue_.push_back(std::move(task));
+  }
+  queue_posted_.notify_all();
+}
+
+bool Engine::wait_for_posted(double seconds) {
+  std::unique_lock lock(queue_mutex_);
+  const auto wait = std::chrono::duration<double>(std::max(0.0, seconds));
+  return queue_posted_.wait_for(lock, wait, [this] { return !queue_.empty(); });
 }
 
 void Engine::post_for(ComponentRef owner, std::function<void()> task) {

@@ -18,6 +18,7 @@
 // Only one engine lives at a time (handles resolve through it); it is not thread-safe except for
 // `post`. Every callback, routine step, system and queued task runs inside an error guard: an
 // exception is logged at error level with who raised it, and the frame goes on.
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -139,6 +140,10 @@ class Engine {
   void post_for(ComponentRef owner, std::function<void()> task);
   // The threads of background jobs (routines await them with `background`, BackgroundJob.h).
   BackgroundJobs& background_jobs() { return *jobs_; }
+  // Blocks the main thread until a task is posted (true, also when one is already waiting) or
+  // `seconds` of wall time have passed (false). For a headless loop whose frames have nothing to
+  // do but wait for background work: it sleeps instead of stepping as fast as the CPU allows.
+  bool wait_for_posted(double seconds);
 
   // ---- services ------------------------------------------------------------------------------
   // Platform layers install one object per type (the screen, the state board, ...). Services are
@@ -239,6 +244,7 @@ class Engine {
   std::map<std::uint64_t, std::unique_ptr<RoutineState>> routines_;
 
   std::mutex queue_mutex_;
+  std::condition_variable queue_posted_;
   std::vector<std::function<void()>> queue_;
 
   std::unordered_map<std::type_index, std::size_t> services_;

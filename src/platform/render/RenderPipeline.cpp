@@ -13,6 +13,16 @@
 
 namespace gr {
 
+namespace {
+
+bool has_other_components(const Camera& camera) {
+  for (const auto& c : camera.game_object().components())
+    if (c.get() != &camera && c->is_active_and_enabled()) return true;
+  return false;
+}
+
+}  // namespace
+
 RenderPipeline::RenderPipeline(Engine& engine) : engine_(engine) {}
 
 void RenderPipeline::add_layer(RenderLayer& layer) {
@@ -25,16 +35,25 @@ void RenderPipeline::render_frame() {
   std::vector<Camera*> cameras = engine_.find_all_of_type<Camera>();
   std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   Screen& screen = engine_.service<Screen>();
+  if (!screen.watched()) {
+    // Nobody looks at the screen: only cameras that draw into a texture, or whose picture a
+    // component on their object takes (a recorder's hook), are worth their render.
+    std::erase_if(cameras, [](const Camera* c) { return !c->targetTexture && !has_other_components(*c); });
+  }
   const bool screen_cleared = std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) {
     return !c->targetTexture && c->clearFlags == CameraClearFlags::SolidColor;
   });
-  if (!screen_cleared) clear_screen(screen);
+  // A hooked camera that draws to the unwatched screen sees it cleared as always.
+  const bool screen_drawn =
+      screen.watched() || std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture; });
+  if (!screen_cleared && screen_drawn) clear_screen(screen);
   for (Camera* c : cameras) {
     const Ref<Camera> ref(c);
     engine_.guarded(c->describe(), [&] {
       if (Camera* live = ref.get()) render_camera(*live, nullptr);
     });
   }
+  if (!screen.watched()) return;
   for (RenderLayer* layer : std::vector<RenderLayer*>(layers_))
     engine_.guarded("render overlay", [&] { layer->draw_overlay(*screen.framebuffer()); });
 }

@@ -33,6 +33,14 @@ class Screen {
 
   const RenderTexturePtr& framebuffer() const { return framebuffer_; }
 
+  // Whether anything looks at the screen (the default: yes). A headless run that shows it to
+  // nobody turns this off, and the frames skip drawing it: the overlay canvases and the cameras
+  // that draw only to the screen. A camera whose object has components of its own (a recorder's
+  // hook reads what it renders) still renders. Turn it on again before a frame whose picture is
+  // read (a snapshot); the framebuffer keeps whatever was drawn last until then.
+  void set_watched(bool watched) { watched_ = watched; }
+  bool watched() const { return watched_; }
+
   // Writes what the screen shows as a PNG (temporary name, then renamed into place).
   void save_png(const std::filesystem::path& file) const;
 
@@ -40,6 +48,7 @@ class Screen {
   RenderTexturePtr framebuffer_;
   float dpi_ = kDefaultDpi;
   bool full_screen_ = true;
+  bool watched_ = true;
 };
 
 }  // namespace gr

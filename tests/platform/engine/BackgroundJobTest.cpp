@@ -137,5 +137,34 @@ TEST_F(BackgroundJobTest, PostForRunsOnlyWhileTheOwnerIsThere) {
   EXPECT_EQ(ran, 1);
 }
 
+// A loop that only waits for a job sleeps until the job posts its result (or a frame's time has
+// passed) instead of stepping frames as fast as the CPU allows.
+TEST_F(BackgroundJobTest, WaitingForPostedWorkSleepsUntilAJobPostsOrTheTimeIsUp) {
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  EXPECT_FALSE(engine.wait_for_posted(0.05));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(45));
+
+  std::atomic<bool> done{false};
+  engine.background_jobs().start("slow", [this, &done] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    engine.post([&done] { done = true; });
+  });
+  start = Clock::now();
+  int frames = 0;
+  while (!done && Clock::now() - start < std::chrono::seconds(10)) {
+    engine.wait_for_posted(1.0 / 30);
+    engine.step();
+    ++frames;
+  }
+  EXPECT_TRUE(done);
+  EXPECT_LE(frames, 20) << "about one frame a 1/30 s while waiting, not thousands";
+  engine.post([] {});
+  start = Clock::now();
+  EXPECT_TRUE(engine.wait_for_posted(5)) << "a task already waiting ends the wait at once";
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+  engine.step();
+}
+
 }  // namespace
 }  // namespace gr

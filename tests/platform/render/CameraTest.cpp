@@ -155,6 +155,36 @@ TEST(ScreenClear, AScreenNothingDrawsOnStaysBlackWithoutBeingWrittenEveryFrame) 
   EXPECT_EQ(screen.pixels().at(0, 0), black);
 }
 
+// A headless recording drew the hidden screen every frame: its overlays and its plain cameras.
+// Unwatched, only what someone reads is drawn: cameras with a target texture, and a screen camera
+// whose object carries a hook; watched again, the next frame draws everything.
+TEST_F(CameraFixture, AnUnwatchedScreenIsNotDrawnButCapturesStillRender) {
+  Screen& screen = engine.service<Screen>();
+  auto& plain = engine.create_object("Plain").add_component<Camera>();
+  auto& capture = engine.create_object("Capture").add_component<Camera>();
+  capture.targetTexture = RenderTexture::create(4, 4);
+  auto& hooked_object = engine.create_object("Hooked");
+  auto& hooked = hooked_object.add_component<Camera>();
+  auto& probe = hooked_object.add_component<HookProbe>();
+  screen.set_watched(false);
+  engine.step();
+  EXPECT_EQ(layer.seen, (std::vector<Camera*>{&capture, &hooked}));
+  EXPECT_EQ(layer.overlays, 0);
+  EXPECT_EQ(probe.post_render_camera, &hooked);
+  EXPECT_EQ(capture.targetTexture->pixels().at(0, 0), layer.mark);
+  hooked_object.set_active(false);
+  layer.seen.clear();
+  const std::uint64_t version = screen.framebuffer()->version();
+  engine.step();
+  EXPECT_EQ(layer.seen, (std::vector<Camera*>{&capture}));
+  EXPECT_EQ(screen.framebuffer()->version(), version) << "nothing wrote to the screen, not even a clear";
+  screen.set_watched(true);
+  layer.seen.clear();
+  engine.step();
+  EXPECT_EQ(layer.seen, (std::vector<Camera*>{&plain, &capture}));
+  EXPECT_EQ(layer.overlays, 1);
+}
+
 TEST_F(CameraFixture, RenderWithShaderRendersOnceWithTheReplacement) {
   auto& cam = engine.create_object("Cam").add_component<Camera>();
   auto grey = ShaderRegistry::instance().require(ShaderRegistry::kGrayScale);
