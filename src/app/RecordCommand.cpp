@@ -13,7 +13,6 @@
 #include "app/Commands.h"
 #include "app/Session.h"
 #include "board/BoardNames.h"
-#include "platform/engine/BackgroundJobs.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FramePacer.h"
 #include "platform/graph/Board.h"
@@ -132,12 +131,9 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   // the loop sleeps until one of them posts its result or a frame's time has passed, instead of
   // spinning (and, on one core, starving the encoder).
   const auto only_background_work = [&] {
-    bool working = engine.background_jobs().running() > 0;
-    for (const Recorder* recorder : engine.find_all_of_type<Recorder>(true)) {
-      if (recorder->State() == RecorderState::PreProcessing) return false;
-      if (recorder->RunningWorkers() > 0) working = true;
-    }
-    return working;
+    for (const Recorder* recorder : engine.find_all_of_type<Recorder>(true))
+      if (recorder->State() == RecorderState::PreProcessing) return false;  // main-thread work
+    return session.background_work_running();
   };
   // On the wall clock, frames come at the recording's 30 a second, as on a display; headless
   // fixed-step runs go as fast as the CPU allows.
@@ -153,7 +149,7 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
     }
     if (!save_started && (engine.time().time >= limit || frame >= max_frames)) break;
     if (save_started && std::chrono::duration<double>(Clock::now() - *save_started).count() > kMaxSaveSeconds) break;
-    if (save_started && !o.session.realtime && only_background_work()) engine.wait_for_posted(1.0 / 30);
+    if (save_started && !o.session.realtime && only_background_work()) session.idle_frame();
     engine.step();
     if (o.session.realtime) pacer.wait();
     if (const int signal = signals.received()) {

@@ -45,14 +45,15 @@ int run_scene_command(const std::vector<std::string>& args, CommandIo io) {
   LogCapture log;
   session.load_scene(scene);
   // Headless, the screen is drawn only for a frame whose picture is read: the last, for a snapshot.
-  Screen& screen = session.engine().service<Screen>();
+  Engine& engine = session.engine();
+  Screen& screen = engine.service<Screen>();
   screen.set_watched(false);
-  if (!snapshot.empty() && frames > 0) {
-    session.engine().run(frames - 1);
-    screen.set_watched(true);
-    if (!session.engine().quit_requested()) session.engine().run(1);
-  } else {
-    session.engine().run(frames);
+  for (std::int64_t frame = 0; frame < frames && !engine.quit_requested(); ++frame) {
+    if (!snapshot.empty() && frame == frames - 1) screen.set_watched(true);
+    // Fixed-step frames while a download or a save runs would spin through the scene's time
+    // before the work is done; they go at most a frame a 1/30 s then.
+    if (session.background_work_running()) session.idle_frame();
+    engine.step();
   }
   if (!snapshot.empty()) {
     session.save_snapshot(snapshot);

@@ -7,6 +7,7 @@
 #include "app/Commands.h"
 #include "app/Registration.h"
 #include "board/LibraryArchive.h"
+#include "platform/engine/BackgroundJobs.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/graph/Board.h"
@@ -27,6 +28,7 @@
 #include "platform/services/ObjectPool.h"
 #include "platform/ui/InputScript.h"
 #include "platform/ui/UiServices.h"
+#include "recording/Recorder.h"
 
 namespace gr::app {
 
@@ -130,6 +132,16 @@ int Session::load_scene(const std::string& scene) {
   }
   return loaded;
 }
+
+bool Session::background_work_running() const {
+  if (engine_->background_jobs().running() > 0) return true;
+  if (const auto* web = engine_->find_service<WebClient>(); web && web->active_transfers() > 0) return true;
+  for (const Recorder* recorder : engine_->find_all_of_type<Recorder>(true))
+    if (recorder->RunningWorkers() > 0) return true;
+  return false;
+}
+
+void Session::idle_frame() { engine_->wait_for_posted(1.0 / 30); }
 
 void Session::save_snapshot(const std::filesystem::path& png) { save_screen_png(*engine_, png); }
 

@@ -39,6 +39,12 @@ class Session {
   int load_scene(const std::string& scene);
   // Writes the screen as a PNG (temporary name, then renamed into place).
   void save_snapshot(const std::filesystem::path& png);
+  // Whether work runs off the main thread (a background job, a web transfer, a GIF being
+  // encoded). A headless loop whose frames only wait for it sleeps in `idle_frame` first.
+  bool background_work_running() const;
+  // Before a headless frame that has nothing to do but wait for background work: sleeps until a
+  // result is posted or a frame's time (1/30 s) has passed, instead of spinning.
+  void idle_frame();
   // Where a file the user names with `option` (--snapshot, -o) is written: a symbolic link is
   // followed to the file it names. Throws, naming the option, when something there is not a
   // regular file, or when the file lies inside the app's data folder (its settings and index).
