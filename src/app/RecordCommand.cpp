@@ -125,14 +125,14 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   double scene_seconds = 0;
   const auto capture_stopped = [&] {
     const CaptureTarget* target = engine.find_first_of_type<CaptureTarget>(true);
-    return target && target->stopNow;
+    return target && target->stop_requested();
   };
   // While only background threads work (the encoder, the MP4 finish), a frame has nothing to do:
   // the loop sleeps until one of them posts its result or a frame's time has passed, instead of
   // spinning (and, on one core, starving the encoder).
   const auto only_background_work = [&] {
     for (const Recorder* recorder : engine.find_all_of_type<Recorder>(true))
-      if (recorder->State() == RecorderState::PreProcessing) return false;  // main-thread work
+      if (recorder->state() == RecorderState::PreProcessing) return false;  // main-thread work
     return session.background_work_running();
   };
   // On the wall clock, frames come at the recording's 30 a second, as on a display; headless

@@ -137,7 +137,7 @@ bool Session::background_work_running() const {
   if (engine_->background_jobs().running() > 0) return true;
   if (const auto* web = engine_->find_service<WebClient>(); web && web->active_transfers() > 0) return true;
   for (const Recorder* recorder : engine_->find_all_of_type<Recorder>(true))
-    if (recorder->RunningWorkers() > 0) return true;
+    if (recorder->running_workers() > 0) return true;
   return false;
 }
 
