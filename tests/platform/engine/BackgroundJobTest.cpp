@@ -109,6 +109,29 @@ TEST_F(BackgroundJobTest, AResultQueuedInTheFrameItsOwnerIsDestroyedIsDropped) {
   EXPECT_EQ(Counted::alive, 0);
 }
 
+// A graph action's routines are stopped when its state is left; a routine stopped while its job
+// runs never sees the result either.
+TEST_F(BackgroundJobTest, AResultForAStoppedRoutineIsDropped) {
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  bool continued = false;
+  const RoutineId id = host.start_routine([](std::shared_future<void> gate, bool& continued) -> Routine {
+    auto job = [gate] {
+      gate.wait();
+      return Counted(5);
+    };
+    Counted result = co_await background("stopped", job);
+    continued = true;
+  }(gate, continued));
+  engine.step();
+  engine.stop_routine(id);
+  release.set_value();
+  settle();
+  EXPECT_FALSE(continued);
+  EXPECT_EQ(Counted::alive, 0);
+  EXPECT_EQ(engine.running_routines(), 0u);
+}
+
 TEST_F(BackgroundJobTest, AJobThatThrowsEndsTheRoutineWithTheErrorInTheLog) {
   LogCapture log;
   bool continued = false;
