@@ -129,18 +129,19 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
     VideoPlayer* p = player_ref.get();
     myView* v = view_ref.get();
     if (!p || !v) throw std::runtime_error("the converter scene lost its myView or its VideoPlayer");
+    const Recorder* recorder = engine.find_first_of_type<Recorder>();
+    const bool reading_back = recorder && recorder->state() == RecorderState::PreProcessing;
     if (p->isPlaying()) {
       played = true;
-    } else if (!o.session.realtime) {
+    } else if (!o.session.realtime && !reading_back) {
       // Opening the video and encoding the GIF happen on other threads: frames spun meanwhile
-      // only take processor time from them.
+      // only take processor time from them. (Reading the frames back is the main thread's work.)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!played && !p->isPrepared() && std::chrono::steady_clock::now() - started > kPrepareLimit)
       throw std::runtime_error("'" + o.video + "' could not be opened for playback within " +
                                std::to_string(kPrepareLimit.count()) + " s");
-    const Recorder* recorder = engine.find_first_of_type<Recorder>();
-    const bool saving = v->is_saving() || (recorder && (recorder->state() == RecorderState::PreProcessing ||
+    const bool saving = v->is_saving() || (recorder && (reading_back ||
                                                         recorder->running_workers() > 0));
     if (played && !p->isPlaying() && !saving) {
       if (++idle_frames > kNothingSavedFrames)
