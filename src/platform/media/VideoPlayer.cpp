@@ -98,7 +98,14 @@ struct VideoPlayer::Decoder {
         changed.notify_all();
         return;
       }
-      if (!any) first = reader.current_timestamp();
+      if (!any) {
+        first = reader.current_timestamp();
+        // Pictures no step will show need not even be decoded when nothing refers to them.
+        if (step > 0 && frame_length > 0)
+          reader.skip_unseen_pictures([first, length = frame_length, step = step](double t) {
+            return !reached_by_a_step(t - first, t - first + length, step);
+          });
+      }
       const double at = reader.current_timestamp() - first;
       // The last picture lasts one frame's length (when the video says how long that is).
       const double next = reader.next_timestamp() >= 0 ? reader.next_timestamp() - first

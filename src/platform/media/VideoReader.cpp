@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -69,6 +70,11 @@ struct VideoReader::Impl {
   double ahead_timestamp = 0.0;
   double last_timestamp = -1.0;
   std::string ahead_error;  // a failure met while decoding ahead, reported by the next advance
+  // Pictures that nobody will see (see skip_unseen_pictures) and how to tell H.264 pictures that
+  // no other picture refers to.
+  std::function<bool(double)> unseen;
+  int nal_length_size = 0;  // 0: not length-prefixed H.264, nothing is skipped
+  bool any_decoded = false;
   int output_width = 0;
   int output_height = 0;
   // What `scaler` was made for.
@@ -83,7 +89,34 @@ struct VideoReader::Impl {
   // Decodes the next picture into `into`: true, false at the end, or the failure's message.
   Result<bool> decode(AVFrame* into, double& timestamp);
   Result<void> convert(VideoFrame& frame);
+  bool skippable(const AVPacket& packet) const;
 };
+
+// A length-prefixed H.264 packet whose every picture slice is marked as referred to by no other
+// picture (nal_ref_idc 0). Anything else, or anything that does not parse, is not skippable.
+bool VideoReader::Impl::skippable(const AVPacket& packet) const {
+  if (nal_length_size == 0 || !unseen || !any_decoded || packet.pts == AV_NOPTS_VALUE) return false;
+  const double at = static_cast<double>(packet.pts) * av_q2d(stream->time_base) - start;
+  if (!unseen(at)) return false;
+  const std::uint8_t* data = packet.data;
+  const int size = packet.size;
+  bool any_slice = false;
+  for (int pos = 0; pos + nal_length_size < size;) {
+    std::uint32_t length = 0;
+    for (int i = 0; i < nal_length_size; ++i) length = (length << 8) | data[pos + i];
+    pos += nal_length_size;
+    if (length == 0 || length > static_cast<std::uint32_t>(size - pos)) return false;
+    const std::uint8_t header = data[pos];
+    const int type = header & 0x1f;
+    const int reference = (header >> 5) & 3;
+    if (type == 1 || type == 5) {
+      if (type == 5 || reference != 0) return false;
+      any_slice = true;
+    }
+    pos += static_cast<int>(length);
+  }
+  return any_slice;
+}
 
 VideoReader::VideoReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 VideoReader::~VideoReader() = default;
@@ -152,6 +185,9 @@ Result<std::unique_ptr<VideoReader>> VideoReader::open(const std::filesystem::pa
     return Opened::failure("VideoReader: cannot open the " + std::string(codec->name) +
                            " decoder for '" + name + "' (" + ffmpeg::error_text(result) + ")");
 
+  // H.264 in MP4/Matroska ("avcC" extradata): NAL units carry a 1-, 2- or 4-byte length.
+  if (parameters->codec_id == AV_CODEC_ID_H264 && parameters->extradata_size >= 7 && parameters->extradata[0] == 1)
+    impl->nal_length_size = (parameters->extradata[4] & 3) + 1;
   impl->packet.reset(av_packet_alloc());
   impl->current.reset(av_frame_alloc());
   impl->ahead.reset(av_frame_alloc());
@@ -225,6 +261,8 @@ Result<bool> VideoReader::advance() {
   return true;
 }
 
+void VideoReader::skip_unseen_pictures(std::function<bool(double)> unseen) { impl_->unseen = std::move(unseen); }
+
 double VideoReader::current_timestamp() const { return impl_->current_timestamp; }
 double VideoReader::next_timestamp() const { return impl_->has_ahead ? impl_->ahead_timestamp : -1.0; }
 
@@ -258,7 +296,8 @@ Result<bool> VideoReader::Impl::decode(AVFrame* into, double& timestamp) {
       continue;
     }
     if (result < 0) return Result<bool>::failure(failure("reading", result));
-    if (packet->stream_index == stream->index) result = avcodec_send_packet(decoder.get(), packet.get());
+    if (packet->stream_index == stream->index && !skippable(*packet))
+      result = avcodec_send_packet(decoder.get(), packet.get());
     av_packet_unref(packet.get());
     if (result < 0 && result != AVERROR(EAGAIN)) return Result<bool>::failure(failure("decoding", result));
   }
@@ -267,6 +306,7 @@ Result<bool> VideoReader::Impl::decode(AVFrame* into, double& timestamp) {
   timestamp = stamp == AV_NOPTS_VALUE ? (last_timestamp < 0 ? 0.0 : last_timestamp + (rate > 0 ? 1.0 / rate : 0.0))
                                       : static_cast<double>(stamp) * av_q2d(stream->time_base) - start;
   last_timestamp = timestamp;
+  any_decoded = true;
   return true;
 }
 

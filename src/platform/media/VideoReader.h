@@ -26,6 +26,7 @@
 // threads inside `read_frame`, which blocks until a picture is ready.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,12 @@ class VideoReader {
   // last.
   double next_timestamp() const;
   Result<void> convert_current(VideoFrame& frame);
+
+  // `unseen(t)` says that a picture at time t (seconds, as the time stamps) will not be looked at.
+  // Such pictures are not even decoded when no other picture needs them (H.264 pictures marked
+  // as referred to by none); the others are decoded as ever, so every picture that comes out is
+  // the same as without this. The first picture is always decoded.
+  void skip_unseen_pictures(std::function<bool(double)> unseen);
 
  private:
   struct Impl;

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "MediaTestSupport.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/media/VideoReader.h"
+#include "platform/render/Bitmap.h"
 #include "support/TestVideos.h"
 
 namespace gr {
@@ -88,6 +92,38 @@ TEST(VideoPlayerTest, OnALongerStepTheVideoKeepsItsOwnSpeed) {
   }
   EXPECT_EQ(frames_playing, 7);  // over at 0.875 s, past the last picture's end (0.8 s)
   EXPECT_EQ(run.player->frames_shown(), 7);
+}
+
+TEST(VideoPlayerTest, PicturesSkippedOnALongStepChangeNoPictureThatIsShown) {
+  test::ScratchFolder folder;
+  // B-frames (pictures no other refers to) are what the player leaves undecoded: x264's own.
+  const auto video = folder.path() / "bframes.mp4";
+  const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc2=size=160x90:rate=30:duration=2 "
+                              "-c:v libx264 -bf 3 -pix_fmt yuv420p '" + video.string() + "'";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no ffmpeg to make a video with B-frames";
+
+  // Every picture, decoded in full at the target's size.
+  std::vector<VideoFrame> all;
+  {
+    auto opened = VideoReader::open(video);
+    ASSERT_TRUE(opened) << opened.error();
+    opened.value()->set_output_size(40, 24);
+    for (VideoFrame f; opened.value()->read_frame(f).value_or(false);) all.push_back(f);
+  }
+  ASSERT_EQ(all.size(), 60u);
+
+  PlayerRun run(0.125);
+  run.player->targetTexture = run.target;
+  ASSERT_TRUE(run.prepare(video)) << run.player->error();
+  run.player->Play();
+  run.engine.step();  // still time 0
+  for (int i = 0; run.player->isPlaying(); ++i) {
+    const std::size_t due = std::min<std::size_t>(static_cast<std::size_t>(i * 0.125 * 30 + 1e-9), all.size() - 1);
+    const Bitmap want = Bitmap::from_top_down(all[due].pixels.data(), 40, 24);
+    ASSERT_TRUE(run.target->pixels() == want) << "step " << i << ", picture " << due;
+    run.engine.step();
+  }
+  EXPECT_EQ(run.player->frames_shown(), 16);
 }
 
 TEST(VideoPlayerTest, PlayBeforePrepareStartsOnceTheFirstPictureIsReady) {
