@@ -7,6 +7,7 @@
 #include "board/WorkFolder.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/PublishFile.h"
 #include "platform/engine/Reflection.h"
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
@@ -118,6 +119,20 @@ Routine Record::begin_recording(std::string state_name) {
   capture_routine_ = start_routine(record_frames(std::move(state_name)));
 }
 
+namespace {
+
+void require_writable_folder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  // The way the file will be written: a temporary beside it, removed again at once.
+  auto probe = PublishTemporary::beside(folder / "probe");
+  if (!probe)
+    throw std::runtime_error("cannot save the GIF in " + folder.string() + ": " + probe.error() +
+                             " (is the storage writable?)");
+}
+
+}  // namespace
+
 Routine Record::record_frames(std::string state_name) {
   Board& board = service<Board>();
   animator_->set_enabled(true);
@@ -135,6 +150,9 @@ Routine Record::record_frames(std::string state_name) {
   capture_height_ = view.texture()->height();
 
   if (recording_gif_) {
+    // The GIF is written only after the whole clip: a folder it cannot be written into (read-only
+    // storage) is found now, before the recording, not at its end.
+    require_writable_folder(std::filesystem::path(path_).parent_path());
     // A half-size capture texture for the GIF; the recording camera draws into it.
     view.use_half_size(*camera_);
     co_await end_of_frame();

@@ -243,6 +243,32 @@ TEST(Cli, RecordTimeLimitBoundsTheSceneNotTheSave) {
   EXPECT_TRUE(std::filesystem::exists(last_line(r.out))) << r.out;
 }
 
+// A name at the file-name limit (255 bytes) used to fail: the temporary beside it was longer.
+TEST(Cli, TargetsNamedAtTheFileNameLimitAreWritten) {
+  gr::testing::TempFolder dir;
+  const std::string copy = dir.str() + "/" + std::string(251, 'g') + ".gif";
+  const std::string shot = dir.str() + "/" + std::string(251, 's') + ".png";
+  const CliRun r = cli({"record", "demo.json", "--gif", "--storage", dir.str() + "/storage", "-o", copy});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(std::filesystem::file_size(copy), std::filesystem::file_size(last_line(r.out)));
+  const CliRun s = cli({"run", "demo.json", "--frames", "1", "--snapshot", shot, "--storage", dir.str() + "/storage"});
+  ASSERT_EQ(s.status, kExitOk) << s.err;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+// A GIF's folder that cannot be written used to be found only after the whole clip was recorded.
+TEST(Cli, RecordGifChecksItsFolderBeforeRecording) {
+  LogCapture quiet;
+  gr::testing::TempFolder dir;
+  const std::string storage = dir.str() + "/storage";
+  std::filesystem::create_directories(storage);
+  std::ofstream(storage + "/Glyphreel") << "a file where the work folder belongs";
+  const CliRun r = cli({"record", "demo.json", "--gif", "--storage", storage});
+  EXPECT_EQ(r.status, kExitFailure);
+  EXPECT_NE(r.err.find("the recording stopped: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot save the GIF in " + storage + "/Glyphreel"), std::string::npos) << r.err;
+}
+
 TEST(Cli, RecordPrintsThePathLastAndCopiesWithDashO) {
   gr::testing::TempFolder dir;
   const std::string copy = dir.str() + "/clip.gif";
