@@ -5,8 +5,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/java/desktop/DesktopJava.h"
 #include "platform/services/DesktopPlatform.h"
+#include "platform/services/GalleryPicker.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/FileDialog.h"
+#include "platform/window/GalleryDialog.h"
 
 namespace gr::app {
 
@@ -36,6 +38,8 @@ int window_command(const std::vector<std::string>& args, CommandIo io) {
   auto window = DesktopWindow::open(session.engine(), {});
   // Activities started for a result (the font picker) open the desktop's file dialog.
   FileDialog file_dialog(*session.engine().service<JavaPlatform>().desktop().activity());
+  // The gallery picker opens it too, unless --pick named the file.
+  GalleryDialog gallery_dialog(session.engine().service<GalleryPicker>());
   Engine& engine = session.engine();
   if (frames >= 0)
     engine.run(frames);

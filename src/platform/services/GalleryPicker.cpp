@@ -30,12 +30,19 @@ GalleryPermission GalleryPicker::pick_image(Callback on_picked, std::string titl
   const GalleryPermission answer = permission();
   journal_.push_back({std::move(title), std::move(mime_type), max_size, answer});
   if (answer != GalleryPermission::Granted) return answer;
-  std::optional<std::string> choice = default_pick_;
+  // Whichever answers, the callback runs from the main-thread queue.
+  auto deliver = [&engine = engine_, on_picked = std::move(on_picked)](std::optional<std::string> choice) {
+    engine.post([on_picked, choice = std::move(choice)] { on_picked(choice); });
+  };
   if (!queued_.empty()) {
-    choice = std::move(queued_.front());
+    std::optional<std::string> choice = std::move(queued_.front());
     queued_.pop_front();
+    deliver(std::move(choice));
+  } else if (default_pick_ || !chooser_) {
+    deliver(default_pick_);
+  } else {
+    chooser_(journal_.back(), deliver);
   }
-  engine_.post([on_picked = std::move(on_picked), choice = std::move(choice)] { on_picked(choice); });
   return answer;
 }
 

@@ -10,11 +10,12 @@
 // callback never runs.
 //
 // Where the choice comes from on the desktop (there is no gallery): the next of the picks queued
-// with `queue_pick` (tests), else the default pick (the command line's --pick FILE), else no
-// choice. The permission is Granted while the shared-storage root can be read, Denied otherwise;
+// with `queue_pick` (tests), else the default pick (the command line's --pick FILE), else the
+// chooser when one is set (the window sets the desktop's file chooser, which answers from a thread
+// of its own; its answer is queued for the main thread like any other), else no choice. The permission is Granted while the shared-storage root can be read, Denied otherwise;
 // `set_permission` overrides it (tests). The maximum size is accepted as the phone's picker takes
 // it; the desktop hands over the original file (pictures keep the renderer's own size limits when
-// decoded). Every call is journalled. Main thread only.
+// decoded). Every call is journalled. Main thread only (the chooser's answer excepted).
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,9 @@ class GalleryPicker {
     GalleryPermission answered = GalleryPermission::Denied;
   };
 
+  // Shows a chooser for `request` and calls `answer` once, from any thread.
+  using Chooser = std::function<void(const Request& request, std::function<void(std::optional<std::string>)> answer)>;
+
   GalleryPicker(Engine& engine, std::filesystem::path storage_root);
 
   GalleryPermission pick_image(Callback on_picked, std::string title, std::string mime_type, int max_size);
@@ -51,6 +55,8 @@ class GalleryPicker {
   void queue_pick(std::optional<std::string> path);
   void set_default_pick(std::optional<std::string> path) { default_pick_ = std::move(path); }
   void set_permission(std::optional<GalleryPermission> permission) { forced_ = permission; }
+  void set_chooser(Chooser chooser) { chooser_ = std::move(chooser); }
+  bool has_chooser() const { return static_cast<bool>(chooser_); }
 
   const std::vector<Request>& journal() const { return journal_; }
 
@@ -62,6 +68,7 @@ class GalleryPicker {
   std::deque<std::optional<std::string>> queued_;
   std::optional<std::string> default_pick_;
   std::optional<GalleryPermission> forced_;
+  Chooser chooser_;
   std::vector<Request> journal_;
 };
 

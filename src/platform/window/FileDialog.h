@@ -10,13 +10,11 @@
 // (ActivityStandIn). Destroying the FileDialog closes a dialog still open (the dialog process is
 // ended) and waits for its thread; the activity gets no chooser again.
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/engine/WorkerThread.h"
 #include "platform/java/desktop/ActivityStandIn.h"
+#include "platform/window/ChooserProcess.h"
 
 namespace gr {
 
@@ -34,9 +32,7 @@ class FileDialog {
   void open(std::shared_ptr<IntentStandIn> intent, std::function<void(ActivityResult)> answer);
 
   ActivityStandIn& activity_;
-  std::mutex mutex_;
-  int child_ = -1;  // the dialog process while it runs
-  std::unique_ptr<WorkerThread> thread_;
+  ChooserProcess chooser_;
 };
 
 }  // namespace gr
