@@ -23,14 +23,14 @@ struct Command {
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"record",
-       "record [SCENE] [--gif] [--square] [--storage DIR] [-o PATH] [--realtime] [--max-seconds S] [--input FILE]",
+       "record [SCENE] [--gif] [--square] [--storage DIR] [-o PATH] [--realtime] [--max-seconds S] [--input FILE] [--pick FILE]",
        "record a scene's animation to an MP4 (or a GIF) and print the file's path", record_command},
       {"convert", "convert VIDEO [--square] [--storage DIR] [-o PATH] [--realtime]",
        "turn a copy of a video into an animated GIF (800x450, or 800x800 square) and print its path",
        convert_command},
-      {"run", "run SCENE [--frames N] [--snapshot PNG] [--storage DIR] [--realtime] [--input FILE] [--verbose]",
+      {"run", "run SCENE [--frames N] [--snapshot PNG] [--storage DIR] [--realtime] [--input FILE] [--pick FILE] [--verbose]",
        "load a scene and run it headless", run_scene_command},
-      {"window", "window [SCENE] [--storage DIR] [--frames N] [--input FILE] [--verbose]",
+      {"window", "window [SCENE] [--storage DIR] [--frames N] [--input FILE] [--pick FILE] [--verbose]",
        "show a scene in a desktop window (wall clock; the mouse is the touch screen)", window_command},
       {"encode-gif",
        "encode-gif --size WxH [--fps F] [--repeat R] [--quality Q] [--threads N] INPUT OUTPUT",
