@@ -11,9 +11,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const int status = gr::app::run_cli(args, {std::cout, std::cerr});
   // What the command printed (a path, a GIF) must have arrived for it to count as done.
-  if (const std::string why = gr::close_standard_output(); !why.empty()) {
-    std::cerr << "glyphreel: could not write the output to stdout: " << why << "\n";
-    return status == gr::app::kExitOk ? gr::app::kExitFailure : status;
-  }
-  return status;
+  const std::string why = gr::close_standard_output();
+  // A command that failed has said why already (a GIF to stdout reports the failed write itself).
+  if (why.empty() || status != gr::app::kExitOk) return status;
+  std::cerr << "glyphreel: could not write the output to stdout: " << why << "\n";
+  return gr::app::kExitFailure;
 }

@@ -124,13 +124,15 @@ TEST(Cli, AFailedWriteToStandardOutputIsAFailure) {
   const std::string storage = dir.str() + "/storage";
   const std::string frames = dir.str() + "/frames.rgba";
   std::ofstream(frames, std::ios::binary) << std::string(4 * 4 * 4 * 2, '\x40');
-  const std::string cases[] = {
-      "--version",
-      "run demo.json --frames 2 --snapshot " + dir.str() + "/shot.png --storage " + storage,
-      "encode-gif --size 4x4 " + frames + " " + dir.str() + "/out.gif",
-      "record --gif demo.json --storage " + storage,
+  const std::string stdout_lost = "could not write the output to stdout: No space left on device";
+  const std::pair<std::string, std::string> cases[] = {
+      {"--version", stdout_lost},
+      {"run demo.json --frames 2 --snapshot " + dir.str() + "/shot.png --storage " + storage, stdout_lost},
+      {"encode-gif --size 4x4 " + frames + " " + dir.str() + "/out.gif", stdout_lost},
+      {"encode-gif --size 4x4 " + frames + " -", "Could not save -: Could not flush the gif: No space left on device"},
+      {"record --gif demo.json --storage " + storage, stdout_lost},
   };
-  for (const std::string& args : cases) {
+  for (const auto& [args, expected] : cases) {
     const std::string err = dir.str() + "/err.txt";
     const std::string command = std::string(GLYPHREEL_BINARY) + " " + args + " >/dev/full 2>" + err;
     const int status = std::system(command.c_str());
@@ -138,8 +140,7 @@ TEST(Cli, AFailedWriteToStandardOutputIsAFailure) {
     EXPECT_EQ(WEXITSTATUS(status), kExitFailure) << args;
     std::stringstream text;
     text << std::ifstream(err).rdbuf();
-    EXPECT_NE(text.str().find("could not write the output to stdout: No space left on device"), std::string::npos)
-        << args << ": " << text.str();
+    EXPECT_NE(text.str().find(expected), std::string::npos) << args << ": " << text.str();
   }
 }
 
