@@ -15,6 +15,7 @@
 #include "media/myView.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FramePacer.h"
+#include "platform/engine/StopSignals.h"
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/media/VideoPlayer.h"
@@ -119,9 +120,18 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
   const auto started = std::chrono::steady_clock::now();
   bool played = false;
   int idle_frames = 0;
+  StopSignals signals;
   for (std::int64_t frame = 0; !converted; ++frame) {
     engine.step();
     if (o.session.realtime) pacer.wait();
+    if (const int signal = signals.received()) {
+      progress.done();
+      for (Recorder* recorder : engine.find_all_of_type<Recorder>(true)) recorder->cancel_saves();
+      std::error_code ec;
+      std::filesystem::remove(copy, ec);  // the scratch copy, never the user's file
+      io.err << "glyphreel convert: stopped by " << StopSignals::name(signal) << "; nothing was saved\n";
+      return StopSignals::exit_status(signal);
+    }
     if (const auto lines = errors.texts(LogLevel::Error); !lines.empty()) {
       progress.done();
       throw std::runtime_error("the conversion of '" + o.video + "' stopped: " + lines.front());
@@ -136,7 +146,11 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
     } else if (!o.session.realtime && !reading_back) {
       // Opening the video and encoding the GIF happen on other threads: frames spun meanwhile
       // only take processor time from them. (Reading the frames back is the main thread's work.)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // The encoder posts its result, so that wait ends with it; the decoder posts nothing.
+      if (recorder && recorder->running_workers() > 0)
+        session.idle_frame();
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!played && !p->isPrepared() && std::chrono::steady_clock::now() - started > kPrepareLimit)
       throw std::runtime_error("'" + o.video + "' could not be opened for playback within " +

@@ -142,6 +142,20 @@ TEST(VideoPlayerTest, PlayBeforePrepareStartsOnceTheFirstPictureIsReady) {
   expect_colour(run.centre(), kColours[0], "first picture");
 }
 
+TEST(VideoPlayerTest, AVideoOverTheRenderersPictureLimitIsRefused) {
+  test::ScratchFolder folder;
+  const auto video = folder.path() / "wide.avi";
+  const std::string command = "ffmpeg -v error -y -f lavfi -i color=size=16400x16:rate=10:duration=0.2 "
+                              "-c:v mjpeg -pix_fmt yuvj420p '" + video.string() + "'";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no ffmpeg to make a very wide video";
+  LogCapture log;
+  PlayerRun run;
+  run.player->targetTexture = run.target;
+  EXPECT_FALSE(run.prepare(video));
+  EXPECT_NE(run.player->error().find("16400 × 16 has a side over the limit of 16384 pixels"), std::string::npos)
+      << run.player->error();
+}
+
 struct Refused {
   const char* name;
   std::filesystem::path (*make)(const std::filesystem::path& folder);
