@@ -19,6 +19,7 @@
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/media/VideoPlayer.h"
+#include "platform/render/Screen.h"
 #include "platform/services/SafeFileCopy.h"
 #include "platform/services/Storage.h"
 #include "recording/Recorder.h"
@@ -31,6 +32,8 @@ namespace {
 constexpr std::chrono::seconds kPrepareLimit{10};
 // Frames to wait, after playback ended with nothing being saved, before calling it a failure.
 constexpr int kNothingSavedFrames = 30;
+constexpr int kHeadlessScreenWidth = 160;
+constexpr int kHeadlessScreenHeight = 90;
 
 struct ConvertOptions {
   std::string video;
@@ -108,6 +111,11 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
   if (auto* fixed = dynamic_cast<FixedStepClock*>(&engine.clock()))
     if (const Recorder* recorder = engine.find_first_of_type<Recorder>(true))
       fixed->set_step(1.0 / recorder->frames_per_second());
+
+  // No one sees the screen of a command: a small one keeps each frame's drawing of it (the
+  // camera's clear, the recorder's copy of the capture target, the overlay) cheap. The capture
+  // target, and so the GIF, keep their size.
+  engine.service<Screen>().set_resolution(kHeadlessScreenWidth, kHeadlessScreenHeight, true);
 
   myView* view = engine.find_first_of_type<myView>();
   VideoPlayer* player = engine.find_first_of_type<VideoPlayer>();
