@@ -162,6 +162,7 @@ int encode_gif_command(const std::vector<std::string>& args, CommandIo io) {
     throw std::runtime_error(o.output + " is a folder; give the GIF's file name");
 
   const auto frame_bytes = 4ull * static_cast<unsigned>(o.width) * static_cast<unsigned>(o.height);
+  std::vector<char> read_buffer;  // outlives `file`, which uses it
   std::ifstream file;
   std::size_t expected_frames = 0;
   if (o.input != "-") {
@@ -173,8 +174,10 @@ int encode_gif_command(const std::vector<std::string>& args, CommandIo io) {
       throw std::runtime_error(o.input + " holds " + std::to_string(size.value()) +
                                " bytes, which is not a whole number of " + FrameShape(o) + "; check --size");
     expected_frames = static_cast<std::size_t>(size.value() / frame_bytes);
-    // Rows go straight from the file into place, without a copy through the stream's buffer.
-    file.rdbuf()->pubsetbuf(nullptr, 0);
+    // One read a megabyte instead of one a row: the reading thread is what the encoding threads
+    // wait for when there are many of them.
+    read_buffer.resize(std::size_t{1} << 20);
+    file.rdbuf()->pubsetbuf(read_buffer.data(), static_cast<std::streamsize>(read_buffer.size()));
     file.open(o.input, std::ios::binary);
     if (!file) {
       std::error_code ec(errno, std::generic_category());
