@@ -1,5 +1,8 @@
 #include "media/GetImageFromGallery.h"
 
+#include <filesystem>
+#include <stdexcept>
+
 #include "platform/engine/BackgroundJob.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputFile.h"
@@ -23,13 +26,13 @@ void free_unused_assets(Engine& engine) {
 }  // namespace
 
 void GetImageFromGallery::reset() {
-  LoadedTexture = AssetPtr{};
-  pickedAudio = AssetPtr{};
-  isAudio = false;
+  loaded_texture = AssetPtr{};
+  picked_audio = AssetPtr{};
+  audio_only = false;
 }
 
 void GetImageFromGallery::on_enter() {
-  if (isAudio.get()) return;
+  if (audio_only.get()) return;
   free_unused_assets(engine());
   // The callback comes later, on the main thread; the action lives as long as its graph.
   const Ref<StateGraph> graph_ref(graph());
@@ -52,29 +55,30 @@ void GetImageFromGallery::on_picked(std::optional<std::string> path) {
 }
 
 Routine GetImageFromGallery::load_picture(std::string path) {
-  auto bytes = read_input_file(path, "picture", kMaxFileBytes);
-  if (!bytes) throw std::runtime_error(bytes.error());
+  auto read = [path]() -> Result<std::string> {
+    if (path.empty()) return Result<std::string>::failure("the gallery picker gave an empty path, which names no file");
+    return read_input_file(path, "picture", kMaxFileBytes);
+  };
+  Result<std::string> bytes = co_await background("picture-read", read);
+  if (!bytes) throw std::runtime_error("GetImageFromGallery cannot load the picked picture: " + bytes.error());
   co_await next_frame();
 
   auto decode = [bytes = std::move(bytes).value(), path] {
     return ImageCodec::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, path);
   };
   DecodedPicture picture = co_await background("picture-decode", decode);
+  // Bytes that are no picture end the loader like a file that cannot be read: `loaded` would
+  // report a failure as success and put a placeholder into the composition.
+  if (!picture.ok()) throw std::runtime_error("GetImageFromGallery cannot load the picked picture: " + picture.error);
   auto texture = Texture2D::create(1, 1);
   texture->wrap_mode = WrapMode::Clamp;
-  if (picture.ok()) {
-    texture->reinitialize(picture.bitmap.width(), picture.bitmap.height(), TextureFormat::RGBA32);
-    texture->pixels() = std::move(picture.bitmap);
-  } else {
-    Log::warning(picture.error);
-    const Bitmap fallback = Texture2D::fallback_bitmap();
-    texture->reinitialize(fallback.width(), fallback.height(), TextureFormat::RGBA32);
-    texture->pixels() = fallback;
-  }
+  texture->name = std::filesystem::path(path).filename().string();
+  texture->reinitialize(picture.bitmap.width(), picture.bitmap.height(), TextureFormat::RGBA32);
+  texture->pixels() = std::move(picture.bitmap);
   texture->apply();
   co_await next_frame();
 
-  LoadedTexture.set(AssetPtr(texture));
+  loaded_texture.set(AssetPtr(texture));
   fire(loaded);
   free_unused_assets(engine());
   finish();

@@ -6,15 +6,20 @@
 // picker ("Select your image", "image/*", at most 1920) and logs "Permission result: " with the
 // state's name. Only a granted picker calls back (on the main thread): "Image path: " and the path
 // go to the log; no path fires `failed` and finishes; a path (an empty one too) starts the image
-// loader on the graph's object: the file is read (a frame), decoded off the main thread and put
-// into a new texture (clamped) on it (a frame), then `LoadedTexture` gets it and `loaded` fires
-// and the action finishes. A file that cannot be read stops the loader with the reason in the log
-// and no event. Bytes that are no picture still give `loaded`, with the texture showing the
-// decoder's fallback picture (a warning names the file and the reason); pictures over the
-// renderer's limit count as such bytes.
+// loader on the graph's object (it goes on when the state is left; it stops when the object goes
+// or is deactivated, and a read or decode still running then is dropped): the file is read off
+// the main thread (a regular file of at most 512 MB), a frame; it is decoded off the main thread
+// (PNG or JPEG; a picture over the renderer's limits is refused before its pixels are allocated)
+// and put into a new texture (clamped) on the main thread, a frame; then `LoadedTexture` gets it,
+// `loaded` fires and the action finishes.
 //
-// Parameters: LoadedTexture (texture), pickedAudio (engine object; not written), loaded, failed
-// (events), isAudio (bool).
+// A file that cannot be read, and bytes that are no picture (a text file, a zero-byte or a
+// truncated file, a picture too large), end the loader with an error in the log that names the
+// file and what is wrong: no event fires and `LoadedTexture` keeps what it had, so a broken file
+// never enters the composition as if it were a picture.
+//
+// Parameters (registered names): LoadedTexture (texture), pickedAudio (engine object; not written),
+// loaded, failed (events), isAudio (bool).
 #include "platform/graph/Action.h"
 #include "platform/graph/Param.h"
 
@@ -22,11 +27,11 @@ namespace gr {
 
 class GetImageFromGallery : public Action {
  public:
-  TextureParam LoadedTexture;
-  AssetParam pickedAudio;
+  TextureParam loaded_texture;
+  AssetParam picked_audio;
   EventParam loaded;
   EventParam failed;
-  BoolParam isAudio;
+  BoolParam audio_only;
 
   void reset() override;
   void on_enter() override;

@@ -44,21 +44,21 @@ void register_media_types() {
       .op("pickMethod", &creatThumb::pick_method);
   ActionRegistry::instance()
       .add<GetImageFromGallery>("GetImageFromGallery")
-      .param("LoadedTexture", &GetImageFromGallery::LoadedTexture)
-      .param("pickedAudio", &GetImageFromGallery::pickedAudio)
+      .param("LoadedTexture", &GetImageFromGallery::loaded_texture, {.output = true})
+      .param("pickedAudio", &GetImageFromGallery::picked_audio)
       .param("loaded", &GetImageFromGallery::loaded)
       .param("failed", &GetImageFromGallery::failed)
-      .param("isAudio", &GetImageFromGallery::isAudio);
+      .param("isAudio", &GetImageFromGallery::audio_only);
   ActionRegistry::instance()
       .add<WWWSprite>("WWWSprite")
       .param("url", &WWWSprite::url)
       .param("pivot", &WWWSprite::pivot)
-      .param("pixelsToUnit", &WWWSprite::pixelsToUnit)
-      .param("storeSprite", &WWWSprite::storeSprite)
-      .param("errorString", &WWWSprite::errorString)
+      .param("pixelsToUnit", &WWWSprite::pixels_to_unit)
+      .param("storeSprite", &WWWSprite::store_sprite, {.output = true})
+      .param("errorString", &WWWSprite::error_text, {.output = true})
       .param("progress", &WWWSprite::progress)
-      .param("isDone", &WWWSprite::isDone)
-      .param("isError", &WWWSprite::isError);
+      .param("isDone", &WWWSprite::is_done)
+      .param("isError", &WWWSprite::is_error);
   ActionRegistry::instance()
       .add<getThumbnailGif>("getThumbnailGif")
       .param("inputUrl", &getThumbnailGif::inputUrl)

@@ -1,6 +1,7 @@
 #include "media/WWWSprite.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/Sprite.h"
 
@@ -9,9 +10,9 @@ namespace gr {
 void WWWSprite::reset() {
   url = std::string();
   pivot = Vec2{};
-  pixelsToUnit = 1;
-  storeSprite = AssetPtr{};
-  errorString = std::string();
+  pixels_to_unit = 1;
+  store_sprite = AssetPtr{};
+  error_text = std::string();
   progress = 0.0f;
 }
 
@@ -25,11 +26,11 @@ void WWWSprite::on_enter() {
 
 Routine WWWSprite::load() {
   co_await download_texture(engine().service<WebClient>(), url.get(), download_);
-  errorString.set(download_.error);
+  error_text.set(download_.error);
   if (!download_.error.empty()) {
     // The event goes before the finish: finishing first would let "FINISHED" take the graph out
     // of the state, and the error would reach no one.
-    fire(isError);
+    fire(is_error);
     finish();
     download_ = TextureDownload{};
     co_return;
@@ -38,15 +39,16 @@ Routine WWWSprite::load() {
   co_await next_frame();
 
   if (texture) {
-    storeSprite.set(AssetPtr(Sprite::whole(texture, Vec2{0, 0})));
-    errorString.set(download_.error);
+    store_sprite.set(AssetPtr(Sprite::whole(texture, Vec2{0, 0})));
+    error_text.set(download_.error);
   } else {
-    errorString.set(std::string("Data is not a Texture"));
+    Log::warning(describe() + ": " + download_.decode_error);
+    error_text.set(std::string("Data is not a Texture"));
   }
-  if (errorString.get().empty())
-    fire(isDone);
+  if (error_text.get().empty())
+    fire(is_done);
   else
-    fire(isError);
+    fire(is_error);
   finish();
   download_ = TextureDownload{};
 }

@@ -6,11 +6,12 @@
 // `errorString`, fires `isError` and finishes; a reply that is a picture becomes, a frame later,
 // a sprite over the whole texture with its pivot at the bottom-left corner and the default pixels
 // per unit, stored in `storeSprite`, and `isDone` fires; a reply that is no picture sets
-// `errorString` to "Data is not a Texture" and fires `isError`. The request is let go on every
-// way out. `pivot`, `pixelsToUnit` and `progress` are declared for the graphs and not used.
+// `errorString` to "Data is not a Texture" (the decoder's reason goes to the log as a warning) and
+// fires `isError`. The request is let go on every way out. `pivot`, `pixelsToUnit` and
+// `progress` are declared for the graphs and not used.
 //
-// Parameters: url (string), pivot (vector2), pixelsToUnit (int, 1), storeSprite (engine object),
-// errorString (string), progress (float), isDone, isError (events).
+// Parameters (registered names): url (string), pivot (vector2), pixelsToUnit (int, 1), storeSprite
+// (engine object), errorString (string), progress (float), isDone, isError (events).
 #include "platform/graph/Action.h"
 #include "platform/graph/Param.h"
 #include "platform/net/TextureDownload.h"
@@ -21,12 +22,12 @@ class WWWSprite : public Action {
  public:
   StringParam url;
   Vec2Param pivot;
-  IntParam pixelsToUnit;
-  AssetParam storeSprite;
-  StringParam errorString;
+  IntParam pixels_to_unit;
+  AssetParam store_sprite;
+  StringParam error_text;
   FloatParam progress;
-  EventParam isDone;
-  EventParam isError;
+  EventParam is_done;
+  EventParam is_error;
 
   void reset() override;
   void on_enter() override;

@@ -192,6 +192,21 @@ TEST(Cli, AScriptedInputThatIsNoScriptIsRefusedBeforeTheSceneRuns) {
   EXPECT_EQ(cli({"run", "canvas-edit.json", "--input"}).status, kExitUsage);
 }
 
+TEST(Cli, PickNamesTheFileTheGalleryPickerChooses) {
+  gr::testing::TempFolder dir;
+  const auto scene = write_scene(dir, "pick.json", R"({"objects": [{"name": "G", "components": [{"type": "StateGraph",
+      "graph": {"events": ["ok"], "variables": {"picture": "texture"},
+                "states": [{"name": "Pick", "actions": [{"type": "GetImageFromGallery",
+                             "LoadedTexture": {"var": "picture"}, "loaded": "ok"}]}]}}]}]})");
+  const auto notes = write_scene(dir, "notes.png", "not a picture at all");
+  const CliRun r = cli({"run", scene, "--frames", "300", "--pick", notes, "--storage", dir.str() + "/storage"});
+  EXPECT_EQ(r.status, kExitFailure);
+  EXPECT_NE(r.err.find("GetImageFromGallery cannot load the picked picture: " + notes + ": not a PNG or JPEG picture"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(cli({"run", scene, "--pick"}).status, kExitUsage);
+  EXPECT_EQ(cli({"run", scene, "--pick", ""}).status, kExitUsage);
+}
+
 TEST(Cli, WindowShowsTheSceneForTheFramesAsked) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);  // no display in tests
   gr::testing::TempFolder dir;

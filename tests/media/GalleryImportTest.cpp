@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PictureFixtures.h"
+#include "platform/engine/BackgroundJobs.h"
 #include "platform/engine/Log.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/net/LoopbackServer.h"
@@ -31,14 +33,14 @@ constexpr const char* kGalleryScene = R"({
 constexpr const char* kSpriteScene = R"({
   "format": 1, "name": "sprite",
   "objects": [{"name": "Flow", "components": [
-    {"type": "StateGraph", "graph": {"name": "sprite", "events": ["go", "done", "error"],
+    {"type": "StateGraph", "graph": {"name": "sprite", "events": ["go", "done", "error", "retry"],
       "variables": {"address": "string", "sprite": "object", "why": "string"},
       "states": [
         {"name": "Idle", "transitions": {"go": "Run"}},
         {"name": "Run", "actions": [{"type": "WWWSprite", "url": {"var": "address"}, "storeSprite": {"var": "sprite"},
           "errorString": {"var": "why"}, "isDone": "done", "isError": "error"}],
          "transitions": {"done": "Done", "error": "Error", "FINISHED": "Finished"}},
-        {"name": "Done"}, {"name": "Error"}, {"name": "Finished"}]}}]}]
+        {"name": "Done"}, {"name": "Error", "transitions": {"retry": "Idle"}}, {"name": "Finished"}]}}]}]
 })";
 
 struct ImportFixture : RecordingFixture {
@@ -69,6 +71,14 @@ struct ImportFixture : RecordingFixture {
       std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     return done();
+  }
+  // Steps until no background job has run for five frames in a row (each loading step done).
+  void settle() {
+    for (int i = 0, quiet = 0; i < 10000 && quiet < 5; ++i) {
+      engine.step();
+      quiet = engine.background_jobs().running() == 0 ? quiet + 1 : 0;
+      if (quiet == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   std::string state() { return std::string(graph->current_state()); }
   Texture2DPtr picture() { return std::dynamic_pointer_cast<Texture2D>(graph->get_texture("picture")->value().as_asset()); }
@@ -121,9 +131,13 @@ TEST_P(GalleryOutcomeTest, EndsWhereThePartSays) {
   graph->get_bool("audioOnly")->set(o.audio_only);
   run_frames(10);
   EXPECT_EQ(state(), o.state);
-  if (*o.log) EXPECT_TRUE(log.contains(o.log)) << o.log;
+  if (*o.log) {
+    EXPECT_TRUE(log.contains(o.log)) << o.log;
+  }
   EXPECT_FALSE(picture());
-  if (o.audio_only) EXPECT_TRUE(picker.journal().empty());
+  if (o.audio_only) {
+    EXPECT_TRUE(picker.journal().empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,17 +149,63 @@ INSTANTIATE_TEST_SUITE_P(
                       Outcome{"AudioOnly", std::nullopt, true, true, "Run", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GetImageFromGalleryTest, BytesThatAreNoPictureStillGiveLoadedWithTheFallbackPicture) {
-  const std::string file = (storage.path() / "notes.png").string();
-  write_bytes(file, "not a picture\n");
+// The Part fires `loaded` with whatever the decoder left in the texture; a placeholder reported as
+// the user's picture is a failure reported as success, so such files end the loader like a file
+// that cannot be read.
+TEST_F(GetImageFromGalleryTest, AFileThatIsNoPictureEndsTheLoaderWithAnErrorNamingItAndNoEvent) {
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* says;
+  };
+  auto file_with = [&](const char* name, const std::string& bytes) {
+    write_bytes(storage.path() / name, bytes);
+    return (storage.path() / name).string();
+  };
+  const Case cases[] = {
+      {"missing file", (storage.path() / "gone.png").string(), "cannot open the picture"},
+      {"folder", storage.str(), "not a picture"},
+      {"zero bytes", file_with("empty.png", ""), "no picture data (0 bytes)"},
+      {"text named .png", file_with("notes.png", "shopping list: milk, eggs\n"), "not a PNG or JPEG picture"},
+      {"truncated PNG", file_with("cut.png", large_png().substr(0, large_png().size() / 3)), "truncated or corrupt"},
+      {"over the size limit", file_with("huge.png", png_claiming(20000, 20000)), "too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    picker.queue_pick(c.path);
+    LogCapture log;
+    load(kGalleryScene);
+    settle();
+    EXPECT_EQ(state(), "Run");
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(picture());
+    const auto errors = log.texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("GetImageFromGallery cannot load the picked picture: " + c.path), std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+    engine.destroy(graph->game_object());
+    engine.step();
+    StateGraph::stop_observing(observer);
+  }
+}
+
+TEST_F(GetImageFromGalleryTest, AnObjectDestroyedWhileItsPictureLoadsDropsTheResult) {
+  const std::string file = (storage.path() / "big.png").string();
+  write_bytes(file, large_png());
   picker.queue_pick(file);
   LogCapture log;
   load(kGalleryScene);
-  auto loaded = [&] { return state() == "Loaded"; };
-  ASSERT_TRUE(step_until(loaded));
-  ASSERT_TRUE(picture());
-  EXPECT_EQ(picture()->pixels(), Texture2D::fallback_bitmap());
-  EXPECT_FALSE(log.texts(LogLevel::Warning).empty());
+  const VariablePtr picture = graph->get_texture("picture");
+  auto loading = [&] { return engine.background_jobs().running() > 0; };
+  ASSERT_TRUE(step_until(loading));
+  engine.destroy(graph->game_object());
+  engine.step();
+  engine.background_jobs().wait_all();
+  run_frames(5);
+  EXPECT_FALSE(picture->value().as_asset());
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(log.texts(LogLevel::Error).empty());
 }
 
 TEST_F(GetImageFromGalleryTest, AnEmptyPathIsAPathTheLoaderFailsToReadWithoutAnEvent) {
@@ -155,7 +215,8 @@ TEST_F(GetImageFromGalleryTest, AnEmptyPathIsAPathTheLoaderFailsToReadWithoutAnE
   run_frames(10);
   EXPECT_EQ(state(), "Run");
   EXPECT_TRUE(events.empty());
-  EXPECT_EQ(log.texts(LogLevel::Error).size(), 1u);
+  ASSERT_EQ(log.texts(LogLevel::Error).size(), 1u);
+  EXPECT_NE(log.texts(LogLevel::Error)[0].find("the gallery picker gave an empty path"), std::string::npos);
 }
 
 struct WWWSpriteTest : ImportFixture {
@@ -170,6 +231,17 @@ struct WWWSpriteTest : ImportFixture {
     });
     server.routes().Get("/page", [](const httplib::Request&, httplib::Response& r) {
       r.set_content("<html>hello</html>", "text/html");
+    });
+    server.routes().Get("/missing.png", [](const httplib::Request&, httplib::Response& r) {
+      r.status = 404;
+      r.set_content("no such picture", "text/plain");
+    });
+    server.routes().Get("/empty.png", [](const httplib::Request&, httplib::Response& r) { r.set_content("", "image/png"); });
+    server.routes().Get("/cut.png", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content(small_png().substr(0, small_png().size() - 20), "image/png");
+    });
+    server.routes().Get("/large.png", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content(large_png(), "image/png");
     });
     server.start();
     load(kSpriteScene);
@@ -199,12 +271,40 @@ TEST_F(WWWSpriteTest, APictureBecomesASpriteOverTheWholeTextureWithItsPivotBotto
   EXPECT_EQ(graph->get_string("why")->as_string(), "");
 }
 
-TEST_F(WWWSpriteTest, AReplyThatIsNoPictureIsAnError) {
-  fetch(server.url("/page"));
-  auto over = [&] { return settled(); };
-  ASSERT_TRUE(step_until(over));
-  EXPECT_EQ(state(), "Error");
-  EXPECT_EQ(graph->get_string("why")->as_string(), "Data is not a Texture");
+// An HTTP error reply is a reply (only transport failures are failures): its body is no picture.
+TEST_F(WWWSpriteTest, AReplyThatIsNoPictureIsAnErrorWithTheReasonInTheLog) {
+  const std::pair<const char*, const char*> cases[] = {{"/page", "not a PNG or JPEG picture"},
+                                                       {"/missing.png", "not a PNG or JPEG picture"},
+                                                       {"/empty.png", "no picture data (0 bytes)"},
+                                                       {"/cut.png", "truncated or corrupt"}};
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    LogCapture log;
+    graph->get_string("why")->set(std::string());
+    fetch(server.url(path));
+    auto over = [&] { return settled(); };
+    ASSERT_TRUE(step_until(over));
+    EXPECT_EQ(state(), "Error");
+    EXPECT_EQ(graph->get_string("why")->as_string(), "Data is not a Texture");
+    EXPECT_FALSE(graph->variable("sprite", VariableKind::EngineObject)->value().as_asset());
+    EXPECT_TRUE(log.contains(LogLevel::Warning, reason));
+    graph->send_event("retry");
+    engine.step();
+  }
+}
+
+TEST_F(WWWSpriteTest, AnObjectDestroyedWhileItsPictureDecodesDropsTheResult) {
+  const VariablePtr sprite = graph->variable("sprite", VariableKind::EngineObject);
+  fetch(server.url("/large.png"));
+  auto decoding = [&] { return engine.background_jobs().running() > 0; };
+  ASSERT_TRUE(step_until(decoding));
+  LogCapture log;
+  engine.destroy(graph->game_object());
+  engine.step();
+  engine.background_jobs().wait_all();
+  run_frames(5);
+  EXPECT_FALSE(sprite->value().as_asset());
+  EXPECT_TRUE(log.texts(LogLevel::Error).empty());
 }
 
 TEST_F(WWWSpriteTest, NoConnectionPutsTheTransportErrorInErrorString) {
