@@ -212,7 +212,7 @@ TEST_F(GetImageFromGalleryTest, AnEmptyPathIsAPathTheLoaderFailsToReadWithoutAnE
   picker.queue_pick(std::string());
   LogCapture log;
   load(kGalleryScene);
-  run_frames(10);
+  settle();  // the read runs as a background job
   EXPECT_EQ(state(), "Run");
   EXPECT_TRUE(events.empty());
   ASSERT_EQ(log.texts(LogLevel::Error).size(), 1u);
