@@ -24,6 +24,8 @@ void WWWSprite::on_enter() {
   start_routine(load());
 }
 
+void WWWSprite::on_exit() { download_ = TextureDownload{}; }
+
 Routine WWWSprite::load() {
   co_await download_texture(engine().service<WebClient>(), url.get(), download_);
   error_text.set(download_.error);

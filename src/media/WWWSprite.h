@@ -7,7 +7,8 @@
 // a sprite over the whole texture with its pivot at the bottom-left corner and the default pixels
 // per unit, stored in `storeSprite`, and `isDone` fires; a reply that is no picture sets
 // `errorString` to "Data is not a Texture" (the decoder's reason goes to the log as a warning) and
-// fires `isError`. The request is let go on every way out. `pivot`, `pixelsToUnit` and
+// fires `isError`. The request is let go on every way out, leaving the state while it is in
+// flight included (the transfer is cancelled). `pivot`, `pixelsToUnit` and
 // `progress` are declared for the graphs and not used.
 //
 // Parameters (registered names): url (string), pivot (vector2), pixelsToUnit (int, 1), storeSprite
@@ -31,6 +32,8 @@ class WWWSprite : public Action {
 
   void reset() override;
   void on_enter() override;
+  // Leaving the state lets the request go: an unfinished transfer is cancelled.
+  void on_exit() override;
 
  private:
   Routine load();

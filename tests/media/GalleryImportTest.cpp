@@ -39,7 +39,7 @@ constexpr const char* kSpriteScene = R"({
         {"name": "Idle", "transitions": {"go": "Run"}},
         {"name": "Run", "actions": [{"type": "WWWSprite", "url": {"var": "address"}, "storeSprite": {"var": "sprite"},
           "errorString": {"var": "why"}, "isDone": "done", "isError": "error"}],
-         "transitions": {"done": "Done", "error": "Error", "FINISHED": "Finished"}},
+         "transitions": {"done": "Done", "error": "Error", "FINISHED": "Finished", "retry": "Idle"}},
         {"name": "Done"}, {"name": "Error", "transitions": {"retry": "Idle"}}, {"name": "Finished"}]}}]}]
 })";
 
@@ -240,6 +240,10 @@ struct WWWSpriteTest : ImportFixture {
     server.routes().Get("/cut.png", [](const httplib::Request&, httplib::Response& r) {
       r.set_content(small_png().substr(0, small_png().size() - 20), "image/png");
     });
+    server.routes().Get("/slow.png", [](const httplib::Request&, httplib::Response& r) {
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      r.set_content("late", "text/plain");
+    });
     server.routes().Get("/large.png", [](const httplib::Request&, httplib::Response& r) {
       r.set_content(large_png(), "image/png");
     });
@@ -305,6 +309,19 @@ TEST_F(WWWSpriteTest, AnObjectDestroyedWhileItsPictureDecodesDropsTheResult) {
   run_frames(5);
   EXPECT_FALSE(sprite->value().as_asset());
   EXPECT_TRUE(log.texts(LogLevel::Error).empty());
+}
+
+TEST_F(WWWSpriteTest, LeavingTheStateWhileTheDownloadRunsCancelsIt) {
+  WebClient& client = engine.service<WebClient>();
+  fetch(server.url("/slow.png"));
+  auto sent = [&] { return client.active_transfers() == 1; };
+  ASSERT_TRUE(step_until(sent));
+  graph->send_event("retry");
+  const auto left = std::chrono::steady_clock::now();
+  auto let_go = [&] { return client.active_transfers() == 0; };
+  ASSERT_TRUE(step_until(let_go));
+  EXPECT_LT(std::chrono::steady_clock::now() - left, std::chrono::seconds(1));  // well before the reply
+  EXPECT_EQ(state(), "Idle");
 }
 
 TEST_F(WWWSpriteTest, NoConnectionPutsTheTransportErrorInErrorString) {
