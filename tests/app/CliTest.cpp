@@ -16,28 +16,15 @@
 #include "app/Cli.h"
 #include "platform/engine/PublishFile.h"
 #include "platform/engine/Log.h"
+#include "support/CliRun.h"
 #include "support/TempFolder.h"
 
 namespace gr::app {
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out, err;
-};
-
-CliRun cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = run_cli(args, {out, err});
-  return {status, out.str(), err.str()};
-}
-
-std::string last_line(const std::string& text) {
-  std::string t = text;
-  while (!t.empty() && t.back() == '\n') t.pop_back();
-  const auto nl = t.rfind('\n');
-  return nl == std::string::npos ? t : t.substr(nl + 1);
-}
+using gr::testing::cli;
+using gr::testing::CliRun;
+using gr::testing::last_line;
 
 std::string write_scene(const gr::testing::TempFolder& dir, const std::string& name, const std::string& text) {
   const auto path = dir.path() / name;

@@ -3,28 +3,16 @@
 #include <sstream>
 
 #include "app/Cli.h"
+#include "support/CliRun.h"
 #include "support/TempFolder.h"
 #include "support/TestVideos.h"
 
 namespace gr::app {
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out, err;
-};
-
-CliRun cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = run_cli(args, {out, err});
-  return {status, out.str(), err.str()};
-}
-
-std::string last_line(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  const auto nl = text.rfind('\n');
-  return nl == std::string::npos ? text : text.substr(nl + 1);
-}
+using gr::testing::cli;
+using gr::testing::CliRun;
+using gr::testing::last_line;
 
 int gif_width(const std::string& bytes) { return static_cast<unsigned char>(bytes[6]) | (static_cast<unsigned char>(bytes[7]) << 8); }
 int gif_height(const std::string& bytes) { return static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8); }
