@@ -9,51 +9,52 @@
 namespace gr {
 namespace {
 
-// The contest of eight neurons at a time. It computes what PlainContest computes. The smallest
+// The contest of sixteen neurons at a time. It computes what PlainContest computes. The smallest
 // distance and its neuron are found together as the minimum of distance × 128 + neuron number
 // (the distance fits 14 bits, the biased distance 24 bits with its sign, so both keys fit 32 bits),
 // which also picks the lowest-numbered neuron among equals, as the one-at-a-time loop does; the
-// frequency and bias updates are element-wise. Built twice (AVX2 and the baseline instruction set)
-// and picked when the program loads, so it runs on any x86-64 and uses AVX2 where it can.
+// frequency and bias updates are element-wise. Built for AVX-512, AVX2 and the baseline instruction
+// set and picked when the program loads, so it runs on any x86-64 and uses the widest registers it
+// can.
 using V8 = int __attribute__((vector_size(32)));
+using V16 = int __attribute__((vector_size(64)));
 
-__attribute__((target_clones("avx2", "default"))) int VectorContest(
+__attribute__((target_clones("avx512f", "avx2", "default"))) int VectorContest(
     const int* red, const int* green, const int* blue, int* bias, int* freq, int r, int g, int b) {
   constexpr int n = NeuQuant::kNetSize;
-  static_assert(n % 8 == 0 && n <= 128, "neuron numbers must fit the 7 low bits of a key");
-  const V8 vr = {r, r, r, r, r, r, r, r};
-  const V8 vg = {g, g, g, g, g, g, g, g};
-  const V8 vb = {b, b, b, b, b, b, b, b};
-  V8 index = {0, 1, 2, 3, 4, 5, 6, 7};
-  const V8 eight = {8, 8, 8, 8, 8, 8, 8, 8};
-  V8 best = {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX};
-  V8 best_biased = best;
-  for (int i = 0; i < n; i += 8) {
-    V8 nr, ng, nb, nbias, nfreq;
+  static_assert(n % 16 == 0 && n <= 128, "neuron numbers must fit the 7 low bits of a key");
+  const V16 vr = r - V16{};
+  const V16 vg = g - V16{};
+  const V16 vb = b - V16{};
+  V16 index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  V16 best = INT_MAX - V16{};
+  V16 best_biased = best;
+  for (int i = 0; i < n; i += 16) {
+    V16 nr, ng, nb, nbias, nfreq;
     __builtin_memcpy(&nr, red + i, sizeof nr);
     __builtin_memcpy(&ng, green + i, sizeof ng);
     __builtin_memcpy(&nb, blue + i, sizeof nb);
     __builtin_memcpy(&nbias, bias + i, sizeof nbias);
     __builtin_memcpy(&nfreq, freq + i, sizeof nfreq);
-    V8 dr = nr - vr, dg = ng - vg, db = nb - vb;
+    V16 dr = nr - vr, dg = ng - vg, db = nb - vb;
     dr = dr < 0 ? -dr : dr;
     dg = dg < 0 ? -dg : dg;
     db = db < 0 ? -db : db;
-    const V8 dist = dr + dg + db;
-    const V8 biasdist = dist - (nbias >> (NeuQuant::kIntBiasShift - NeuQuant::kNetBiasShift));
-    const V8 key = (dist << 7) | index;
-    const V8 biased_key = (biasdist * 128) | index;
+    const V16 dist = dr + dg + db;
+    const V16 biasdist = dist - (nbias >> (NeuQuant::kIntBiasShift - NeuQuant::kNetBiasShift));
+    const V16 key = (dist << 7) | index;
+    const V16 biased_key = (biasdist * 128) | index;
     best = key < best ? key : best;
     best_biased = biased_key < best_biased ? biased_key : best_biased;
-    const V8 betafreq = nfreq >> NeuQuant::kBetaShift;
+    const V16 betafreq = nfreq >> NeuQuant::kBetaShift;
     nfreq -= betafreq;
     nbias += betafreq << NeuQuant::kGammaShift;
     __builtin_memcpy(freq + i, &nfreq, sizeof nfreq);
     __builtin_memcpy(bias + i, &nbias, sizeof nbias);
-    index += eight;
+    index += 16;
   }
   int key = INT_MAX, biased_key = INT_MAX;
-  for (int lane = 0; lane < 8; ++lane) {
+  for (int lane = 0; lane < 16; ++lane) {
     key = std::min(key, best[lane]);
     biased_key = std::min(biased_key, best_biased[lane]);
   }
