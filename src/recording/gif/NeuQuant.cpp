@@ -16,7 +16,6 @@ namespace {
 // frequency and bias updates are element-wise. Built for AVX-512, AVX2 and the baseline instruction
 // set and picked when the program loads, so it runs on any x86-64 and uses the widest registers it
 // can.
-using V8 = int __attribute__((vector_size(32)));
 using V16 = int __attribute__((vector_size(64)));
 
 __attribute__((target_clones("avx512f", "avx2", "default"))) int VectorContest(
@@ -70,41 +69,40 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) int VectorContest(
 // its answer is the neuron with the smallest (distance, visiting rank), with rank 2t for neuron
 // start + t and 2t + 1 for start - 1 - t. Distance (10 bits) and rank (8 bits) are searched as one
 // key. Returns the position in the sorted network.
-__attribute__((target_clones("avx2", "default"))) int NearestByRank(
+__attribute__((target_clones("avx512f", "avx2", "default"))) int NearestByRank(
     const int* red, const int* green, const int* blue, int start, int r, int g, int b) {
-  const V8 vr = {r, r, r, r, r, r, r, r};
-  const V8 vg = {g, g, g, g, g, g, g, g};
-  const V8 vb = {b, b, b, b, b, b, b, b};
-  const V8 vstart = {start, start, start, start, start, start, start, start};
-  const V8 eight = {8, 8, 8, 8, 8, 8, 8, 8};
-  V8 index = {0, 1, 2, 3, 4, 5, 6, 7};
-  V8 best = {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX};
-  for (int i = 0; i < NeuQuant::kNetSize; i += 8) {
-    V8 nr, ng, nb;
+  const V16 vr = r - V16{};
+  const V16 vg = g - V16{};
+  const V16 vb = b - V16{};
+  const V16 vstart = start - V16{};
+  V16 index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  V16 best = INT_MAX - V16{};
+  for (int i = 0; i < NeuQuant::kNetSize; i += 16) {
+    V16 nr, ng, nb;
     __builtin_memcpy(&nr, red + i, sizeof nr);
     __builtin_memcpy(&ng, green + i, sizeof ng);
     __builtin_memcpy(&nb, blue + i, sizeof nb);
-    V8 dr = nr - vr, dg = ng - vg, db = nb - vb;
+    V16 dr = nr - vr, dg = ng - vg, db = nb - vb;
     dr = dr < 0 ? -dr : dr;
     dg = dg < 0 ? -dg : dg;
     db = db < 0 ? -db : db;
-    const V8 above = index - vstart;                      // t for neuron start + t
-    const V8 rank = above >= 0 ? above * 2 : -above * 2 - 1;  // 2t + 1 for start - 1 - t
-    const V8 key = ((dr + dg + db) << 8) | rank;
+    const V16 above = index - vstart;                      // t for neuron start + t
+    const V16 rank = above >= 0 ? above * 2 : -above * 2 - 1;  // 2t + 1 for start - 1 - t
+    const V16 key = ((dr + dg + db) << 8) | rank;
     best = key < best ? key : best;
-    index += eight;
+    index += 16;
   }
   int key = INT_MAX;
-  for (int lane = 0; lane < 8; ++lane) key = std::min(key, best[lane]);
+  for (int lane = 0; lane < 16; ++lane) key = std::min(key, best[lane]);
   const int rank = key & 255;
   return (rank & 1) == 0 ? start + rank / 2 : start - 1 - rank / 2;
 }
 
 // Moves the neighbours within `rad` positions of neuron `i` towards the sample, less the further
 // they are. The neurons above and below `i` are disjoint, so each side is one simple loop, which
-// the compiler vectorises (AVX2 has the 32-bit multiply this needs); neighbour i ± m moves by
+// the compiler vectorises (AVX2 and AVX-512 have the 32-bit multiply this needs); neighbour i ± m moves by
 // rad_power[m] on either side, as in the published loop that walks both sides at once.
-__attribute__((target_clones("avx2", "default"))) void MoveNeighbours(
+__attribute__((target_clones("avx512f", "avx2", "default"))) void MoveNeighbours(
     int* red, int* green, int* blue, const int* rad_power, int rad, int i, int r, int g, int b) {
   const int lo = std::max(i - rad, -1);
   const int hi = std::min(i + rad, NeuQuant::kNetSize);
