@@ -22,19 +22,30 @@ constexpr int kHashShift = HashShift();
 static_assert(kHashShift == 4);
 
 // Packs codes least significant bit first into sub-blocks of 254 bytes, writing straight into a
-// buffer sized for the worst case, so the per-code work is a few register operations.
+// buffer sized for the worst case. Bits gather in a 64-bit word and leave four bytes at a time
+// while the current block has room for them, so most codes cost a few register operations; near a
+// block's end the bytes go one at a time.
 class BitPacker {
  public:
   explicit BitPacker(std::uint8_t* out) : out_(out) {}
 
   void Put(int code, int bits) {
-    accum_ |= static_cast<std::uint32_t>(code) << count_;
+    accum_ |= static_cast<std::uint64_t>(code) << count_;
     count_ += bits;
-    while (count_ >= 8) {
-      Byte(static_cast<std::uint8_t>(accum_));
-      accum_ >>= 8;
-      count_ -= 8;
+    if (count_ < 32) return;
+    const auto word = static_cast<std::uint32_t>(accum_);
+    if (block_room_ > 4) {
+      out_[0] = static_cast<std::uint8_t>(word);
+      out_[1] = static_cast<std::uint8_t>(word >> 8);
+      out_[2] = static_cast<std::uint8_t>(word >> 16);
+      out_[3] = static_cast<std::uint8_t>(word >> 24);
+      out_ += 4;
+      block_room_ -= 4;
+    } else {
+      for (int shift = 0; shift < 32; shift += 8) Byte(static_cast<std::uint8_t>(word >> shift));
     }
+    accum_ >>= 32;
+    count_ -= 32;
   }
   // Writes the remaining bits and closes the last block; returns the end of the written bytes.
   std::uint8_t* Finish() {
@@ -43,24 +54,24 @@ class BitPacker {
       accum_ >>= 8;
       count_ -= 8;
     }
-    if (block_fill_ > 0) *block_ = static_cast<std::uint8_t>(block_fill_);
+    if (block_room_ > 0) *block_ = static_cast<std::uint8_t>(254 - block_room_);
     return out_;
   }
 
  private:
   void Byte(std::uint8_t byte) {
-    if (block_fill_ == 0) block_ = out_++;  // the length byte, written when the block closes
-    *out_++ = byte;
-    if (++block_fill_ == 254) {
-      *block_ = 254;
-      block_fill_ = 0;
+    if (block_room_ == 0) {  // open a block; its length byte is written when it closes
+      block_ = out_++;
+      block_room_ = 254;
     }
+    *out_++ = byte;
+    if (--block_room_ == 0) *block_ = 254;
   }
 
   std::uint8_t* out_;
   std::uint8_t* block_ = nullptr;
-  int block_fill_ = 0;
-  std::uint32_t accum_ = 0;
+  int block_room_ = 0;  // bytes the open block can still take (0: none open)
+  std::uint64_t accum_ = 0;
   int count_ = 0;
 };
 
