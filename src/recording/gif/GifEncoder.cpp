@@ -174,7 +174,7 @@ NeuQuant::ColourMap GifEncoder::Quantise(const GifFrame& frame, int sampleInterv
           quantiser.Map(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]));
     return palette;
   }
-  // The same picture read in place, eight neurons at a time, each colour searched once.
+  // The same picture read in place, sixteen neurons at a time, each colour searched once.
   NeuQuant quantiser(frame, sample, NeuQuant::Contest::Vector);
   const NeuQuant::ColourMap palette = quantiser.Process();
   quantiser.MapFrame(frame, indexed, buffers.memo);

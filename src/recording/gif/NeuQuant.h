@@ -54,7 +54,7 @@ class NeuQuant {
 
   using ColourMap = std::array<std::uint8_t, 3 * kNetSize>;
 
-  // How the closest neuron is found while learning: eight neurons at a time (the default), or one
+  // How the closest neuron is found while learning: sixteen neurons at a time (the default), or one
   // at a time exactly as published. Both give the same network, bit for bit.
   enum class Contest { Vector, Plain };
 
