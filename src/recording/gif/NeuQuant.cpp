@@ -436,31 +436,38 @@ void NeuQuant::MapPixels(const std::uint8_t* rgb, std::size_t count, std::uint8_
 namespace gr {
 
 // Like MapPixels, over the frame's RGBA words in place. A block of eight pixels that all have the
-// colour of the previous pixel (the common case in flat areas) is filled at once.
+// colour of the previous pixel (the common case in flat areas) is filled at once. In a block that
+// does not, every pixel is looked up in the memo without first testing whether its colour changed:
+// in gradients and text edges that test would be a branch the processor mostly guesses wrong, and
+// the lookup is cheaper than a wrong guess. Only a colour the memo does not hold is searched.
 void NeuQuant::MapFrame(const GifFrame& frame, std::uint8_t* indices,
                         std::vector<std::uint32_t>& memo) const {
   constexpr int kCacheBits = 16;
   memo.assign(std::size_t{1} << kCacheBits, 0xFFFFFFFFu);
   std::uint32_t* const cache = memo.data();
   // The colour bytes of a word, whatever the byte order: alpha is the fourth byte in memory.
-  const std::uint32_t rgb_mask = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  const std::uint32_t rgb_mask = kLittle ? 0x00FFFFFFu : 0xFFFFFF00u;
+  // The memo key of a word: its 24 colour bits in the low bits.
+  auto key_of = [](std::uint32_t word) { return kLittle ? word & 0x00FFFFFFu : word >> 8; };
   const std::size_t width = static_cast<std::size_t>(frame.Width);
   const std::size_t height = static_cast<std::size_t>(frame.Height);
 
-  std::uint32_t last_colour = 0xFFFFFFFFu;  // matches no masked word
-  std::uint8_t last_index = 0;
-  auto lookup = [&](const Color32& c, std::uint32_t colour) {
-    const std::uint32_t key = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+  // The palette index of a word, from the memo or searched and remembered. The memo holds
+  // (key << 8 | index); it starts filled with ones, whose index byte 0xFF no neuron has, so an
+  // empty slot never matches (not even white).
+  auto index_of = [&](std::uint32_t word, const Color32& c) -> std::uint8_t {
+    const std::uint32_t key = key_of(word);
     std::uint32_t& slot = cache[(key * 0x9E3779B1u) >> (32 - kCacheBits)];
-    if ((slot >> 8) == key && (slot & 0x80u) == 0) {
-      last_index = static_cast<std::uint8_t>(slot & 0xFFu);
-    } else {
-      last_index = static_cast<std::uint8_t>(FastMap(c.r, c.g, c.b));
-      slot = (key << 8) | last_index;
-    }
-    last_colour = colour;
+    const std::uint32_t held = slot;
+    if ((held >> 8) == key && (held & 0x80u) == 0) return static_cast<std::uint8_t>(held);
+    const auto index = static_cast<std::uint8_t>(FastMap(c.r, c.g, c.b));
+    slot = (key << 8) | index;
+    return index;
   };
 
+  std::uint32_t last_colour = 0xFFFFFFFFu;  // matches no masked word
+  std::uint8_t last_index = 0;
   for (std::size_t y = 0; y < height; ++y) {
     const Color32* row = frame.Data.data() + (height - 1 - y) * width;
     std::uint8_t* out = indices + y * width;
@@ -474,17 +481,17 @@ void NeuQuant::MapFrame(const GifFrame& frame, std::uint8_t* indices,
         std::memset(out + x, last_index, 8);
         continue;
       }
-      for (std::size_t j = 0; j < 8; ++j) {
-        const std::uint32_t colour = words[j] & rgb_mask;
-        if (colour != last_colour) lookup(row[x + j], colour);
-        out[x + j] = last_index;
-      }
+      for (std::size_t j = 0; j < 8; ++j) out[x + j] = index_of(words[j], row[x + j]);
+      last_colour = words[7] & rgb_mask;
+      last_index = out[x + 7];
     }
     for (; x < width; ++x) {
-      std::uint32_t colour;
-      std::memcpy(&colour, row + x, sizeof colour);
-      colour &= rgb_mask;
-      if (colour != last_colour) lookup(row[x], colour);
+      std::uint32_t word;
+      std::memcpy(&word, row + x, sizeof word);
+      if ((word & rgb_mask) != last_colour) {
+        last_index = index_of(word, row[x]);
+        last_colour = word & rgb_mask;
+      }
       out[x] = last_index;
     }
   }
