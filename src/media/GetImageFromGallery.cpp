@@ -70,11 +70,9 @@ Routine GetImageFromGallery::load_picture(std::string path) {
   // Bytes that are no picture end the loader like a file that cannot be read: `loaded` would
   // report a failure as success and put a placeholder into the composition.
   if (!picture.ok()) throw std::runtime_error("GetImageFromGallery cannot load the picked picture: " + picture.error);
-  auto texture = Texture2D::create(1, 1);
+  auto texture = Texture2D::from_bitmap(std::move(picture.bitmap));
   texture->wrap_mode = WrapMode::Clamp;
   texture->name = std::filesystem::path(path).filename().string();
-  texture->reinitialize(picture.bitmap.width(), picture.bitmap.height(), TextureFormat::RGBA32);
-  texture->pixels() = std::move(picture.bitmap);
   texture->apply();
   co_await next_frame();
 

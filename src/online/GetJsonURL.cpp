@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "online/ReplyExcerpt.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr std::size_t kMaxReplyBytes = 8u << 20;
 constexpr int kMaxDepth = 64;
+constexpr std::size_t kShownReplyBytes = 2000;
 
 // The deepest nesting of arrays and objects in a JSON text (strings skipped), stopping early once
 // over `limit`; the parser is then never handed a text that would nest without bound.
@@ -101,7 +103,7 @@ Routine GetJsonURL::build_list() {
     co_return;
   }
   const std::string reply = request_.body();
-  Log::info(reply.size() <= 2000 ? reply : reply.substr(0, 2000) + "... (" + std::to_string(reply.size()) + " bytes)");
+  Log::info(reply_excerpt(reply, kShownReplyBytes));
 
   nlohmann::json catalogue;
   std::string refusal;

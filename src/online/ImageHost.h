@@ -4,6 +4,7 @@
 //   "imgur_client_id"  the API client id (no default: uploads fail with a message saying to set it)
 // The client id is a credential: it goes into the "Authorization" header of each request and
 // nowhere else (never the log, never an error text).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ struct ImageHost {
   static constexpr const char* kHostKey = "imgur_api_host";
   static constexpr const char* kClientIdKey = "imgur_client_id";
   static constexpr const char* kDefaultHost = "https://api.imgur.com";
+  // Far above any file the host takes; it only keeps a wrong path from filling the memory.
+  static constexpr std::uint64_t kMaxUploadBytes = 256u << 20;
 
   static Result<ImageHost> from(const AppConfig& config);
 };

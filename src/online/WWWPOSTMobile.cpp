@@ -170,9 +170,7 @@ void WWWPOSTMobile::store_reply() {
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
   // Only a reply that is a picture becomes a texture; any other reply leaves the variable as it was.
   if (DecodedPicture decoded = ImageCodec::decode(bytes, "the reply"); decoded.ok()) {
-    auto picture = Texture2D::create(decoded.bitmap.width(), decoded.bitmap.height());
-    picture->pixels() = std::move(decoded.bitmap);
-    store_texture.set(AssetPtr(picture));
+    store_texture.set(AssetPtr(Texture2D::from_bitmap(std::move(decoded.bitmap))));
   }
   if (store_audio.is_bound()) {
     auto clip = SoundClip::decode(bytes, parse_sound_format(audio_type).value_or(SoundFormat::Unknown), "the reply");

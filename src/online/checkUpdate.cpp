@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "online/ReplyExcerpt.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/net/WebClient.h"
@@ -16,11 +17,7 @@ constexpr std::size_t kMaxReplyBytes = 1u << 20;
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // At most this much of a reply goes into the log line.
-std::string log_excerpt(const std::string& reply) {
-  constexpr std::size_t kShown = 200;
-  if (reply.size() <= kShown) return reply;
-  return reply.substr(0, kShown) + "... (" + std::to_string(reply.size()) + " bytes)";
-}
+constexpr std::size_t kShownReplyBytes = 200;
 
 }  // namespace
 
@@ -65,7 +62,7 @@ Routine checkUpdate::check() {
   }
   const std::int32_t newest = parse_version(request_.body());
   newest_version.set(newest);
-  Log::info(log_excerpt(request_.body()) + " " + std::to_string(newest));
+  Log::info(reply_excerpt(request_.body(), kShownReplyBytes) + " " + std::to_string(newest));
   co_await next_frame();
   fire(newest > installed_version.get() ? update_now : no_update);
 }

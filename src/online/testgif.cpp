@@ -9,12 +9,8 @@
 #include "platform/services/AppConfig.h"
 
 namespace gr {
-namespace {
-constexpr std::uint64_t kMaxFileBytes = 256u << 20;
-}  // namespace
-
 Result<std::string> testgif::ConvertToBase64(const std::string& image_location) {
-  Result<std::string> bytes = read_input_file(image_location, "file", kMaxFileBytes);
+  Result<std::string> bytes = read_input_file(image_location, "file", ImageHost::kMaxUploadBytes);
   if (!bytes) return bytes.take_error();
   return base64_encode(bytes.value());
 }

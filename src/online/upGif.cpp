@@ -12,11 +12,6 @@
 #include "platform/ui/Text.h"
 
 namespace gr {
-namespace {
-// Far above any GIF the host takes; it only keeps a wrong path from filling the memory.
-constexpr std::uint64_t kMaxUploadBytes = 256u << 20;
-}  // namespace
-
 void upGif::on_enable() {
   if (graph_looked_up_) return;
   graph_looked_up_ = true;
@@ -39,7 +34,7 @@ void upGif::report(const char* event) {
 
 Routine upGif::getLinkEmbed(std::string file) {
   Log::info(file);
-  Result<std::string> bytes = read_input_file(file, "GIF", kMaxUploadBytes);
+  Result<std::string> bytes = read_input_file(file, "GIF", ImageHost::kMaxUploadBytes);
   co_await next_frame();
   Result<ImageHost> host = ImageHost::from(engine().service<AppConfig>());
   if (!bytes || !host) {

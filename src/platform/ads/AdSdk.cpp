@@ -38,6 +38,8 @@ class AdSdk::Overlay : public RenderLayer {
   explicit Overlay(AdSdk& sdk) : sdk_(sdk) {}
   void draw_camera(Camera&, RenderTexture&, const ShaderPtr&) override {}
   void draw_overlay(RenderTexture& screen) override {
+    if (sdk_.banners_.empty() && !sdk_.interstitial_showing()) return;  // leave the screen untouched
+    sdk_.load_pictures();  // on the first ad shown, not when every run starts
     const bool interstitial = sdk_.interstitial_showing() && sdk_.interstitial_picture_;
     if (!interstitial && (sdk_.banners_.empty() || sdk_.pictures_.empty())) return;  // leave the screen untouched
     Bitmap& pixels = screen.pixels();
@@ -61,27 +63,31 @@ class AdSdk::Overlay : public RenderLayer {
   AdSdk& sdk_;
 };
 
-AdSdk::AdSdk(Engine& engine, AdSdkSettings settings) : engine_(engine), settings_(std::move(settings)) {
+void AdSdk::load_pictures() {
+  if (pictures_loaded_) return;
+  pictures_loaded_ = true;
   std::error_code ec;
-  if (!settings_.pictures.empty() && std::filesystem::is_directory(settings_.pictures, ec)) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(settings_.pictures, ec))
-      if (entry.is_regular_file(ec) && entry.path().filename().string().starts_with("banner-"))
-        files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    auto load = [](const std::filesystem::path& file) -> std::shared_ptr<Texture2D> {
-      try {
-        return Texture2D::load_file(file);
-      } catch (const std::exception& e) {
-        Log::warning(std::string("ad SDK: house ad skipped: ") + e.what());
-        return nullptr;
-      }
-    };
-    for (const auto& file : files)
-      if (auto picture = load(file)) pictures_.push_back(std::move(picture));
-    if (std::filesystem::is_regular_file(settings_.pictures / "interstitial.png", ec))
-      interstitial_picture_ = load(settings_.pictures / "interstitial.png");
-  }
+  if (settings_.pictures.empty() || !std::filesystem::is_directory(settings_.pictures, ec)) return;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(settings_.pictures, ec))
+    if (entry.is_regular_file(ec) && entry.path().filename().string().starts_with("banner-"))
+      files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  auto load = [](const std::filesystem::path& file) -> std::shared_ptr<Texture2D> {
+    try {
+      return Texture2D::load_file(file);
+    } catch (const std::exception& e) {
+      Log::warning(std::string("ad SDK: house ad skipped: ") + e.what());
+      return nullptr;
+    }
+  };
+  for (const auto& file : files)
+    if (auto picture = load(file)) pictures_.push_back(std::move(picture));
+  if (std::filesystem::is_regular_file(settings_.pictures / "interstitial.png", ec))
+    interstitial_picture_ = load(settings_.pictures / "interstitial.png");
+}
+
+AdSdk::AdSdk(Engine& engine, AdSdkSettings settings) : engine_(engine), settings_(std::move(settings)) {
   overlay_ = std::make_unique<Overlay>(*this);
   if (RenderServices::installed(engine_)) engine_.service<RenderPipeline>().add_layer(*overlay_);
 }
@@ -131,16 +137,18 @@ void AdSdk::fetch_banner(Banner banner) {
     return;
   }
   banner.picture = fetches_++;
-  const std::string name = banner.name;
-  auto it = std::find_if(banners_.begin(), banners_.end(), [&](const Banner& b) { return b.name == name; });
-  if (it != banners_.end()) *it = std::move(banner);
+  if (auto it = find_banner(banner.name); it != banners_.end()) *it = std::move(banner);
   else banners_.push_back(std::move(banner));
   emit(kBannerLoaded, "");
 }
 
+std::vector<AdSdk::Banner>::iterator AdSdk::find_banner(const std::string& name) {
+  return std::find_if(banners_.begin(), banners_.end(), [&](const Banner& b) { return b.name == name; });
+}
+
 void AdSdk::reload_native_banner(const std::string& name) {
   note("reload native banner " + name);
-  auto it = std::find_if(banners_.begin(), banners_.end(), [&](const Banner& b) { return b.name == name; });
+  const auto it = find_banner(name);
   if (it == banners_.end()) return;  // nothing shown under that name: nothing to fetch again
   require_initialised("reload native banner");
   fetch_banner(*it);

@@ -96,6 +96,9 @@ class AdSdk {
   class Overlay;
   void require_initialised(const char* operation) const;
   void fetch_banner(Banner banner);
+  std::vector<Banner>::iterator find_banner(const std::string& name);
+  // Reads the house-ad pictures the first time an ad is drawn.
+  void load_pictures();
   void emit(std::string event, std::string message);
   void note(std::string line) { journal_.push_back(std::move(line)); }
 
@@ -107,6 +110,7 @@ class AdSdk {
   std::vector<Banner> banners_;
   std::vector<std::shared_ptr<Texture2D>> pictures_;  // banner-*.png, in name order
   std::shared_ptr<Texture2D> interstitial_picture_;    // interstitial.png
+  bool pictures_loaded_ = false;
   std::size_t fetches_ = 0;
   bool interstitial_loaded_ = false;
   double interstitial_ready_at_ = 0;  // unscaled engine time

@@ -88,7 +88,6 @@ float sample_at(const AVFrame& frame, int channel, int index, int channels) {
   }
 }
 
-std::string ffmpeg_text(int code) { return ffmpeg::error_text(code); }
 
 }  // namespace
 
@@ -128,12 +127,12 @@ Result<std::shared_ptr<SoundClip>> SoundClip::decode(std::span<const std::uint8_
   for (const auto& f : kFormats)
     if (f.format == format && f.demuxer) hinted = av_find_input_format(f.demuxer);
   if (int rc = avformat_open_input(&raw, nullptr, hinted, nullptr); rc < 0)
-    return R::failure(subject + ": not a sound (" + ffmpeg_text(rc) + ")");
+    return R::failure(subject + ": not a sound (" + ffmpeg::error_text(rc) + ")");
   ffmpeg::InputFormatPtr container(raw);
   if (!is_sound_container(container->iformat))
     return R::failure(subject + ": " + container->iformat->name + " is not a sound format");
   if (int rc = avformat_find_stream_info(container.get(), nullptr); rc < 0)
-    return R::failure(subject + ": cannot read the sound (" + ffmpeg_text(rc) + ")");
+    return R::failure(subject + ": cannot read the sound (" + ffmpeg::error_text(rc) + ")");
   const AVCodec* codec = nullptr;
   const int stream = av_find_best_stream(container.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (stream < 0 || !codec) return R::failure(subject + ": holds no sound stream");
@@ -165,7 +164,7 @@ Result<std::shared_ptr<SoundClip>> SoundClip::decode(std::span<const std::uint8_
   };
   while (!full && av_read_frame(container.get(), packet.get()) >= 0) {
     if (packet->stream_index == stream && avcodec_send_packet(decoder.get(), packet.get()) >= 0) {
-      if (int rc = drain(); rc < 0) return R::failure(subject + ": the sound is damaged (" + ffmpeg_text(rc) + ")");
+      if (int rc = drain(); rc < 0) return R::failure(subject + ": the sound is damaged (" + ffmpeg::error_text(rc) + ")");
     }
     av_packet_unref(packet.get());
   }

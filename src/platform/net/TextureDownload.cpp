@@ -23,9 +23,8 @@ Routine download_texture(WebClient& client, std::string url, TextureDownload& in
   };
   DecodedPicture picture = co_await background("texture-decode", decode);
   if (picture.ok()) {
-    auto texture = Texture2D::create(picture.bitmap.width(), picture.bitmap.height());
+    auto texture = Texture2D::from_bitmap(std::move(picture.bitmap));
     texture->wrap_mode = WrapMode::Clamp;
-    texture->pixels() = std::move(picture.bitmap);
     texture->apply();
     into.texture = std::move(texture);
   } else {

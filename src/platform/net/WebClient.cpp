@@ -26,9 +26,13 @@ using detail::WebTransfer;
 
 constexpr int kMaxRedirects = 5;
 
-// A header line of the trace with the value of a credential header hidden.
-std::string traced_header(std::string line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A header line of the trace (without its line break) with the value of a credential header hidden.
+std::string traced_header(const std::string& line) {
   const auto colon = line.find(':');
   if (colon == std::string::npos) {
     // A request line ("PUT /path?query HTTP/1.1"): the target may carry secrets; keep the method
@@ -39,8 +43,7 @@ std::string traced_header(std::string line) {
       return line.substr(0, first) + " [target hidden]" + line.substr(last);
     return line;
   }
-  std::string name;
-  for (char c : line.substr(0, colon)) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string name = lower(line.substr(0, colon));
   if (name == "authorization" || name == "proxy-authorization" || name == "cookie" || name == "set-cookie")
     return line.substr(0, colon) + ": [hidden]";
   return line;
@@ -57,8 +60,8 @@ int trace_transfer(CURL*, curl_infotype type, char* data, std::size_t size, void
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     start = end + 1;
-    if (type != CURLINFO_TEXT) line = traced_header(line);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (type != CURLINFO_TEXT) line = traced_header(line);
     if (!line.empty()) Log::info(std::string("web: ") + direction + line);
   }
   return 0;
@@ -72,10 +75,6 @@ void init_curl_once() {
   });
 }
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // "https", "http", "file" or whatever the address starts with before "://" (lower case).
 std::string scheme_of(const std::string& url) {

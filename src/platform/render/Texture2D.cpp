@@ -21,9 +21,14 @@ std::shared_ptr<Texture2D> Texture2D::create(int width, int height, TextureForma
 std::shared_ptr<Texture2D> Texture2D::load_file(const std::filesystem::path& file) {
   DecodedPicture d = ImageCodec::decode_file(file);
   if (!d.ok()) throw RenderError(d.error);
-  auto t = std::make_shared<Texture2D>(d.bitmap.width(), d.bitmap.height(), TextureFormat::RGBA32, false);
-  t->pixels() = std::move(d.bitmap);
+  auto t = from_bitmap(std::move(d.bitmap));
   t->name = file.stem().string();
+  return t;
+}
+
+std::shared_ptr<Texture2D> Texture2D::from_bitmap(Bitmap bitmap) {
+  auto t = std::make_shared<Texture2D>(bitmap.width(), bitmap.height(), TextureFormat::RGBA32, false);
+  t->pixels() = std::move(bitmap);
   return t;
 }
 

@@ -33,6 +33,8 @@ class Texture2D : public Texture {
                                            bool mipmaps = false);
   // Decodes a PNG or JPEG file; throws RenderError with the decoder's message on failure.
   static std::shared_ptr<Texture2D> load_file(const std::filesystem::path& file);
+  // An RGBA32 texture of a decoded picture's size holding its pixels (moved in, not copied).
+  static std::shared_ptr<Texture2D> from_bitmap(Bitmap bitmap);
 
   Texture2D(int width, int height, TextureFormat format, bool mipmaps);
   std::string_view asset_kind() const override { return "texture"; }
