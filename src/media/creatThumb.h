@@ -37,8 +37,6 @@ class creatThumb : public Component {
   void start_get_thumb(std::string path);
   void pick_method(std::string result);
 
-  const std::string& video_path() const { return video_path_; }
-
  private:
   void ensure_thumbnailer();
   Routine show_thumbnail();

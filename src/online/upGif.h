@@ -42,8 +42,6 @@ class upGif : public Component {
   // The upload itself; started by UploadFileCo.
   Routine getLinkEmbed(std::string file);
 
-  const WebRequest& request() const { return request_; }
-
  private:
   void report(const char* event);
 

@@ -90,7 +90,6 @@ class AdSdk {
   // The banners on screen, in the order they were shown.
   const std::vector<Banner>& banners() const { return banners_; }
   const std::vector<std::string>& journal() const { return journal_; }
-  const AdSdkSettings& settings() const { return settings_; }
 
  private:
   class Overlay;
