@@ -87,6 +87,9 @@ class Recorder : public Component {
 
   void awake() override;
   void on_render_image(RenderTexture& source, RenderTexture& destination) override;
+  // Recording, the hook keeps the frame clock and takes frames from the capture target; otherwise
+  // it only shows the capture target on the camera's picture.
+  bool needs_unseen_render() const override { return state_ == RecorderState::Recording; }
   void on_destroy() override;
 
  private:

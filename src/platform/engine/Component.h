@@ -65,6 +65,12 @@ class Component {
   virtual void late_update() {}
   virtual void on_post_render(Camera&) {}
   virtual void on_render_image(RenderTexture& /*source*/, RenderTexture& /*destination*/) {}
+  // While nobody watches the screen, a camera that draws into it renders only for the components
+  // on its object that take something from that render (RenderPipeline::render_frame): those whose
+  // hooks read the picture (ReadsRenderImage.h) and those that answer yes here because their hooks
+  // keep time or state (a frame recorder while it records). Hooks that only show a picture on the
+  // screen have nothing to do then.
+  virtual bool needs_unseen_render() const { return false; }
   virtual void on_application_pause(bool /*paused*/) {}
   virtual void on_disable() {}
   virtual void on_destroy() {}

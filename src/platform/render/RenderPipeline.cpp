@@ -15,9 +15,12 @@ namespace gr {
 
 namespace {
 
-bool has_other_components(const Camera& camera) {
-  for (const auto& c : camera.game_object().components())
-    if (c.get() != &camera && c->is_active_and_enabled()) return true;
+// Whether a component on the camera's object takes something from a render nobody sees.
+bool render_needed_unseen(const Camera& camera) {
+  for (const auto& c : camera.game_object().components()) {
+    if (c.get() == &camera || !c->is_active_and_enabled()) continue;
+    if (dynamic_cast<const ReadsRenderImage*>(c.get()) || c->needs_unseen_render()) return true;
+  }
   return false;
 }
 
@@ -36,9 +39,9 @@ void RenderPipeline::render_frame() {
   std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   Screen& screen = engine_.service<Screen>();
   if (!screen.watched()) {
-    // Nobody looks at the screen: only cameras that draw into a texture, or whose picture a
-    // component on their object takes (a recorder's hook), are worth their render.
-    std::erase_if(cameras, [](const Camera* c) { return !c->targetTexture && !has_other_components(*c); });
+    // Nobody looks at the screen: only cameras that draw into a texture, or whose render a
+    // component on their object takes something from, are worth their render.
+    std::erase_if(cameras, [](const Camera* c) { return !c->targetTexture && !render_needed_unseen(*c); });
   }
   const bool screen_cleared = std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) {
     return !c->targetTexture && c->clearFlags == CameraClearFlags::SolidColor;

@@ -155,9 +155,18 @@ TEST(ScreenClear, AScreenNothingDrawsOnStaysBlackWithoutBeingWrittenEveryFrame) 
   EXPECT_EQ(screen.pixels().at(0, 0), black);
 }
 
+// Shows a picture on the screen without reading it; asks for unseen renders only when told to.
+class ShowHook : public Component {
+ public:
+  void on_render_image(RenderTexture&, RenderTexture&) override { ++calls; }
+  bool needs_unseen_render() const override { return keeps_state; }
+  int calls = 0;
+  bool keeps_state = false;
+};
+
 // A headless recording drew the hidden screen every frame: its overlays and its plain cameras.
 // Unwatched, only what someone reads is drawn: cameras with a target texture, and a screen camera
-// whose object carries a hook; watched again, the next frame draws everything.
+// whose object carries a hook that reads the picture; watched again, the next frame draws everything.
 TEST_F(CameraFixture, AnUnwatchedScreenIsNotDrawnButCapturesStillRender) {
   Screen& screen = engine.service<Screen>();
   auto& plain = engine.create_object("Plain").add_component<Camera>();
@@ -183,6 +192,28 @@ TEST_F(CameraFixture, AnUnwatchedScreenIsNotDrawnButCapturesStillRender) {
   engine.step();
   EXPECT_EQ(layer.seen, (std::vector<Camera*>{&plain, &capture}));
   EXPECT_EQ(layer.overlays, 1);
+}
+
+// After a GIF recording its camera drew the whole 1080x1920 screen and blitted the capture onto it
+// once a frame while the frames were read back: half the run, for a screen nobody saw.
+TEST_F(CameraFixture, AnUnwatchedScreenCameraRendersOnlyForHooksThatTakeSomethingFromIt) {
+  Screen& screen = engine.service<Screen>();
+  auto& object = engine.create_object("Shown");
+  auto& camera = object.add_component<Camera>();
+  auto& hook = object.add_component<ShowHook>();
+  object.add_component<Component>();  // a component without hooks changes nothing
+  screen.set_watched(false);
+  engine.step();
+  EXPECT_TRUE(layer.seen.empty());
+  EXPECT_EQ(hook.calls, 0);
+  hook.keeps_state = true;
+  engine.step();
+  EXPECT_EQ(layer.seen, (std::vector<Camera*>{&camera}));
+  EXPECT_EQ(hook.calls, 1);
+  hook.keeps_state = false;
+  screen.set_watched(true);
+  engine.step();
+  EXPECT_EQ(hook.calls, 2) << "a watched screen shows every hook's picture";
 }
 
 TEST_F(CameraFixture, RenderWithShaderRendersOnceWithTheReplacement) {
