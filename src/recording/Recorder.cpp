@@ -153,33 +153,53 @@ void Recorder::cancel_saves() {
   for (auto& w : workers_) w->Cancel();
 }
 
+float Recorder::frame_clock_after_this_frame() const {
+  return time_ + static_cast<float>(engine().time().unscaled_delta_time);
+}
+
+void Recorder::take_frame_if_due(const RenderTexture& captured) {
+  if (state_ != RecorderState::Recording) return;
+  time_ = frame_clock_after_this_frame();
+  if (time_ < time_per_frame_) return;
+  RenderTexturePtr frame;
+  if (static_cast<int>(frames_.size()) >= max_frame_count_ && !frames_.empty()) {
+    frame = std::move(frames_.front());
+    frames_.pop_front();
+  } else {
+    frame = std::move(recycled_texture_);
+  }
+  recycled_texture_.reset();
+  time_ -= time_per_frame_;
+  if (!frame || frame->width() != captured.width() || frame->height() != captured.height())
+    frame = RenderTexture::create(captured.width(), captured.height(), 0);
+  Graphics::copy_texture(captured, *frame);
+  frames_.push_back(std::move(frame));
+  Log::info("recnow");
+}
+
 void Recorder::on_render_image(RenderTexture& source, RenderTexture& destination) {
   (void)source;
   if (not_gif_) return;
   CaptureTarget* view = capture_target_.get();
   if (!view || !view->texture()) return;  // without a capture target nothing happens at render time
   const RenderTexture& captured = *view->texture();
-  if (state_ == RecorderState::Recording) {
-    time_ += static_cast<float>(engine().time().unscaled_delta_time);
-    if (time_ >= time_per_frame_) {
-      RenderTexturePtr frame;
-      if (static_cast<int>(frames_.size()) >= max_frame_count_ && !frames_.empty()) {
-        frame = std::move(frames_.front());
-        frames_.pop_front();
-      } else {
-        frame = std::move(recycled_texture_);
-      }
-      recycled_texture_.reset();
-      time_ -= time_per_frame_;
-      if (!frame || frame->width() != captured.width() || frame->height() != captured.height())
-        frame = RenderTexture::create(captured.width(), captured.height(), 0);
-      Graphics::copy_texture(captured, *frame);
-      frames_.push_back(std::move(frame));
-      Log::info("recnow");
-    }
-  }
+  take_frame_if_due(captured);
   // The camera shows the view texture, scaled to whatever it draws into.
   if (&captured != &destination) Graphics::blit(captured, destination);
+}
+
+Component::RenderNeed Recorder::unseen_render_need(const Camera& camera) const {
+  CaptureTarget* view = capture_target_.get();
+  if (not_gif_ || state_ != RecorderState::Recording || !view || !view->texture()) return RenderNeed::None;
+  // The same sum and comparison take_frame_if_due makes in this frame's hook.
+  const bool frame_due = frame_clock_after_this_frame() >= time_per_frame_;
+  const bool captures_own_picture = camera.targetTexture == view->texture();
+  return frame_due && captures_own_picture ? RenderNeed::Picture : RenderNeed::Hooks;
+}
+
+void Recorder::on_render_skipped(Camera&) {
+  if (not_gif_) return;
+  if (CaptureTarget* view = capture_target_.get(); view && view->texture()) take_frame_if_due(*view->texture());
 }
 
 Routine Recorder::read_back_and_encode(std::string path) {

@@ -87,15 +87,20 @@ class Recorder : public Component {
 
   void awake() override;
   void on_render_image(RenderTexture& source, RenderTexture& destination) override;
-  // Recording, the hook keeps the frame clock and takes frames from the capture target; otherwise
-  // it only shows the capture target on the camera's picture.
-  bool needs_unseen_render() const override { return state_ == RecorderState::Recording; }
+  // Recording, the hooks keep the frame clock and take frames from the capture target: when that
+  // is the camera's own target, its picture is needed only in the frames taken (8 of 30 a second).
+  // Otherwise the hook only shows the capture target on the camera's picture.
+  RenderNeed unseen_render_need(const Camera& camera) const override;
+  void on_render_skipped(Camera& camera) override;
   void on_destroy() override;
 
  private:
   friend void register_recording_types();
 
   void init();
+  // Advances the frame clock by this frame and copies the capture target when a frame is due.
+  void take_frame_if_due(const RenderTexture& captured);
+  float frame_clock_after_this_frame() const;
   void compute_height();
   Routine read_back_and_encode(std::string path);
 

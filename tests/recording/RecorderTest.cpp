@@ -2,6 +2,10 @@
 #include <set>
 
 #include "RecordingFixture.h"
+#include "platform/render/RenderLayer.h"
+#include "platform/render/RenderPipeline.h"
+#include "platform/render/Screen.h"
+#include "support/TempFolder.h"
 #include "platform/engine/Reflection.h"
 #include "recording/gif/Worker.h"
 
@@ -145,6 +149,63 @@ TEST_F(RecorderTest, NotGifCapturesNothing) {
   recorder->record();
   engine.run(30);
   EXPECT_EQ(recorder->queued_frames(), 0u);
+}
+
+// Paints the whole target in a colour of the frames since `base`: each GIF frame shows when it was drawn.
+class FrameStamp : public RenderLayer {
+ public:
+  explicit FrameStamp(Engine& engine) : engine_(engine) {}
+  void draw_camera(Camera&, RenderTexture& target, const ShaderPtr&) override {
+    const auto n = static_cast<std::uint8_t>(engine_.time().frame_count - base);
+    target.pixels().fill({static_cast<std::uint8_t>(n * 7), static_cast<std::uint8_t>(255 - n * 3), n, 255});
+    ++draws;
+  }
+  void draw_overlay(RenderTexture&) override {}
+  std::int64_t base = 0;
+  int draws = 0;
+
+ private:
+  Engine& engine_;
+};
+
+// Unwatched, the capture camera draws only the frames the recorder takes (8 of 30 a second), and
+// the GIF is the one a watched screen gives: no frame is a stale picture.
+TEST_F(RecorderTest, UnwatchedTheCameraDrawsOnlyTheFramesTakenAndTheGifIsTheSame) {
+  FrameStamp stamp(engine);
+  engine.service<RenderPipeline>().add_layer(stamp);
+  struct Recording {
+    std::string gif;
+    int draws = 0;
+    std::size_t frames = 0;
+  };
+  auto record = [&](bool watched) {
+    engine.service<Screen>().set_watched(watched);
+    recorder->setup(false, 640, 360, 8, 2, 0, 20);
+    stamp.base = engine.time().frame_count;
+    stamp.draws = 0;
+    recorder->record();
+    engine.run(45);
+    recorder->pause();
+    Recording result{{}, stamp.draws, recorder->queued_frames()};
+    std::string saved;
+    recorder->on_saved = [&](int, const std::string& path) { saved = path; };
+    recorder->save();
+    engine.run_until([&] { return recorder->state() == RecorderState::Paused; }, 100);
+    recorder->wait_for_workers();
+    engine.step();
+    EXPECT_FALSE(saved.empty());
+    if (!saved.empty()) result.gif = read_file(saved);
+    return result;
+  };
+  const Recording seen = record(true);
+  const Recording unseen = record(false);
+  engine.service<RenderPipeline>().remove_layer(stamp);
+  ASSERT_EQ(seen.frames, 12u);  // 1.5 s at 8 fps
+  EXPECT_GE(seen.draws, 45);
+  EXPECT_EQ(unseen.frames, seen.frames);
+  EXPECT_EQ(unseen.draws, static_cast<int>(unseen.frames));
+  EXPECT_FALSE(seen.gif.empty());
+  EXPECT_TRUE(unseen.gif == seen.gif) << "the frames taken differ";
 }
 
 TEST(RecorderThreadsTest, AutomaticCountGivesEachHelperItsShareOfFrames) {

@@ -10,6 +10,7 @@
 //   late_update()      each frame, after every update and the frame's routine steps
 //   on_post_render()   after a camera on the same object has rendered (render layer)
 //   on_render_image()  image hook after a camera on the same object has rendered (render layer)
+//   on_render_skipped()  in place of both when that camera skipped an unseen frame (render layer)
 //   on_application_pause(paused)  when the app is paused or resumed
 //   on_disable()       each time it stops being enabled-and-active (also before destroy)
 //   on_destroy()       once, when the object or the component is destroyed (end of frame)
@@ -65,12 +66,18 @@ class Component {
   virtual void late_update() {}
   virtual void on_post_render(Camera&) {}
   virtual void on_render_image(RenderTexture& /*source*/, RenderTexture& /*destination*/) {}
-  // While nobody watches the screen, a camera that draws into it renders only for the components
-  // on its object that take something from that render (RenderPipeline::render_frame): those whose
-  // hooks read the picture (ReadsRenderImage.h) and those that answer yes here because their hooks
-  // keep time or state (a frame recorder while it records). Hooks that only show a picture on the
-  // screen have nothing to do then.
-  virtual bool needs_unseen_render() const { return false; }
+  // While nobody watches the screen a camera's picture may be worth nothing: each frame the render
+  // pipeline asks the components on the camera's object what they need from the camera's render.
+  //   None     nothing (the default; hooks that only show a picture on the screen)
+  //   Hooks    not the picture, but the hooks must run every frame (a frame recorder keeps its
+  //            clock): the camera does not draw, and on_render_skipped() runs in their place
+  //   Picture  this frame's picture (those that read it say so by deriving from ReadsRenderImage)
+  // A camera that draws into the screen renders when one needs the picture. One that draws into a
+  // texture renders as always, unless one needs only hooks and none the picture: a recorder that is
+  // the only reader of its capture texture lets the camera draw only the frames it takes.
+  enum class RenderNeed { None, Hooks, Picture };
+  virtual RenderNeed unseen_render_need(const Camera&) const { return RenderNeed::None; }
+  virtual void on_render_skipped(Camera&) {}
   virtual void on_application_pause(bool /*paused*/) {}
   virtual void on_disable() {}
   virtual void on_destroy() {}

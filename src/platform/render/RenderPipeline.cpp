@@ -15,13 +15,24 @@ namespace gr {
 
 namespace {
 
-// Whether a component on the camera's object takes something from a render nobody sees.
-bool render_needed_unseen(const Camera& camera) {
+// What the components on the camera's object need from a render nobody sees (Component.h).
+Component::RenderNeed unseen_render_need(const Camera& camera) {
+  Component::RenderNeed need = Component::RenderNeed::None;
   for (const auto& c : camera.game_object().components()) {
     if (c.get() == &camera || !c->is_active_and_enabled()) continue;
-    if (dynamic_cast<const ReadsRenderImage*>(c.get()) || c->needs_unseen_render()) return true;
+    if (dynamic_cast<const ReadsRenderImage*>(c.get())) return Component::RenderNeed::Picture;
+    need = std::max(need, c->unseen_render_need(camera));
   }
-  return false;
+  return need;
+}
+
+// Runs on_render_skipped for the camera's components, as render_camera runs the hooks.
+void run_skipped_hooks(Engine& engine, Camera& camera) {
+  std::vector<ComponentRef> refs;
+  for (const auto& c : camera.game_object().components())
+    if (c.get() != &camera && c->is_active_and_enabled()) refs.push_back(c->ref());
+  for (const ComponentRef& r : refs)
+    if (Component* c = Ref<Component>(r).get()) engine.guarded(c->describe(), [&] { c->on_render_skipped(camera); });
 }
 
 }  // namespace
@@ -38,22 +49,42 @@ void RenderPipeline::render_frame() {
   std::vector<Camera*> cameras = engine_.find_all_of_type<Camera>();
   std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   Screen& screen = engine_.service<Screen>();
-  if (!screen.watched()) {
-    // Nobody looks at the screen: only cameras that draw into a texture, or whose render a
-    // component on their object takes something from, are worth their render.
-    std::erase_if(cameras, [](const Camera* c) { return !c->targetTexture && !render_needed_unseen(*c); });
-  }
-  const bool screen_cleared = std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) {
-    return !c->targetTexture && c->clearFlags == CameraClearFlags::SolidColor;
-  });
-  // A hooked camera that draws to the unwatched screen sees it cleared as always.
-  const bool screen_drawn =
-      screen.watched() || std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture; });
-  if (!screen_cleared && screen_drawn) clear_screen(screen);
+  // Nobody looks at the screen: a camera is worth its render only when someone takes its picture
+  // (or may: one that draws into a texture nobody disowned); one whose components need only their
+  // hooks runs on_render_skipped in its place.
+  struct Pass {
+    Camera* camera;
+    bool draws;
+  };
+  std::vector<Pass> passes;
   for (Camera* c : cameras) {
-    const Ref<Camera> ref(c);
-    engine_.guarded(c->describe(), [&] {
-      if (Camera* live = ref.get()) render_camera(*live, nullptr);
+    if (screen.watched()) {
+      passes.push_back({c, true});
+      continue;
+    }
+    const Component::RenderNeed need = unseen_render_need(*c);
+    if (need == Component::RenderNeed::Picture || (c->targetTexture && need == Component::RenderNeed::None))
+      passes.push_back({c, true});
+    else if (need == Component::RenderNeed::Hooks)
+      passes.push_back({c, false});
+  }
+  const bool screen_cleared = std::any_of(passes.begin(), passes.end(), [](const Pass& p) {
+    return p.draws && !p.camera->targetTexture && p.camera->clearFlags == CameraClearFlags::SolidColor;
+  });
+  // A camera that draws to the unwatched screen sees it cleared as always.
+  const bool screen_drawn = screen.watched() || std::any_of(passes.begin(), passes.end(), [](const Pass& p) {
+                              return p.draws && !p.camera->targetTexture;
+                            });
+  if (!screen_cleared && screen_drawn) clear_screen(screen);
+  for (const Pass& pass : passes) {
+    const Ref<Camera> ref(pass.camera);
+    engine_.guarded(pass.camera->describe(), [&] {
+      Camera* live = ref.get();
+      if (!live) return;
+      if (pass.draws)
+        render_camera(*live, nullptr);
+      else
+        run_skipped_hooks(engine_, *live);
     });
   }
   if (!screen.watched()) return;

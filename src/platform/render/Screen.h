@@ -34,10 +34,11 @@ class Screen {
   const RenderTexturePtr& framebuffer() const { return framebuffer_; }
 
   // Whether anything looks at the screen (the default: yes). A headless run that shows it to
-  // nobody turns this off, and the frames skip drawing it: the overlay canvases and the cameras
-  // that draw only to the screen. A camera whose object has components of its own (a recorder's
-  // hook reads what it renders) still renders. Turn it on again before a frame whose picture is
-  // read (a snapshot); the framebuffer keeps whatever was drawn last until then.
+  // nobody turns this off, and the frames skip drawing it: the overlay canvases, and each camera
+  // draws only when a component on its object needs its picture (Component::unseen_render_need:
+  // a camera drawing into a texture still draws unless its recorder says it needs only its hooks
+  // this frame). Turn it on again before a frame whose picture is read (a snapshot); the
+  // framebuffer keeps whatever was drawn last until then.
   void set_watched(bool watched) { watched_ = watched; }
   bool watched() const { return watched_; }
 

@@ -155,13 +155,14 @@ TEST(ScreenClear, AScreenNothingDrawsOnStaysBlackWithoutBeingWrittenEveryFrame) 
   EXPECT_EQ(screen.pixels().at(0, 0), black);
 }
 
-// Shows a picture on the screen without reading it; asks for unseen renders only when told to.
+// Shows a picture without reading it; says what it needs from unseen renders as told.
 class ShowHook : public Component {
  public:
-  void on_render_image(RenderTexture&, RenderTexture&) override { ++calls; }
-  bool needs_unseen_render() const override { return keeps_state; }
-  int calls = 0;
-  bool keeps_state = false;
+  void on_render_image(RenderTexture&, RenderTexture&) override { ++images; }
+  RenderNeed unseen_render_need(const Camera&) const override { return need; }
+  void on_render_skipped(Camera&) override { ++skipped; }
+  int images = 0, skipped = 0;
+  RenderNeed need = RenderNeed::None;
 };
 
 // A headless recording drew the hidden screen every frame: its overlays and its plain cameras.
@@ -195,25 +196,43 @@ TEST_F(CameraFixture, AnUnwatchedScreenIsNotDrawnButCapturesStillRender) {
 }
 
 // After a GIF recording its camera drew the whole 1080x1920 screen and blitted the capture onto it
-// once a frame while the frames were read back: half the run, for a screen nobody saw.
-TEST_F(CameraFixture, AnUnwatchedScreenCameraRendersOnlyForHooksThatTakeSomethingFromIt) {
-  Screen& screen = engine.service<Screen>();
-  auto& object = engine.create_object("Shown");
-  auto& camera = object.add_component<Camera>();
+// once a frame while the frames were read back: half the run, for a screen nobody saw. Unwatched,
+// each camera does what its components need: nothing, their hooks, or the picture too.
+TEST_F(CameraFixture, UnwatchedEachCameraDoesWhatItsComponentsNeed) {
+  using Need = Component::RenderNeed;
+  struct Case {
+    bool into_texture;
+    Need need;
+    bool draws;
+    int images, skipped;
+  };
+  const std::vector<Case> cases = {
+      {false, Need::None, false, 0, 0},   {false, Need::Hooks, false, 0, 1}, {false, Need::Picture, true, 1, 0},
+      {true, Need::None, true, 1, 0},     {true, Need::Hooks, false, 0, 1},  {true, Need::Picture, true, 1, 0},
+  };
+  engine.service<Screen>().set_watched(false);
+  for (const Case& c : cases) {
+    auto& object = engine.create_object("Camera");
+    auto& camera = object.add_component<Camera>();
+    if (c.into_texture) camera.targetTexture = RenderTexture::create(4, 4);
+    auto& hook = object.add_component<ShowHook>();
+    hook.need = c.need;
+    object.add_component<Component>();  // a component with no hooks changes nothing
+    layer.seen.clear();
+    engine.step();
+    const bool drew = std::find(layer.seen.begin(), layer.seen.end(), &camera) != layer.seen.end();
+    EXPECT_EQ(drew, c.draws) << c.into_texture << " " << static_cast<int>(c.need);
+    EXPECT_EQ(hook.images, c.images) << c.into_texture << " " << static_cast<int>(c.need);
+    EXPECT_EQ(hook.skipped, c.skipped) << c.into_texture << " " << static_cast<int>(c.need);
+    engine.destroy(object);
+    engine.step();
+  }
+  engine.service<Screen>().set_watched(true);
+  auto& object = engine.create_object("Watched");
+  object.add_component<Camera>();
   auto& hook = object.add_component<ShowHook>();
-  object.add_component<Component>();  // a component without hooks changes nothing
-  screen.set_watched(false);
   engine.step();
-  EXPECT_TRUE(layer.seen.empty());
-  EXPECT_EQ(hook.calls, 0);
-  hook.keeps_state = true;
-  engine.step();
-  EXPECT_EQ(layer.seen, (std::vector<Camera*>{&camera}));
-  EXPECT_EQ(hook.calls, 1);
-  hook.keeps_state = false;
-  screen.set_watched(true);
-  engine.step();
-  EXPECT_EQ(hook.calls, 2) << "a watched screen shows every hook's picture";
+  EXPECT_EQ(hook.images, 1) << "a watched screen shows every hook's picture";
 }
 
 TEST_F(CameraFixture, RenderWithShaderRendersOnceWithTheReplacement) {
