@@ -1,6 +1,7 @@
 #include "platform/engine/WorkerThread.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -25,6 +26,11 @@ void WorkerThread::join() {
 }
 
 unsigned WorkerThread::hardware_threads() {
+  // The processors this process may run on (taskset, a container's cpuset), not all the machine
+  // has: more busy threads than those only take turns.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
   return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -39,7 +39,8 @@ class WorkerThread {
   // The nice value the thread ran with (valid once the body has started; 0 before).
   int applied_nice() const { return applied_nice_.load(); }
 
-  // The number of threads the hardware runs at once (at least 1).
+  // The number of threads the hardware runs at once for this process: the processors it may run
+  // on (at least 1).
   static unsigned hardware_threads();
   // The nice-value change that `priority` asks for (positive = lower priority).
   static int nice_offset(ThreadPriority priority);

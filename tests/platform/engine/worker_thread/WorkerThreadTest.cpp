@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -74,6 +75,22 @@ TEST(WorkerThread, JoinWaitsAndMayBeRepeated) {
   EXPECT_TRUE(ran.load());
   thread.join();
   EXPECT_GE(WorkerThread::hardware_threads(), 1u);
+}
+
+// `taskset -c 5 glyphreel record --gif` ran three encoding threads on its one processor.
+TEST(WorkerThread, HardwareThreadsAreTheProcessorsThisProcessMayUse) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &before)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned restricted = WorkerThread::hardware_threads();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(restricted, 1u);
+  EXPECT_EQ(WorkerThread::hardware_threads(), static_cast<unsigned>(CPU_COUNT(&before)));
 }
 
 }  // namespace
