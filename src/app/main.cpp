@@ -1,9 +1,12 @@
 #include <iostream>
 
 #include "app/Cli.h"
+#include "platform/engine/ProcessMemory.h"
 #include "platform/engine/StandardOutput.h"
 
 int main(int argc, char** argv) {
+  // The recorded frames and the pictures a scene draws live on the main heap, in huge pages.
+  gr::use_huge_pages_for_main_heap(std::size_t{128} << 20);
   // stderr is not tied to stdout here: each message would flush stdout first, and a failed write
   // there would then be noticed (and its reason lost) in the middle of the command. Interleaving
   // on a terminal is unchanged: stdout is line-buffered there.
