@@ -13,54 +13,71 @@ namespace {
 // distance and its neuron are found together as the minimum of distance × 128 + neuron number
 // (the distance fits 14 bits, the biased distance 24 bits with its sign, so both keys fit 32 bits),
 // which also picks the lowest-numbered neuron among equals, as the one-at-a-time loop does; the
-// frequency and bias updates are element-wise. Built for AVX-512, AVX2 and the baseline instruction
-// set and picked when the program loads, so it runs on any x86-64 and uses the widest registers it
-// can.
+// frequency updates are element-wise.
+//
+// The bias is not kept: every step keeps bias + 1024 × freq at its starting value 1024 × 512 (the
+// decay moves betafreq × 1024 from one to the other, a win adds 64 to freq and takes 65536 from
+// the bias), so bias = 1024 × (512 − freq), and bias >> 12 is (512 − freq) >> 2, both rounded
+// down. The decayed frequencies stay in registers until the winner's 64 is added, and are stored
+// as whole vectors, so the next contest's loads take them straight from those stores. The
+// minimums are taken as a tree, which keeps the chain from one sample to the next short.
+//
+// Built for AVX-512, AVX2 and the baseline instruction set and picked when the program loads, so
+// it runs on any x86-64 and uses the widest registers it can.
 using V16 = int __attribute__((vector_size(64)));
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) int VectorContest(
-    const int* red, const int* green, const int* blue, int* bias, int* freq, int r, int g, int b) {
+__attribute__((always_inline)) inline int VectorContest(
+    const int* red, const int* green, const int* blue, int* freq, int r, int g, int b) {
   constexpr int n = NeuQuant::kNetSize;
+  constexpr int kBlocks = n / 16;
   static_assert(n % 16 == 0 && n <= 128, "neuron numbers must fit the 7 low bits of a key");
+  constexpr int kStartFreq = NeuQuant::kIntBias / n;
+  constexpr int kBiasToDist = NeuQuant::kIntBiasShift - NeuQuant::kNetBiasShift;  // 12
+  static_assert(kBiasToDist == NeuQuant::kGammaShift + 2, "bias >> 12 is (512 - freq) >> 2");
   const V16 vr = r - V16{};
   const V16 vg = g - V16{};
   const V16 vb = b - V16{};
-  V16 index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  V16 best = INT_MAX - V16{};
-  V16 best_biased = best;
-  for (int i = 0; i < n; i += 16) {
-    V16 nr, ng, nb, nbias, nfreq;
+  const V16 first = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  V16 keys[kBlocks], biased_keys[kBlocks], decayed[kBlocks];
+  for (int k = 0; k < kBlocks; ++k) {
+    const int i = 16 * k;
+    V16 nr, ng, nb, nfreq;
     __builtin_memcpy(&nr, red + i, sizeof nr);
     __builtin_memcpy(&ng, green + i, sizeof ng);
     __builtin_memcpy(&nb, blue + i, sizeof nb);
-    __builtin_memcpy(&nbias, bias + i, sizeof nbias);
     __builtin_memcpy(&nfreq, freq + i, sizeof nfreq);
     V16 dr = nr - vr, dg = ng - vg, db = nb - vb;
     dr = dr < 0 ? -dr : dr;
     dg = dg < 0 ? -dg : dg;
     db = db < 0 ? -db : db;
     const V16 dist = dr + dg + db;
-    const V16 biasdist = dist - (nbias >> (NeuQuant::kIntBiasShift - NeuQuant::kNetBiasShift));
-    const V16 key = (dist << 7) | index;
-    const V16 biased_key = (biasdist * 128) | index;
-    best = key < best ? key : best;
-    best_biased = biased_key < best_biased ? biased_key : best_biased;
-    const V16 betafreq = nfreq >> NeuQuant::kBetaShift;
-    nfreq -= betafreq;
-    nbias += betafreq << NeuQuant::kGammaShift;
-    __builtin_memcpy(freq + i, &nfreq, sizeof nfreq);
-    __builtin_memcpy(bias + i, &nbias, sizeof nbias);
-    index += 16;
+    const V16 biasdist = dist - ((kStartFreq - nfreq) >> (kBiasToDist - NeuQuant::kGammaShift));
+    const V16 index = first + i;
+    keys[k] = (dist << 7) | index;
+    biased_keys[k] = (biasdist * 128) | index;
+    decayed[k] = nfreq - (nfreq >> NeuQuant::kBetaShift);
   }
-  int key = INT_MAX, biased_key = INT_MAX;
-  for (int lane = 0; lane < 16; ++lane) {
-    key = std::min(key, best[lane]);
-    biased_key = std::min(biased_key, best_biased[lane]);
+  for (int width = kBlocks / 2; width > 0; width /= 2)
+    for (int k = 0; k < width; ++k) {
+      keys[k] = keys[k] < keys[k + width] ? keys[k] : keys[k + width];
+      biased_keys[k] = biased_keys[k] < biased_keys[k + width] ? biased_keys[k] : biased_keys[k + width];
+    }
+  // Then across the lanes, halving the distance each time.
+  V16 key = keys[0], biased_key = biased_keys[0];
+  for (int half = 8; half > 0; half /= 2) {
+    const V16 other = first ^ half;
+    const V16 k = __builtin_shuffle(key, other), bk = __builtin_shuffle(biased_key, other);
+    key = key < k ? key : k;
+    biased_key = biased_key < bk ? biased_key : bk;
   }
-  const int bestpos = key & 127;
-  freq[bestpos] += NeuQuant::kBeta;
-  bias[bestpos] -= NeuQuant::kBetaGamma;
-  return biased_key & 127;
+  const int bestpos = key[0] & 127;
+  const int bestbiaspos = biased_key[0] & 127;
+  const V16 winner = bestpos - V16{};
+  for (int k = 0; k < kBlocks; ++k) {
+    const V16 nfreq = decayed[k] + ((first + 16 * k == winner) & NeuQuant::kBeta);
+    __builtin_memcpy(freq + 16 * k, &nfreq, sizeof nfreq);
+  }
+  return bestbiaspos;
 }
 
 // The nearest neuron over all 128 at once, giving what the green-index search gives. That search
@@ -122,6 +139,53 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void MoveNeighbours
     green[k] -= (a * (green[k] - g)) / NeuQuant::kAlphaRadBias;
     blue[k] -= (a * (blue[k] - b)) / NeuQuant::kAlphaRadBias;
   }
+}
+
+// Moves neuron `j` and its neighbours within `rad` towards the sample in whole blocks of sixteen
+// neurons. Neuron n moves by weights[min(|n - j|, 31)] / 2^18 of its distance to the sample:
+// weights[0] is alpha × 256 (the winner's own step of alpha / 1024, the same quotient),
+// weights[m] is rad_power[m] for 0 < m < rad, and the rest are 0, which leaves those neurons as
+// they are. The winner alone is one block; with neighbours they span at most 31 neurons, so three
+// blocks hold them. The neurons are written back as the same whole, aligned blocks that the
+// contest reads, so its loads take the values straight from these stores (a block patched neuron
+// by neuron would make them wait until the stores reach the cache).
+__attribute__((always_inline)) inline void MoveTowards(
+    int* red, int* green, int* blue, const int* weights, int rad, int j, int r, int g, int b) {
+  static_assert(NeuQuant::kInitRad <= 16 && NeuQuant::kNetSize >= 48);
+  V16 near, far;
+  __builtin_memcpy(&near, weights, sizeof near);
+  __builtin_memcpy(&far, weights + 16, sizeof far);
+  const V16 vr = r - V16{};
+  const V16 vg = g - V16{};
+  const V16 vb = b - V16{};
+  const V16 lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const int blocks = rad == 0 ? 1 : 3;
+  const int first =
+      rad == 0 ? j & ~15 : 16 * std::min(std::max(j - rad + 1, 0) / 16, NeuQuant::kNetSize / 16 - 3);
+  for (int k = 0; k < blocks; ++k) {
+    const int base = first + 16 * k;
+    V16 m = lanes + (base - j);
+    m = m < 0 ? -m : m;
+    m = m < 31 ? m : 31;
+    const V16 w = __builtin_shuffle(near, far, m);
+    V16 vred, vgreen, vblue;
+    __builtin_memcpy(&vred, red + base, sizeof vred);
+    __builtin_memcpy(&vgreen, green + base, sizeof vgreen);
+    __builtin_memcpy(&vblue, blue + base, sizeof vblue);
+    vred -= (w * (vred - vr)) / NeuQuant::kAlphaRadBias;
+    vgreen -= (w * (vgreen - vg)) / NeuQuant::kAlphaRadBias;
+    vblue -= (w * (vblue - vb)) / NeuQuant::kAlphaRadBias;
+    __builtin_memcpy(red + base, &vred, sizeof vred);
+    __builtin_memcpy(green + base, &vgreen, sizeof vgreen);
+    __builtin_memcpy(blue + base, &vblue, sizeof vblue);
+  }
+}
+
+// One learning step: the contest, then the winner and its neighbours move.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void LearnSample(
+    int* red, int* green, int* blue, int* freq, const int* weights, int rad, int r, int g, int b) {
+  const int j = VectorContest(red, green, blue, freq, r, g, b);
+  MoveTowards(red, green, blue, weights, rad, j, r, g, b);
 }
 
 }  // namespace
@@ -241,6 +305,13 @@ void NeuQuant::Learn() {
   int rad = radius >> kRadiusBiasShift;
   if (rad <= 1) rad = 0;
   for (int i = 0; i < rad; ++i) rad_power_[i] = alpha * (((rad * rad - i * i) * kRadBias) / (rad * rad));
+  // The step of each neuron by its distance from the winner, for the moves in whole blocks.
+  alignas(64) int weights[32] = {};
+  auto set_weights = [&] {
+    weights[0] = alpha * kRadBias;
+    for (int m = 1; m < 32; ++m) weights[m] = m < rad ? rad_power_[m] : 0;
+  };
+  set_weights();
 
   // Reading a frame in place: byte position `pix` of the top-down RGB picture is pixel pix / 3,
   // i.e. column `col` of row `row` counted from the top, kept up to date without dividing.
@@ -280,11 +351,13 @@ void NeuQuant::Learn() {
     const int r = sample[0] << kNetBiasShift;
     const int g = sample[1] << kNetBiasShift;
     const int b = sample[2] << kNetBiasShift;
-    const int j = contest_ == Contest::Plain
-                      ? PlainContest(r, g, b)
-                      : VectorContest(red_, green_, blue_, bias_, freq_, r, g, b);
-    AlterSingle(alpha, j, r, g, b);
-    if (rad != 0) AlterNeighbours(rad, j, r, g, b);
+    if (contest_ == Contest::Plain) {
+      const int j = PlainContest(r, g, b);
+      AlterSingle(alpha, j, r, g, b);
+      if (rad != 0) AlterNeighbours(rad, j, r, g, b);
+    } else {
+      LearnSample(red_, green_, blue_, freq_, weights, rad, r, g, b);
+    }
 
     advance(at);
 
@@ -296,6 +369,7 @@ void NeuQuant::Learn() {
       if (rad <= 1) rad = 0;
       for (int k = 0; k < rad; ++k)
         rad_power_[k] = alpha * (((rad * rad - k * k) * kRadBias) / (rad * rad));
+      set_weights();
     }
   }
 }

@@ -99,12 +99,13 @@ class NeuQuant {
   int sample_factor_;
   Contest contest_;
   // While learning the neurons are kept one array per component (scaled by 16), so that the
-  // contest can take eight at a time.
-  alignas(32) int red_[kNetSize] = {};
-  alignas(32) int green_[kNetSize] = {};
-  alignas(32) int blue_[kNetSize] = {};
-  alignas(32) int bias_[kNetSize] = {};
-  alignas(32) int freq_[kNetSize] = {};
+  // contest can take sixteen at a time, in blocks aligned to 64 bytes. The bias is kept for the
+  // plain contest only: the vector contest derives it from the frequency.
+  alignas(64) int red_[kNetSize] = {};
+  alignas(64) int green_[kNetSize] = {};
+  alignas(64) int blue_[kNetSize] = {};
+  alignas(64) int freq_[kNetSize] = {};
+  int bias_[kNetSize] = {};
   int rad_power_[kInitRad] = {};
   // After learning: network_[i] = {red, green, blue, original neuron number}, sorted by green.
   int network_[kNetSize][4] = {};
