@@ -65,3 +65,33 @@ function(gr_test name)
   target_compile_definitions(${name} PRIVATE GLYPHREEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# gr_load_on_first_use(TARGET PREFIX)
+#   TARGET uses the libraries of PkgConfig::PREFIX (see gr_pkg) through stubs that load them on
+#   first use (platform/engine/SharedLibrary.h) instead of linking them: it gets their include
+#   folders and compile flags but not their libraries, and for each library lib<name>.so a private
+#   definition GR_SONAME_<NAME> (upper case) holding its soname, read from the very file pkg-config
+#   found ("libavcodec.so.59"), so the code opens the version its headers describe.
+function(gr_load_on_first_use target prefix)
+  get_target_property(includes PkgConfig::${prefix} INTERFACE_INCLUDE_DIRECTORIES)
+  get_target_property(options PkgConfig::${prefix} INTERFACE_COMPILE_OPTIONS)
+  get_target_property(libraries PkgConfig::${prefix} INTERFACE_LINK_LIBRARIES)
+  if(includes)
+    target_include_directories(${target} SYSTEM PUBLIC ${includes})
+  endif()
+  if(options)
+    target_compile_options(${target} PUBLIC ${options})
+  endif()
+  foreach(library IN LISTS libraries)
+    get_filename_component(file_name ${library} NAME)
+    if(NOT file_name MATCHES "^lib(.+)\\.so$")
+      message(FATAL_ERROR "${target}: ${prefix} links ${library}, which is not a shared library to load on first use")
+    endif()
+    string(TOUPPER ${CMAKE_MATCH_1} name)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+    if(failed OR NOT headers MATCHES "SONAME +([^\n ]+)")
+      message(FATAL_ERROR "${target}: cannot read the soname of ${library} with ${CMAKE_OBJDUMP}")
+    endif()
+    target_compile_definitions(${target} PRIVATE GR_SONAME_${name}="${CMAKE_MATCH_1}")
+  endforeach()
+endfunction()

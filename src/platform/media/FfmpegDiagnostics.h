@@ -4,7 +4,7 @@
 // FFmpeg prints to standard error by default, from every thread, including libx264's statistics.
 // `route_ffmpeg_log()` (idempotent, thread-safe) replaces that, for the whole process, with one
 // that forwards FFmpeg's warnings and errors to the engine log as "FFmpeg: ..." warnings and drops
-// everything chattier. Every media class calls it before touching FFmpeg.
+// everything chattier. ffmpeg::load() (FfmpegLibraries.h) calls it once FFmpeg is loaded.
 #include <string>
 
 namespace gr::ffmpeg {

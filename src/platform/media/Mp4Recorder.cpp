@@ -29,6 +29,7 @@ extern "C" {
 #include "platform/engine/WorkerThread.h"
 #include "platform/media/FfmpegDiagnostics.h"
 #include "platform/media/FfmpegHandles.h"
+#include "platform/media/FfmpegLibraries.h"
 #include "platform/media/Yuv420Converter.h"
 
 namespace gr {
@@ -409,7 +410,7 @@ Result<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(Settings settings) {
     return refuse("output folder '" + settings.output_folder.string() +
                   "' does not exist or is not a folder; create it before recording");
 
-  ffmpeg::route_ffmpeg_log();
+  if (auto loaded = ffmpeg::load(); !loaded) return refuse(loaded.error());
   auto impl = std::make_unique<Impl>();
   impl->settings = std::move(settings);
   impl->rate = av_d2q(impl->settings.frame_rate, 1001000);

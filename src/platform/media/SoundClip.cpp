@@ -6,6 +6,7 @@
 
 #include "platform/media/FfmpegDiagnostics.h"
 #include "platform/media/FfmpegHandles.h"
+#include "platform/media/FfmpegLibraries.h"
 
 namespace gr {
 namespace {
@@ -106,8 +107,8 @@ std::optional<SoundFormat> parse_sound_format(std::string_view name) {
 Result<std::shared_ptr<SoundClip>> SoundClip::decode(std::span<const std::uint8_t> bytes, SoundFormat format,
                                                      std::string_view what, double max_seconds) {
   using R = Result<std::shared_ptr<SoundClip>>;
-  ffmpeg::route_ffmpeg_log();
   const std::string subject(what);
+  if (auto loaded = ffmpeg::load(); !loaded) return R::failure(subject + ": " + loaded.error());
   if (bytes.empty()) return R::failure(subject + ": no bytes to decode as a sound");
   MemoryInput input{bytes};
   constexpr int kBufferSize = 64 * 1024;

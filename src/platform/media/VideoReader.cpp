@@ -15,6 +15,7 @@ extern "C" {
 
 #include "platform/media/FfmpegDiagnostics.h"
 #include "platform/media/FfmpegHandles.h"
+#include "platform/media/FfmpegLibraries.h"
 #include "platform/render/RenderTypes.h"
 
 namespace gr {
@@ -134,7 +135,7 @@ Result<std::unique_ptr<VideoReader>> VideoReader::open(const std::filesystem::pa
   if (!std::filesystem::is_regular_file(status))
     return Opened::failure("VideoReader: '" + name + "' is not a regular file (a device, a pipe or a socket); only video files are read");
 
-  ffmpeg::route_ffmpeg_log();
+  if (auto loaded = ffmpeg::load(); !loaded) return Opened::failure("VideoReader: " + loaded.error());
   auto impl = std::make_unique<Impl>();
   impl->path = name;
   // "file:" so that the path is always a local file, whatever it looks like.

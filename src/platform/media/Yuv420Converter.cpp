@@ -12,6 +12,7 @@ extern "C" {
 
 #include "platform/media/FfmpegDiagnostics.h"
 #include "platform/media/FfmpegHandles.h"
+#include "platform/media/FfmpegLibraries.h"
 
 namespace gr {
 
@@ -36,6 +37,7 @@ void Yuv420Converter::convert(const std::uint8_t* top_row, std::ptrdiff_t row_st
 
 Result<void> Yuv420Converter::convert_reference(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width,
                                                 int height, const Yuv420Planes& out, YuvMatrix matrix) {
+  if (auto loaded = ffmpeg::load(); !loaded) return Result<void>::failure("Yuv420Converter: " + loaded.error());
   ffmpeg::ScalerPtr scaler(sws_alloc_context());
   if (!scaler) return Result<void>::failure("Yuv420Converter: out of memory for swscale");
   SwsContext* s = scaler.get();

@@ -13,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/WorkerThread.h"
 #include "platform/net/CurlHandles.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/WebTransfer.h"
 
 namespace gr {
@@ -67,14 +68,6 @@ int trace_transfer(CURL*, curl_infotype type, char* data, std::size_t size, void
   return 0;
 }
 
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-      throw std::runtime_error("libcurl could not be initialised (curl_global_init failed)");
-  });
-}
-
 
 // "https", "http", "file" or whatever the address starts with before "://" (lower case).
 std::string scheme_of(const std::string& url) {
@@ -126,9 +119,14 @@ std::string refusal_of(const HttpRequest& request) {
 // queues (new transfers in, cancelled ids in) guarded by one mutex.
 class WebClient::Loop final : public detail::WebTransferQueue {
  public:
-  Loop(PostToMainThread post, WebClientOptions options) : post_(std::move(post)), options_(std::move(options)) {
+  Loop(PostToMainThread post, WebClientOptions options) : post_(std::move(post)), options_(std::move(options)) {}
+
+  // Loads libcurl and makes the multi handle; before the transfer thread starts (main thread).
+  Result<void> open() {
+    if (auto loaded = curl::load(); !loaded) return loaded;
     multi_.reset(curl_multi_init());
-    if (!multi_) throw std::runtime_error("libcurl could not make a multi handle (out of memory?)");
+    if (!multi_) return Result<void>::failure("libcurl could not make a multi handle (out of memory?)");
+    return Result<void>::success();
   }
 
   void add(std::shared_ptr<WebTransfer> shared, HttpRequest request) {
@@ -145,7 +143,7 @@ class WebClient::Loop final : public detail::WebTransferQueue {
       if (stopping_) return;
       cancelled_.push_back(id);
     }
-    curl_multi_wakeup(multi_.get());
+    if (multi_) curl_multi_wakeup(multi_.get());
   }
 
   void stop() {
@@ -153,7 +151,7 @@ class WebClient::Loop final : public detail::WebTransferQueue {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    curl_multi_wakeup(multi_.get());
+    if (multi_) curl_multi_wakeup(multi_.get());  // none before the first request
   }
 
   std::size_t active() const { return active_count_.load(); }
@@ -494,7 +492,6 @@ void WebClient::Loop::run() {
 
 WebClient::WebClient(PostToMainThread post, WebClientOptions options) : options_(std::move(options)) {
   if (!post) throw std::invalid_argument("WebClient needs a way to post results to the main thread");
-  init_curl_once();
   loop_ = std::make_shared<Loop>(std::move(post), options_);
 }
 
@@ -518,6 +515,13 @@ WebRequest WebClient::send(HttpRequest request) {
     return WebRequest(std::move(shared), nullptr);
   }
   if (!thread_) {
+    // The first request loads libcurl; a machine without it fails the request, not the app.
+    if (auto opened = loop_->open(); !opened) {
+      shared->done = true;
+      shared->reply.failure = WebFailure::Other;
+      shared->reply.failure_text = opened.error();
+      return WebRequest(std::move(shared), nullptr);
+    }
     Loop* loop = loop_.get();
     thread_ = std::make_unique<WorkerThread>("web", ThreadPriority::Normal, [loop] { loop->run(); });
   }

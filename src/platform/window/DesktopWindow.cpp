@@ -14,6 +14,7 @@
 #include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/PointerInput.h"
+#include "platform/window/SdlLibrary.h"
 #include "platform/window/WindowMoviePlayer.h"
 
 namespace gr {
@@ -44,6 +45,7 @@ struct DesktopWindow::Impl {
 };
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const Options& options) {
+  if (auto loaded = sdl::load(); !loaded) throw std::runtime_error("cannot open a window: " + loaded.error());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw sdl_error("start the video system");
   auto impl = std::make_unique<Impl>();
   const Screen& screen = engine.service<Screen>();

@@ -12,7 +12,8 @@
 // the engine's FullScreenMovie (when installed) plays in the window (WindowMoviePlayer).
 //
 // One window a process. Headless machines can open it with SDL_VIDEODRIVER=dummy (tests do).
-// Errors (no display, no renderer) throw std::runtime_error with SDL's reason.
+// Errors (SDL2 missing: it is loaded here, on first use; no display; no renderer) throw
+// std::runtime_error with the reason.
 #include <cstdint>
 #include <memory>
 #include <string>
