@@ -1,0 +1,33 @@
+# cmake -DAPP=<glyphreel> -DLINKED=<a test that links FFmpeg itself> -DOBJDUMP=<objdump> -P CheckLoadedOnFirstUse.cmake
+#
+# FFmpeg, SDL2 and libcurl are loaded on first use (platform/engine/SharedLibrary.h). Fails when
+# the app's executable still lists one of them as NEEDED (so the dynamic loader would load them at
+# every start), or when an executable exports one of their function names: our stubs are hidden,
+# and an exported one would capture the libraries' own calls among themselves.
+set(lazy_libraries "libavcodec|libavformat|libavutil|libswscale|libswresample|libSDL2|libcurl")
+set(stub_names "(av_|avcodec_|avformat_|avio_|sws_|SDL_|curl_)[A-Za-z0-9_]*")
+
+execute_process(COMMAND ${OBJDUMP} -p ${APP} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot read the headers of ${APP}")
+endif()
+string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${headers}")
+foreach(entry IN LISTS needed)
+  if(entry MATCHES "(${lazy_libraries})")
+    message(SEND_ERROR "${APP} links ${entry}: it must be loaded on first use (see SharedLibrary.h)")
+  endif()
+endforeach()
+
+foreach(binary IN ITEMS ${APP} ${LINKED})
+  execute_process(COMMAND ${OBJDUMP} -T ${binary} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot read the dynamic symbols of ${binary}")
+  endif()
+  string(REGEX MATCHALL "[^\n]*\n" lines "${symbols}")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "\\*UND\\*" AND line MATCHES " ${stub_names}\n")
+      string(STRIP "${line}" line)
+      message(SEND_ERROR "${binary} exports a stub of a library loaded on first use: ${line}")
+    endif()
+  endforeach()
+endforeach()

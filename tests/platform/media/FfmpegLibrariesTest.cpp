@@ -1,0 +1,62 @@
+// FFmpeg is not linked: it is loaded by the first media call that needs it. This executable links
+// the media library alone (not FFmpeg), so it sees the process as the app does.
+#include "platform/media/FfmpegLibraries.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/media/Mp4Recorder.h"
+#include "platform/media/VideoReader.h"
+#include "support/TempFolder.h"
+
+namespace gr {
+namespace {
+
+bool any_loaded() {
+  for (SharedLibrary* library : ffmpeg::libraries())
+    if (library->in_process()) return true;
+  return false;
+}
+
+TEST(FfmpegLibraries, LoadOnTheFirstRecordingAndWork) {
+  testing::TempFolder folder;
+  ASSERT_FALSE(any_loaded()) << "FFmpeg was in the process before anything used it";
+
+  // A refusal before any FFmpeg call loads nothing.
+  EXPECT_FALSE(VideoReader::open(folder / "missing.mp4").ok());
+  EXPECT_FALSE(any_loaded());
+
+  Mp4Recorder::Settings settings;
+  settings.width = 64;
+  settings.height = 64;
+  settings.output_folder = folder.path();
+  auto made = Mp4Recorder::create(settings);
+  ASSERT_TRUE(made.ok()) << made.error();
+  for (SharedLibrary* library : ffmpeg::libraries()) EXPECT_TRUE(library->in_process()) << library->soname();
+
+  auto recorder = std::move(made).value();
+  const std::vector<std::uint8_t> grey(64 * 64 * 4, 128);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(recorder->commit_frame(grey, 64, 64, i / 30.0).ok());
+  auto finished = recorder->finish();
+  ASSERT_TRUE(finished.ok()) << finished.error();
+
+  auto opened = VideoReader::open(finished.value());
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  auto reader = std::move(opened).value();
+  EXPECT_EQ(reader->width(), 64);
+  EXPECT_EQ(reader->height(), 64);
+  VideoFrame frame;
+  int frames = 0;
+  for (;;) {
+    auto read = reader->read_frame(frame);
+    ASSERT_TRUE(read.ok()) << read.error();
+    if (!read.value()) break;
+    ++frames;
+  }
+  EXPECT_EQ(frames, 3);
+}
+
+}  // namespace
+}  // namespace gr
