@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
 #include "platform/graph/StateGraph.h"
@@ -147,7 +150,13 @@ TEST_F(MyViewTest, AFileThatCannotPlayWaitsAtPrepareKeepsTheFileAndSaysWhy) {
   write_bytes(text, "not a video\n");
   set_pp(text);
   LogCapture log;
-  for (int i = 0; i < 60; ++i) engine.step();
+  // The player opens the file on a worker thread (loading FFmpeg first, the first time): at least
+  // 60 frames, and on until it has answered.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int i = 0; i < 60 || (log.texts(LogLevel::Error).empty() && std::chrono::steady_clock::now() < deadline); ++i) {
+    engine.step();
+    if (i >= 60) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_FALSE(converted());
   EXPECT_TRUE(std::filesystem::exists(text));
   EXPECT_EQ(pp(), text);

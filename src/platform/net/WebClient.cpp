@@ -154,7 +154,12 @@ class WebClient::Loop final : public detail::WebTransferQueue {
     if (multi_) curl_multi_wakeup(multi_.get());  // none before the first request
   }
 
-  std::size_t active() const { return active_count_.load(); }
+  // Requests sent and not yet handed back: those still queued for the transfer thread count too,
+  // so a caller that waits while transfers are active never misses one just sent.
+  std::size_t active() const {
+    std::lock_guard lock(mutex_);
+    return incoming_.size() + active_count_.load();
+  }
 
   void run();
 
@@ -192,7 +197,7 @@ class WebClient::Loop final : public detail::WebTransferQueue {
   PostToMainThread post_;
   WebClientOptions options_;
   CurlMulti multi_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::vector<Incoming> incoming_;
   std::vector<std::uint64_t> cancelled_;
   bool stopping_ = false;
@@ -425,6 +430,7 @@ void WebClient::Loop::take_queues(std::vector<Incoming>& incoming, std::vector<s
   incoming.swap(incoming_);
   cancelled.swap(cancelled_);
   stopping = stopping_;
+  active_count_ = active_.size() + incoming.size();  // taken over in the same step
 }
 
 void WebClient::Loop::run() {

@@ -64,7 +64,8 @@ class WebClient {
   // done at once with WebFailure::BadRequest.
   WebRequest send(HttpRequest request);
 
-  // Transfers the transfer thread still holds (connections and buffers not yet freed).
+  // Transfers sent and not yet finished: queued for the transfer thread or held by it (connections
+  // and buffers not yet freed).
   std::size_t active_transfers() const;
   const WebClientOptions& options() const { return options_; }
 
