@@ -33,7 +33,7 @@ class RenderTexture : public Texture {
   // A new size (the pixels are dropped).
   void resize(int width, int height) { set_size(width, height); }
 
-  void clear(Color colour) { pixels().fill(to_rgba8(colour)); }
+  void clear(Color colour) { fill(to_rgba8(colour)); }
 
   // Set by the pool on the textures it owns.
   bool is_temporary() const { return temporary_; }

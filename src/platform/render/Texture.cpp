@@ -14,7 +14,18 @@ void Texture::set_size(int width, int height) {
 
 void Texture::drop_storage() {
   pixels_ = Bitmap();
-  allocated_ = false;
+  allocated_ = made_ = false;
+  fill_ = {};
+  ++version_;
+}
+
+void Texture::fill(Rgba8 colour) {
+  if (made_) {
+    pixels().fill(colour);
+    return;
+  }
+  fill_ = colour;
+  allocated_ = true;
   ++version_;
 }
 
@@ -26,9 +37,9 @@ Bitmap& Texture::pixels() {
 }
 
 const Bitmap& Texture::pixels() const {
-  if (!allocated_) {
-    pixels_.reset(width_, height_);
-    allocated_ = true;
+  if (!made_) {
+    pixels_.reset(width_, height_, fill_);
+    allocated_ = made_ = true;
   }
   return pixels_;
 }
@@ -54,7 +65,8 @@ const Bitmap& Texture::premultiplied() const {
 bool Texture::known_opaque() const {
   if (opaque_version_ != version_) {
     opaque_ = allocated_;
-    if (allocated_)
+    if (allocated_ && !made_) opaque_ = fill_.a == 255;
+    if (made_)
       for (const Rgba8& p : pixels_.pixels())
         if (p.a != 255) {
           opaque_ = false;

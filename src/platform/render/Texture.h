@@ -22,10 +22,13 @@ class Texture : public Asset {
   WrapMode wrap_mode = WrapMode::Clamp;
   int aniso_level = 0;  // kept for scene data; the software sampler does not use it
 
-  // The pixels, made (transparent black) on first use when the texture has none yet.
+  // The pixels, made (transparent black, or the colour of a fill before) on first use.
   Bitmap& pixels();
   const Bitmap& pixels() const;
   bool has_storage() const { return allocated_; }
+  // Every pixel `colour`. A texture whose pixels are not made yet only notes the colour: one that
+  // is filled and then never read or drawn on (the screen of a headless run) never takes memory.
+  void fill(Rgba8 colour);
 
   std::uint64_t version() const { return version_; }
   void mark_changed() { ++version_; }
@@ -47,7 +50,9 @@ class Texture : public Asset {
   int width_ = 0;
   int height_ = 0;
   mutable Bitmap pixels_;
-  mutable bool allocated_ = false;
+  mutable bool allocated_ = false;  // has pixels, perhaps only a noted fill
+  mutable bool made_ = false;       // pixels_ holds them
+  Rgba8 fill_{};                    // what pixels_ starts as when made
   std::uint64_t version_ = 1;
   mutable std::uint64_t opaque_version_ = 0;
   mutable bool opaque_ = false;

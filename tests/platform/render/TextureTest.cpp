@@ -88,6 +88,34 @@ TEST(Texture, ReleasedRenderTexturesComeBackBlank) {
   EXPECT_THROW(RenderTexture::create(20000, 4), RenderError);
 }
 
+// A clear before the pixels are made only notes the colour (the headless screen is cleared and
+// never drawn): whatever reads the texture next sees exactly what a clear in place gives.
+TEST(Texture, AClearBeforeThePixelsAreMadeReadsLikeOneAfter) {
+  const Color opaque{0, 0, 0, 1}, see_through{1, 0, 0, 0.5f};
+  for (const bool made_first : {false, true}) {
+    for (const Color colour : {opaque, see_through}) {
+      auto rt = RenderTexture::create(3, 2);
+      if (made_first) (void)rt->pixels();
+      const std::uint64_t version = rt->version();
+      rt->clear(colour);
+      EXPECT_TRUE(rt->is_created());
+      EXPECT_GT(rt->version(), version) << "caches must see the clear";
+      EXPECT_EQ(static_cast<const Texture&>(*rt).pixels().at(2, 1), to_rgba8(colour));
+      const Bitmap& premultiplied = rt->premultiplied();
+      EXPECT_EQ(premultiplied.at(0, 0).a, to_rgba8(colour).a);
+      rt->clear({0, 1, 0, 1});  // a second clear, now in place
+      EXPECT_EQ(rt->pixels().at(1, 0), (Rgba8{0, 255, 0, 255}));
+      rt->release();
+      EXPECT_EQ(rt->pixels().at(0, 0), (Rgba8{0, 0, 0, 0})) << "released, the noted colour goes too";
+    }
+  }
+  auto tex = Texture2D::create(2, 2, TextureFormat::RGBA32, false);
+  tex->fill({9, 9, 9, 255});
+  EXPECT_TRUE(tex->known_opaque());
+  tex->fill({9, 9, 9, 254});
+  EXPECT_FALSE(tex->known_opaque());
+}
+
 TEST(Graphics, CopyNeedsEqualSizesAndBlitScales) {
   auto rt = striped();
   auto same = RenderTexture::create(2, 3);
