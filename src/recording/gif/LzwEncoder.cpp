@@ -177,21 +177,33 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
 
   const std::uint8_t* p = pixels_;
   const std::uint8_t* const end = pixels_ + count_;
-  int ent = *p++;
+  int ent;
   ClearTables();
   output(clear_code);
 
-  // In Mode::Runs, while `pure` the current string is `k` pixels of index `pc`.
-  const bool runs = mode_ == Mode::Runs;
-  bool pure = runs;
-  int pc = ent;
-  std::size_t k = 1;
-  while (p != end) {
-    if (pure && *p == pc) {
-      std::size_t r = RunLength(p, end, pc);
-      std::vector<std::uint16_t>& known = runs_[pc];
-      for (;;) {
-        // The strings of up to 1 + known.size() pixels of pc exist: extend as far as they go.
+  if (mode_ == Mode::Runs) {
+    // A string with at most one extension keeps it in last_child_ only; the packed table holds
+    // the extensions of strings that have several. kOne counts one extension there.
+    constexpr std::uint32_t kOne = 1u << 24;
+    constexpr std::uint32_t kMask = (1u << kPackedBits) - 1;
+    // The slot of `key` in the packed table, or the empty slot where it would go.
+    auto slot_for = [&](std::uint32_t key) {
+      std::uint32_t h = (key * 0x9E3779B1u) >> (32 - kPackedBits);
+      std::uint32_t slot;
+      while ((slot = packed_[h]) != 0 && (slot >> 12) != key) h = (h + 1) & kMask;
+      return h;
+    };
+    for (;;) {
+      // A string starts at p. Its first pixels are a run of one index c: the strings c, cc, ccc,
+      // ... that exist take it as far as they go, each longer one that does not gets the next
+      // code, and the run goes on from its first pixel again.
+      const int c = *p;
+      std::size_t r = RunLength(p, end, c) - 1;
+      ++p;
+      std::vector<std::uint16_t>& known = runs_[c];
+      std::size_t k = 1;  // the string is k pixels of c
+      while (r != 0) {
+        // The strings of up to 1 + known.size() pixels of c exist: extend as far as they go.
         const std::size_t avail = 1 + known.size() - k;
         if (avail >= r) {
           k += r;
@@ -201,43 +213,58 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
         k += avail;
         p += avail;
         r -= avail;
-        const int added = miss(k == 1 ? pc : known[k - 2]);
+        const int added = miss(k == 1 ? c : known[k - 2]);
         if (added >= 0) known.push_back(static_cast<std::uint16_t>(added));
         k = 1;
         ++p;
-        if (--r == 0) break;
+        --r;
       }
-      ent = k == 1 ? pc : known[k - 2];
-      continue;
+      ent = k == 1 ? c : known[k - 2];
+      // Then pixel by pixel, until a string is not in the table (the next pixel is not c, so
+      // these strings are never runs of one index).
+      for (;;) {
+        if (p == end) goto done;
+        const int next = *p;
+        // The extension this string had last time is the likeliest one again.
+        const std::uint32_t child = last_child_[ent];
+        const std::uint32_t extension = (static_cast<std::uint32_t>(next) + 1) << 12;
+        if ((child & 0x1FF000u) == extension) {
+          ent = static_cast<int>(child & 0xFFFu);
+          ++p;
+          continue;
+        }
+        const std::uint32_t key = (static_cast<std::uint32_t>(next) << kMaxBits) + static_cast<std::uint32_t>(ent);
+        if (child < 2 * kOne) {
+          // Not in the table: the string has no extension, or one other (which missed above).
+          if (const int added = miss(ent); added >= 0) {
+            if (child >= kOne) {  // the second extension: both go to the packed table
+              const std::uint32_t old_key = (((child >> 12) & 0x1FFu) - 1) << kMaxBits | static_cast<std::uint32_t>(ent);
+              packed_[slot_for(old_key)] = (old_key << 12) | (child & 0xFFFu);
+              packed_[slot_for(key)] = (key << 12) | static_cast<std::uint32_t>(added);
+            }
+            last_child_[ent] = (child & ~0xFFFFFFu) + kOne + (extension | static_cast<std::uint32_t>(added));
+          }
+          break;
+        }
+        const std::uint32_t h = slot_for(key);
+        const std::uint32_t slot = packed_[h];
+        if (slot != 0) {
+          last_child_[ent] = 2 * kOne | extension | (slot & 0xFFFu);
+          ent = static_cast<int>(slot & 0xFFFu);
+          ++p;
+          continue;
+        }
+        if (const int added = miss(ent); added >= 0) {
+          packed_[h] = (key << 12) | static_cast<std::uint32_t>(added);
+          last_child_[ent] = 2 * kOne | extension | static_cast<std::uint32_t>(added);
+        }
+        break;  // the next string starts with this pixel
+      }
     }
-
-    const int c = *p++;
-    if (runs) {
-      // The extension this string had last time is the likeliest one again.
-      const std::uint32_t child = last_child_[ent];
-      if ((child >> 12) == static_cast<std::uint32_t>(c) + 1) {
-        ent = static_cast<int>(child & 0xFFFu);
-        pure = false;
-        continue;
-      }
-      // Packed table: the strings that are not runs of one index.
-      const std::uint32_t key = (static_cast<std::uint32_t>(c) << kMaxBits) + static_cast<std::uint32_t>(ent);
-      constexpr std::uint32_t kMask = (1u << kPackedBits) - 1;
-      std::uint32_t h = (key * 0x9E3779B1u) >> (32 - kPackedBits);
-      std::uint32_t slot;
-      while ((slot = packed_[h]) != 0 && (slot >> 12) != key) h = (h + 1) & kMask;
-      if (slot != 0) {
-        last_child_[ent] = ((static_cast<std::uint32_t>(c) + 1) << 12) | (slot & 0xFFFu);
-        ent = static_cast<int>(slot & 0xFFFu);
-        pure = false;
-        continue;
-      }
-      // Not found: ent + c is never a run of one index here (runs are extended above).
-      if (const int added = miss(ent); added >= 0) {
-        packed_[h] = (key << 12) | static_cast<std::uint32_t>(added);
-        last_child_[ent] = ((static_cast<std::uint32_t>(c) + 1) << 12) | static_cast<std::uint32_t>(added);
-      }
-    } else {
+  } else {
+    ent = *p++;
+    while (p != end) {
+      const int c = *p++;
       const std::int32_t fcode = (c << kMaxBits) + ent;
       int i = (c << kHashShift) ^ ent;
       std::int32_t slot = htab_[i];
@@ -260,12 +287,10 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
         codetab_[i] = static_cast<std::uint16_t>(added);
         htab_[i] = fcode;
       }
+      ent = c;
     }
-    ent = c;
-    pure = runs;
-    pc = c;
-    k = 1;
   }
+done:
   output(ent);
   output(eof_code);
   std::uint8_t* written = packer.Finish();

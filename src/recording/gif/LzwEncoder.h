@@ -15,8 +15,11 @@
 // multiplicative hash, linear probing), which stays under half full, so a lookup rarely probes
 // twice; the 5003-slot table fills to 77% and its misses probe long chains. Before the table, each
 // string's last extension is tried (one load: a string is mostly followed by the same index as
-// the last time). `Mode::Plain` walks
-// every pixel through the 5003-slot table, as the algorithm is usually written, to check against.
+// the last time). That entry also counts the string's extensions (0, 1, or more): a string with
+// none or one keeps it there only, so when the next index is not that one the string ends without
+// a table lookup; at its second extension both go to the table. Most strings that end have at
+// most one extension. `Mode::Plain` walks every pixel through the 5003-slot table, as the
+// algorithm is usually written, to check against.
 //
 // Dangers: every index must be below 2^colorDepth; larger values would corrupt the stream, so they
 // are refused, as are zero pixels.
@@ -59,9 +62,11 @@ class LzwEncoder {
   // Mode::Runs: key << 12 | code (0 = empty; no string has code 0).
   static constexpr int kPackedBits = 13;
   std::uint32_t packed_[1 << kPackedBits];
-  // Mode::Runs: for each string code, the last extension looked up or added: (index + 1) << 12 |
-  // code of the extended string (0 = none yet). Strings are never removed before a clear, so an
-  // entry stays true until then.
+  // Mode::Runs: for each string code, the number of its extensions (0, 1, 2 = two or more) << 24 |
+  // the last extension looked up or added: (index + 1) << 12 | code of the extended string (0 =
+  // none yet). Strings are never removed before a clear, so an entry stays true until then. The
+  // extensions of a string that has two or more are all in packed_ as well; the only extension
+  // of a string that has one is only here. (Runs of one index, c^k extended by c, are in runs_.)
   std::uint32_t last_child_[kMaxMaxCode];
   // runs_[c][j] is the code of the string of j + 2 pixels of index c (Mode::Runs only; those
   // strings are then kept here instead of in the hash table).

@@ -137,6 +137,19 @@ TEST(LzwEncoder, RunShortcutEqualsPlainWalk) {
               Compress(pixels, depth, LzwEncoder::Mode::Plain))
         << "round " << round << ", " << pixels.size() << " pixels";
   }
+  // Rows of bands that repeat with a few pixels changed, as a quantised gradient gives: strings
+  // meet the same extension again and again, then a second and a third one.
+  for (int jitter : {0, 1, 8, 64}) {
+    std::vector<std::uint8_t> rows;
+    std::vector<std::uint8_t> row(640);
+    for (std::size_t x = 0; x < row.size(); ++x) row[x] = static_cast<std::uint8_t>(x / 23 % 128);
+    for (int y = 0; y < 360; ++y) {
+      for (int k = 0; k < jitter; ++k) row[rng() % row.size()] = static_cast<std::uint8_t>(rng() % 128);
+      rows.insert(rows.end(), row.begin(), row.end());
+    }
+    ASSERT_EQ(Compress(rows, 8, LzwEncoder::Mode::Runs), Compress(rows, 8, LzwEncoder::Mode::Plain))
+        << "rows changing " << jitter << " pixels each";
+  }
   const std::vector<std::uint8_t> one_colour(300000, 5);
   EXPECT_EQ(Compress(one_colour, 8, LzwEncoder::Mode::Runs),
             Compress(one_colour, 8, LzwEncoder::Mode::Plain));
