@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <climits>
+#include <immintrin.h>
 #include <vector>
 
 namespace gr {
@@ -186,6 +187,52 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void LearnSample(
     int* red, int* green, int* blue, int* freq, const int* weights, int rad, int r, int g, int b) {
   const int j = VectorContest(red, green, blue, freq, r, g, b);
   MoveTowards(red, green, blue, weights, rad, j, r, g, b);
+}
+
+// Maps sixteen pixels of a row at a time through the colour memo (see MapFrame): their memo
+// slots are hashed and loaded together (a gather), and a block whose colours are all there is
+// written at once; each pixel of a block whose colour is missing goes to `index_of`, in order.
+// Returns how many pixels it mapped (a multiple of sixteen). For processors with AVX-512.
+template <class IndexOf>
+__attribute__((target("avx512f"))) std::size_t MapRowSixteenAtATime(const Color32* row,
+                                                                    std::size_t width,
+                                                                    std::uint8_t* out,
+                                                                    const std::uint32_t* cache,
+                                                                    int cache_bits,
+                                                                    IndexOf& index_of) {
+  using U16 = std::uint32_t __attribute__((vector_size(64)));
+  const U16 lane15 = U16{} + 15;
+  U16 last = U16{} + 0xFFFFFFFFu;  // matches no colour
+  __m128i last_indices = _mm_setzero_si128();
+  std::size_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    U16 words;
+    std::memcpy(&words, row + x, sizeof words);
+    const U16 key = words & 0x00FFFFFFu;
+    if (_mm512_cmpeq_epi32_mask(reinterpret_cast<__m512i>(key), reinterpret_cast<__m512i>(last)) ==
+        0xFFFF) {  // sixteen pixels of the colour before them
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), last_indices);
+      continue;
+    }
+    last = __builtin_shuffle(key, lane15);
+    const U16 slot = (key * 0x9E3779B1u) >> (32 - cache_bits);
+    const U16 held = reinterpret_cast<U16>(_mm512_mask_i32gather_epi32(
+        _mm512_setzero_si512(), 0xFFFF, reinterpret_cast<__m512i>(slot), cache, 4));
+    const __mmask16 hit = _mm512_cmpeq_epi32_mask(
+        reinterpret_cast<__m512i>((held >> 8) | (held & 0x80u) << 24), reinterpret_cast<__m512i>(key));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm512_maskz_cvtepi32_epi8(0xFFFF, reinterpret_cast<__m512i>(held)));
+    if (hit != 0xFFFF) {
+      for (unsigned missing = static_cast<std::uint16_t>(~hit); missing != 0; missing &= missing - 1) {
+        const int j = std::countr_zero(missing);
+        std::uint32_t word;
+        std::memcpy(&word, row + x + j, sizeof word);
+        out[x + j] = index_of(word, row[x + j]);
+      }
+    }
+    last_indices = _mm_set1_epi8(static_cast<char>(out[x + 15]));
+  }
+  return x;
 }
 
 }  // namespace
@@ -515,7 +562,7 @@ namespace gr {
 // in gradients and text edges that test would be a branch the processor mostly guesses wrong, and
 // the lookup is cheaper than a wrong guess. Only a colour the memo does not hold is searched.
 void NeuQuant::MapFrame(const GifFrame& frame, std::uint8_t* indices,
-                        std::vector<std::uint32_t>& memo) const {
+                        std::vector<std::uint32_t>& memo, Lanes lanes) const {
   constexpr int kCacheBits = 16;
   memo.assign(std::size_t{1} << kCacheBits, 0xFFFFFFFFu);
   std::uint32_t* const cache = memo.data();
@@ -539,6 +586,21 @@ void NeuQuant::MapFrame(const GifFrame& frame, std::uint8_t* indices,
     slot = (key << 8) | index;
     return index;
   };
+
+  static const bool kSixteenAtATime = kLittle && __builtin_cpu_supports("avx512f");
+  if (kSixteenAtATime && lanes == Lanes::Widest) {
+    for (std::size_t y = 0; y < height; ++y) {
+      const Color32* row = frame.Data.data() + (height - 1 - y) * width;
+      std::uint8_t* out = indices + y * width;
+      for (std::size_t x = MapRowSixteenAtATime(row, width, out, cache, kCacheBits, index_of);
+           x < width; ++x) {
+        std::uint32_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        out[x] = index_of(word, row[x]);
+      }
+    }
+    return;
+  }
 
   std::uint32_t last_colour = 0xFFFFFFFFu;  // matches no masked word
   std::uint8_t last_index = 0;

@@ -78,7 +78,11 @@ class NeuQuant {
                  std::vector<std::uint32_t>& memo) const;
   void MapPixels(const std::uint8_t* rgb, std::size_t count, std::uint8_t* indices) const;
   // The same for every pixel of `frame`, written top row first (`Width` × `Height` indices).
-  void MapFrame(const GifFrame& frame, std::uint8_t* indices, std::vector<std::uint32_t>& memo) const;
+  // `Lanes::Widest` looks up sixteen pixels at a time where the processor has AVX-512, and eight
+  // elsewhere; `Lanes::Eight` always eight (both give the same indices).
+  enum class Lanes { Widest, Eight };
+  void MapFrame(const GifFrame& frame, std::uint8_t* indices, std::vector<std::uint32_t>& memo,
+                Lanes lanes = Lanes::Widest) const;
 
   // The sampling factor and byte step that learning uses for this picture.
   int sample_factor() const;

@@ -112,15 +112,25 @@ std::vector<std::uint8_t> TopDownRgb(const GifFrame& frame) {
   return rgb;
 }
 
-// The fast path (eight neurons a contest, the frame read in place, memoised mapping) gives the
-// palette and indices of the published one-at-a-time algorithm on RGB bytes, for pictures small
-// and large, narrow and wide, few colours and many, and every sampling factor class.
+// The fast path (sixteen neurons a contest, the frame read in place, memoised mapping eight or
+// sixteen pixels at a time) gives the palette and indices of the published one-at-a-time
+// algorithm on RGB bytes, for pictures small and large, narrow and wide, few colours and many, and
+// every sampling factor class.
 TEST(NeuQuant, FastPathEqualsPlainAlgorithm) {
   std::vector<GifFrame> frames = {test::TextClipFrame(640, 360, 7), test::NoiseFrame(97, 31, 1),
                                   test::TextClipFrame(3, 200, 2),   test::NoiseFrame(1, 1, 5),
                                   test::TextClipFrame(22, 22, 9),   test::NoiseFrame(503, 1, 3)};
   GifFrame grey{50, 40, std::vector<Color32>(2000, Color32{128, 128, 128, 255})};
   frames.push_back(grey);
+  // White (the colour of an empty memo slot), black and others in short runs, with alpha changing
+  // under equal colours.
+  GifFrame edges{37, 9, {}};
+  for (int i = 0; i < edges.Width * edges.Height; ++i) {
+    const auto alpha = static_cast<std::uint8_t>(i * 37);
+    const std::uint8_t level = (i / 3) % 3 == 0 ? 255 : (i / 3) % 3 == 1 ? 0 : static_cast<std::uint8_t>(i * 11);
+    edges.Data.push_back({level, level, static_cast<std::uint8_t>(i % 5 == 0 ? 255 - level : level), alpha});
+  }
+  frames.push_back(edges);
   for (const auto& frame : frames) {
     const auto rgb = TopDownRgb(frame);
     const bool large = frame.Width * frame.Height > 100000;  // factor 1 on it is slow under ASan
@@ -130,12 +140,15 @@ TEST(NeuQuant, FastPathEqualsPlainAlgorithm) {
       NeuQuant fast(frame, factor, NeuQuant::Contest::Vector);
       ASSERT_EQ(fast.Process(), plain.Process())
           << frame.Width << "x" << frame.Height << " factor " << factor;
-      std::vector<std::uint8_t> indices(rgb.size() / 3);
-      std::vector<std::uint32_t> memo;
-      fast.MapFrame(frame, indices.data(), memo);
-      for (std::size_t i = 0; i < indices.size(); ++i)
-        ASSERT_EQ(indices[i], plain.Map(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]))
-            << frame.Width << "x" << frame.Height << " pixel " << i;
+      for (auto lanes : {NeuQuant::Lanes::Widest, NeuQuant::Lanes::Eight}) {
+        std::vector<std::uint8_t> indices(rgb.size() / 3);
+        std::vector<std::uint32_t> memo;
+        fast.MapFrame(frame, indices.data(), memo, lanes);
+        for (std::size_t i = 0; i < indices.size(); ++i)
+          ASSERT_EQ(indices[i], plain.Map(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]))
+              << frame.Width << "x" << frame.Height << " pixel " << i
+              << (lanes == NeuQuant::Lanes::Eight ? " (eight at a time)" : "");
+      }
     }
   }
 }
