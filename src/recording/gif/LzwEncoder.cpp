@@ -101,6 +101,7 @@ LzwEncoder::LzwEncoder(const std::uint8_t* pixels, std::size_t count, int colorD
   if (count == 0) throw std::invalid_argument("Can't compress an image without pixels.");
   if (colorDepth < 1 || colorDepth > 8)
     throw std::invalid_argument("Colour depth " + std::to_string(colorDepth) + " is outside 1..8.");
+  if (colorDepth == 8) return;  // every byte fits
   const int limit = 1 << colorDepth;
   const std::uint8_t largest = *std::max_element(pixels, pixels + count);
   if (largest >= limit) {
@@ -117,7 +118,7 @@ void LzwEncoder::ClearTables() {
   } else {
     std::fill(std::begin(packed_), std::end(packed_), 0u);
     std::fill(std::begin(last_child_), std::end(last_child_), 0u);
-    for (auto& run : runs_) run.clear();
+    for (int c = 0; c < 256; ++c) runs_[c].assign(1, static_cast<std::uint16_t>(c));
   }
 }
 
@@ -195,31 +196,34 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
     };
     for (;;) {
       // A string starts at p. Its first pixels are a run of one index c: the strings c, cc, ccc,
-      // ... that exist take it as far as they go, each longer one that does not gets the next
-      // code, and the run goes on from its first pixel again.
+      // ... that exist take it as far as they go (mostly all of it), each longer one that does
+      // not gets the next code, and the run goes on from its first pixel again.
       const int c = *p;
-      std::size_t r = RunLength(p, end, c) - 1;
-      ++p;
-      std::vector<std::uint16_t>& known = runs_[c];
-      std::size_t k = 1;  // the string is k pixels of c
-      while (r != 0) {
-        // The strings of up to 1 + known.size() pixels of c exist: extend as far as they go.
-        const std::size_t avail = 1 + known.size() - k;
-        if (avail >= r) {
-          k += r;
-          p += r;
-          break;
+      std::size_t r = RunLength(p, end, c);
+      std::vector<std::uint16_t>& known = runs_[c];  // known[j]: the string of j + 1 pixels of c
+      if (r <= known.size()) {
+        ent = known[r - 1];
+        p += r;
+      } else {
+        std::size_t k = 0;  // the string is k pixels of c
+        for (;;) {
+          const std::size_t avail = known.size() - k;
+          if (avail >= r) {
+            k += r;
+            p += r;
+            break;
+          }
+          k += avail;
+          p += avail;
+          r -= avail;
+          const int added = miss(known[k - 1]);
+          if (added >= 0) known.push_back(static_cast<std::uint16_t>(added));
+          k = 1;
+          ++p;
+          if (--r == 0) break;
         }
-        k += avail;
-        p += avail;
-        r -= avail;
-        const int added = miss(k == 1 ? c : known[k - 2]);
-        if (added >= 0) known.push_back(static_cast<std::uint16_t>(added));
-        k = 1;
-        ++p;
-        --r;
+        ent = known[k - 1];
       }
-      ent = k == 1 ? c : known[k - 2];
       // Then pixel by pixel, until a string is not in the table (the next pixel is not c, so
       // these strings are never runs of one index).
       for (;;) {

@@ -68,7 +68,8 @@ class LzwEncoder {
   // extensions of a string that has two or more are all in packed_ as well; the only extension
   // of a string that has one is only here. (Runs of one index, c^k extended by c, are in runs_.)
   std::uint32_t last_child_[kMaxMaxCode];
-  // runs_[c][j] is the code of the string of j + 2 pixels of index c (Mode::Runs only; those
+  // runs_[c][j] is the code of the string of j + 1 pixels of index c: c itself, then the longer
+  // ones (Mode::Runs only; those
   // strings are then kept here instead of in the hash table).
   std::vector<std::uint16_t> runs_[256];
 };

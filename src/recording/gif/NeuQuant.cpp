@@ -146,8 +146,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void MoveNeighbours
 // neurons. Neuron n moves by weights[min(|n - j|, 31)] / 2^18 of its distance to the sample:
 // weights[0] is alpha × 256 (the winner's own step of alpha / 1024, the same quotient),
 // weights[m] is rad_power[m] for 0 < m < rad, and the rest are 0, which leaves those neurons as
-// they are. The winner alone is one block; with neighbours they span at most 31 neurons, so three
-// blocks hold them. The neurons are written back as the same whole, aligned blocks that the
+// they are. The neurons are written back as the same whole, aligned blocks that the
 // contest reads, so its loads take the values straight from these stores (a block patched neuron
 // by neuron would make them wait until the stores reach the cache).
 __attribute__((always_inline)) inline void MoveTowards(
@@ -160,9 +159,10 @@ __attribute__((always_inline)) inline void MoveTowards(
   const V16 vg = g - V16{};
   const V16 vb = b - V16{};
   const V16 lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  const int blocks = rad == 0 ? 1 : 3;
-  const int first =
-      rad == 0 ? j & ~15 : 16 * std::min(std::max(j - rad + 1, 0) / 16, NeuQuant::kNetSize / 16 - 3);
+  // The neurons within the radius span 2 × rad − 1 ≤ 31 positions: one block for the winner alone,
+  // two while rad ≤ 8, three above.
+  const int blocks = rad == 0 ? 1 : rad <= 8 ? 2 : 3;
+  const int first = 16 * std::min(std::max(j - std::max(rad, 1) + 1, 0) / 16, NeuQuant::kNetSize / 16 - blocks);
   for (int k = 0; k < blocks; ++k) {
     const int base = first + 16 * k;
     V16 m = lanes + (base - j);
@@ -182,11 +182,53 @@ __attribute__((always_inline)) inline void MoveTowards(
   }
 }
 
-// One learning step: the contest, then the winner and its neighbours move.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void LearnSample(
-    int* red, int* green, int* blue, int* freq, const int* weights, int rad, int r, int g, int b) {
-  const int j = VectorContest(red, green, blue, freq, r, g, b);
-  MoveTowards(red, green, blue, weights, rad, j, r, g, b);
+// Where the learning samples are: byte position `pix` of the top-down RGB picture, which is
+// pixel pix / 3, i.e. column `col` of row `row` counted from the top of a frame read in place
+// (kept up to date without dividing). Two cursors walk it: one at the sample being learnt, one
+// ahead of it that fetches samples before they are needed (each is a cache miss).
+struct SampleWalk {
+  const std::uint8_t* picture;  // RGB bytes, or
+  const Color32* frame;         // a frame's colours, rows bottom-up
+  std::size_t width, height, length, step, step_rows, step_cols;
+  struct Cursor {
+    std::size_t pix = 0, row = 0, col = 0;
+  } at, ahead;
+
+  void Advance(Cursor& c) const {
+    c.pix += step;
+    c.row += step_rows;
+    c.col += step_cols;
+    if (c.col >= width) {
+      c.col -= width;
+      ++c.row;
+    }
+    if (c.pix >= length) {
+      c.pix -= length;
+      c.row -= height;  // the picture holds exactly `height` rows of `width` pixels
+    }
+  }
+  const std::uint8_t* Address(const Cursor& c) const {
+    if (frame) return &frame[(height - 1 - c.row) * width + c.col].r;
+    return picture + c.pix;
+  }
+};
+
+// Learns from the next `count` samples with the same alpha and radius: for each, the contest,
+// then the winner and its neighbours move.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void LearnSamples(
+    int* red, int* green, int* blue, int* freq, const int* weights, int rad, SampleWalk& walk,
+    std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    __builtin_prefetch(walk.Address(walk.ahead));
+    walk.Advance(walk.ahead);
+    const std::uint8_t* sample = walk.Address(walk.at);
+    walk.Advance(walk.at);
+    const int r = sample[0] << NeuQuant::kNetBiasShift;
+    const int g = sample[1] << NeuQuant::kNetBiasShift;
+    const int b = sample[2] << NeuQuant::kNetBiasShift;
+    const int j = VectorContest(red, green, blue, freq, r, g, b);
+    MoveTowards(red, green, blue, weights, rad, j, r, g, b);
+  }
 }
 
 // Maps sixteen pixels of a row at a time through the colour memo (see MapFrame): their memo
@@ -360,55 +402,34 @@ void NeuQuant::Learn() {
   };
   set_weights();
 
-  // Reading a frame in place: byte position `pix` of the top-down RGB picture is pixel pix / 3,
-  // i.e. column `col` of row `row` counted from the top, kept up to date without dividing.
-  const std::size_t width = frame_ ? static_cast<std::size_t>(frame_->Width) : 1;
-  const std::size_t height = frame_ ? static_cast<std::size_t>(frame_->Height) : 1;
-  const std::size_t step_rows = (step / 3) / width;
-  const std::size_t step_cols = (step / 3) % width;
-  struct Cursor {
-    std::size_t pix = 0, row = 0, col = 0;
-  };
-  auto advance = [&](Cursor& at) {
-    at.pix += step;
-    at.row += step_rows;
-    at.col += step_cols;
-    if (at.col >= width) {
-      at.col -= width;
-      ++at.row;
-    }
-    if (at.pix >= lengthcount) {
-      at.pix -= lengthcount;
-      at.row -= height;  // the picture holds exactly `height` rows of `width` pixels
-    }
-  };
-  auto address = [&](const Cursor& at) -> const std::uint8_t* {
-    if (frame_) return &frame_->Data[(height - 1 - at.row) * width + at.col].r;
-    return picture_ + at.pix;
-  };
-  // Samples are far apart, so each is a cache miss; a second cursor fetches them ahead of use.
+  SampleWalk walk{picture_, frame_ ? frame_->Data.data() : nullptr, 1, 1, lengthcount, step, 0, 0, {}, {}};
+  if (frame_) {
+    walk.width = static_cast<std::size_t>(frame_->Width);
+    walk.height = static_cast<std::size_t>(frame_->Height);
+  }
+  walk.step_rows = (step / 3) / walk.width;
+  walk.step_cols = (step / 3) % walk.width;
   constexpr int kLookahead = 16;
-  Cursor at, ahead;
-  for (int k = 0; k < kLookahead; ++k) advance(ahead);
+  for (int k = 0; k < kLookahead; ++k) walk.Advance(walk.ahead);
 
+  // A cycle of `delta` samples learns with the same alpha and radius; both shrink after it.
   for (std::size_t i = 0; i < samplepixels;) {
-    __builtin_prefetch(address(ahead));
-    advance(ahead);
-    const std::uint8_t* sample = address(at);
-    const int r = sample[0] << kNetBiasShift;
-    const int g = sample[1] << kNetBiasShift;
-    const int b = sample[2] << kNetBiasShift;
+    const std::size_t end = std::min(samplepixels, (i / delta + 1) * delta);
     if (contest_ == Contest::Plain) {
-      const int j = PlainContest(r, g, b);
-      AlterSingle(alpha, j, r, g, b);
-      if (rad != 0) AlterNeighbours(rad, j, r, g, b);
+      for (; i < end; ++i) {
+        const std::uint8_t* sample = walk.Address(walk.at);
+        walk.Advance(walk.at);
+        const int r = sample[0] << kNetBiasShift;
+        const int g = sample[1] << kNetBiasShift;
+        const int b = sample[2] << kNetBiasShift;
+        const int j = PlainContest(r, g, b);
+        AlterSingle(alpha, j, r, g, b);
+        if (rad != 0) AlterNeighbours(rad, j, r, g, b);
+      }
     } else {
-      LearnSample(red_, green_, blue_, freq_, weights, rad, r, g, b);
+      LearnSamples(red_, green_, blue_, freq_, weights, rad, walk, end - i);
+      i = end;
     }
-
-    advance(at);
-
-    ++i;
     if (i % delta == 0) {
       alpha -= alpha / alphadec;
       radius -= radius / kRadiusDec;
