@@ -10,73 +10,91 @@
 namespace gr {
 namespace {
 
-// The contest of sixteen neurons at a time. It computes what PlainContest computes. The smallest
-// distance and its neuron are found together as the minimum of distance × 128 + neuron number
-// (the distance fits 14 bits, the biased distance 24 bits with its sign, so both keys fit 32 bits),
-// which also picks the lowest-numbered neuron among equals, as the one-at-a-time loop does; the
-// frequency updates are element-wise.
+// The contest of 32 neurons at a time. It computes what PlainContest computes, in 16-bit lanes
+// where the values allow (the vector contest keeps its network that way; see below) and with keys
+// of 32 bits for the minimums: the smallest distance and its neuron are found together as the
+// minimum of distance << 16 | neuron number, which also picks the lowest-numbered neuron among
+// equals, as the one-at-a-time loop does. The frequency updates are element-wise.
 //
-// The bias is not kept: every step keeps bias + 1024 × freq at its starting value 1024 × 512 (the
-// decay moves betafreq × 1024 from one to the other, a win adds 64 to freq and takes 65536 from
-// the bias), so bias = 1024 × (512 − freq), and bias >> 12 is (512 − freq) >> 2, both rounded
-// down. The decayed frequencies stay in registers until the winner's 64 is added, and are stored
-// as whole vectors, so the next contest's loads take them straight from those stores. The
+// Value ranges, which the 16-bit lanes rely on:
+// - A neuron component moves towards a sample by at most the whole distance, so it stays within
+//   0..4080 (16 × 255); a distance is at most 3 × 4080 = 12240.
+// - The bias is not kept: every step keeps bias + 1024 × freq at its starting value 1024 × 512
+//   (the decay moves betafreq × 1024 from one to the other, a win adds 64 to freq and takes 65536
+//   from the bias), so bias = 1024 × (512 − freq), and bias >> 12 is (512 − freq) >> 2, both
+//   rounded down: −⌈f / 4⌉ with f = freq − 512.
+// - freq starts at 512, never falls below it (the decay is 0 under 1024) and never passes 65536
+//   (freq − (freq >> 10) + 64 is at most 65536 from there), so f is within 0..65024 and
+//   ⌈f / 4⌉ = (f + 3) >> 2 at most 16256; the biased distance is at most 28496.
+// - betafreq = (f + 512) >> 10 = ((f >> 1) + 256) >> 9, which stays within 16 bits.
+// The decayed frequencies stay in registers until the winner's 64 is added, and are stored as
+// whole vectors, so the next contest's loads take them straight from those stores. The
 // minimums are taken as a tree, which keeps the chain from one sample to the next short.
-//
-// Built for AVX-512, AVX2 and the baseline instruction set and picked when the program loads, so
-// it runs on any x86-64 and uses the widest registers it can.
 using V16 = int __attribute__((vector_size(64)));
+using S32 = short __attribute__((vector_size(64)));           // 32 neuron components
+using U32 = unsigned short __attribute__((vector_size(64)));  // 32 frequencies less 512
+using S16 = short __attribute__((vector_size(32)));           // 16 neuron components
 
-__attribute__((always_inline)) inline int VectorContest(
-    const int* red, const int* green, const int* blue, int* freq, int r, int g, int b) {
+__attribute__((always_inline)) inline int VectorContest(const short* red, const short* green,
+                                                        const short* blue, unsigned short* freq,
+                                                        int r, int g, int b) {
   constexpr int n = NeuQuant::kNetSize;
-  constexpr int kBlocks = n / 16;
-  static_assert(n % 16 == 0 && n <= 128, "neuron numbers must fit the 7 low bits of a key");
-  constexpr int kStartFreq = NeuQuant::kIntBias / n;
-  constexpr int kBiasToDist = NeuQuant::kIntBiasShift - NeuQuant::kNetBiasShift;  // 12
-  static_assert(kBiasToDist == NeuQuant::kGammaShift + 2, "bias >> 12 is (512 - freq) >> 2");
-  const V16 vr = r - V16{};
-  const V16 vg = g - V16{};
-  const V16 vb = b - V16{};
-  const V16 first = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  V16 keys[kBlocks], biased_keys[kBlocks], decayed[kBlocks];
+  constexpr int kBlocks = n / 32;
+  static_assert(n % 32 == 0, "the contest takes 32 neurons at a time");
+  const S32 vr = static_cast<short>(r) - S32{};
+  const S32 vg = static_cast<short>(g) - S32{};
+  const S32 vb = static_cast<short>(b) - S32{};
+  const U32 lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                     22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+  V16 best = INT_MAX - V16{}, best_biased = best;
+  U32 decayed[kBlocks];
   for (int k = 0; k < kBlocks; ++k) {
-    const int i = 16 * k;
-    V16 nr, ng, nb, nfreq;
+    const int i = 32 * k;
+    S32 nr, ng, nb;
     __builtin_memcpy(&nr, red + i, sizeof nr);
     __builtin_memcpy(&ng, green + i, sizeof ng);
     __builtin_memcpy(&nb, blue + i, sizeof nb);
-    __builtin_memcpy(&nfreq, freq + i, sizeof nfreq);
-    V16 dr = nr - vr, dg = ng - vg, db = nb - vb;
+    S32 dr = nr - vr, dg = ng - vg, db = nb - vb;
     dr = dr < 0 ? -dr : dr;
     dg = dg < 0 ? -dg : dg;
     db = db < 0 ? -db : db;
-    const V16 dist = dr + dg + db;
-    const V16 biasdist = dist - ((kStartFreq - nfreq) >> (kBiasToDist - NeuQuant::kGammaShift));
-    const V16 index = first + i;
-    keys[k] = (dist << 7) | index;
-    biased_keys[k] = (biasdist * 128) | index;
-    decayed[k] = nfreq - (nfreq >> NeuQuant::kBetaShift);
+    const U32 dist = reinterpret_cast<U32>(dr + dg + db);  // at most 3 × 4080
+    U32 f;
+    __builtin_memcpy(&f, freq + i, sizeof f);
+    const U32 biasdist = dist + ((f + 3) >> 2);
+    decayed[k] = f - (((f >> 1) + 256) >> 9);
+    // Keys of 32 bits, distance << 16 | neuron, in the lane order of an interleave.
+    const U32 index = lanes + static_cast<unsigned short>(i);
+#define GR_INTERLEAVE(lo)                                                                       \
+  (lo) + 0, (lo) + 32, (lo) + 1, (lo) + 33, (lo) + 2, (lo) + 34, (lo) + 3, (lo) + 35, (lo) + 8,  \
+      (lo) + 40, (lo) + 9, (lo) + 41, (lo) + 10, (lo) + 42, (lo) + 11, (lo) + 43, (lo) + 16,      \
+      (lo) + 48, (lo) + 17, (lo) + 49, (lo) + 18, (lo) + 50, (lo) + 19, (lo) + 51, (lo) + 24,     \
+      (lo) + 56, (lo) + 25, (lo) + 57, (lo) + 26, (lo) + 58, (lo) + 27, (lo) + 59
+    const V16 key_lo = reinterpret_cast<V16>(__builtin_shufflevector(index, dist, GR_INTERLEAVE(0)));
+    const V16 key_hi = reinterpret_cast<V16>(__builtin_shufflevector(index, dist, GR_INTERLEAVE(4)));
+    const V16 bkey_lo = reinterpret_cast<V16>(__builtin_shufflevector(index, biasdist, GR_INTERLEAVE(0)));
+    const V16 bkey_hi = reinterpret_cast<V16>(__builtin_shufflevector(index, biasdist, GR_INTERLEAVE(4)));
+#undef GR_INTERLEAVE
+    const V16 key = key_lo < key_hi ? key_lo : key_hi;
+    const V16 bkey = bkey_lo < bkey_hi ? bkey_lo : bkey_hi;
+    best = best < key ? best : key;
+    best_biased = best_biased < bkey ? best_biased : bkey;
   }
-  for (int width = kBlocks / 2; width > 0; width /= 2)
-    for (int k = 0; k < width; ++k) {
-      keys[k] = keys[k] < keys[k + width] ? keys[k] : keys[k + width];
-      biased_keys[k] = biased_keys[k] < biased_keys[k + width] ? biased_keys[k] : biased_keys[k + width];
-    }
   // Then across the lanes, halving the distance each time.
-  V16 key = keys[0], biased_key = biased_keys[0];
+  const V16 first = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   for (int half = 8; half > 0; half /= 2) {
     const V16 other = first ^ half;
-    const V16 k = __builtin_shuffle(key, other), bk = __builtin_shuffle(biased_key, other);
-    key = key < k ? key : k;
-    biased_key = biased_key < bk ? biased_key : bk;
+    const V16 k = __builtin_shuffle(best, other), bk = __builtin_shuffle(best_biased, other);
+    best = best < k ? best : k;
+    best_biased = best_biased < bk ? best_biased : bk;
   }
-  const int bestpos = key[0] & 127;
-  const int bestbiaspos = biased_key[0] & 127;
-  const V16 winner = bestpos - V16{};
+  const int bestpos = best[0] & 0xFFFF;
+  const int bestbiaspos = best_biased[0] & 0xFFFF;
+  const U32 winner = static_cast<unsigned short>(bestpos) - U32{};
   for (int k = 0; k < kBlocks; ++k) {
-    const V16 nfreq = decayed[k] + ((first + 16 * k == winner) & NeuQuant::kBeta);
-    __builtin_memcpy(freq + 16 * k, &nfreq, sizeof nfreq);
+    const U32 f = decayed[k] + ((lanes + static_cast<unsigned short>(32 * k) == winner) &
+                                static_cast<unsigned short>(NeuQuant::kBeta));
+    __builtin_memcpy(freq + 32 * k, &f, sizeof f);
   }
   return bestbiaspos;
 }
@@ -146,39 +164,41 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void MoveNeighbours
 // neurons. Neuron n moves by weights[min(|n - j|, 31)] / 2^18 of its distance to the sample:
 // weights[0] is alpha × 256 (the winner's own step of alpha / 1024, the same quotient),
 // weights[m] is rad_power[m] for 0 < m < rad, and the rest are 0, which leaves those neurons as
-// they are. The neurons are written back as the same whole, aligned blocks that the
-// contest reads, so its loads take the values straight from these stores (a block patched neuron
-// by neuron would make them wait until the stores reach the cache).
-__attribute__((always_inline)) inline void MoveTowards(
-    int* red, int* green, int* blue, const int* weights, int rad, int j, int r, int g, int b) {
+// they are. The step is computed in 32 bits (the products reach 2^30) and the neurons are written
+// back in 16 as whole, aligned blocks, each half of a cache line that the next contest loads
+// (measured faster than patching the moved neurons one by one, which makes those loads wait for
+// the stores to reach the cache).
+__attribute__((always_inline)) inline void MoveTowards(short* red, short* green, short* blue,
+                                                      const int* weights, int rad, int j, int r,
+                                                      int g, int b) {
   static_assert(NeuQuant::kInitRad <= 16 && NeuQuant::kNetSize >= 48);
   V16 near, far;
   __builtin_memcpy(&near, weights, sizeof near);
   __builtin_memcpy(&far, weights + 16, sizeof far);
-  const V16 vr = r - V16{};
-  const V16 vg = g - V16{};
-  const V16 vb = b - V16{};
+  // (Widened from 16-bit broadcasts: GCC builds a 32-bit one here lane by lane.)
+  const V16 vr = __builtin_convertvector(static_cast<short>(r) - S16{}, V16);
+  const V16 vg = __builtin_convertvector(static_cast<short>(g) - S16{}, V16);
+  const V16 vb = __builtin_convertvector(static_cast<short>(b) - S16{}, V16);
   const V16 lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   // The neurons within the radius span 2 × rad − 1 ≤ 31 positions: one block for the winner alone,
   // two while rad ≤ 8, three above.
   const int blocks = rad == 0 ? 1 : rad <= 8 ? 2 : 3;
   const int first = 16 * std::min(std::max(j - std::max(rad, 1) + 1, 0) / 16, NeuQuant::kNetSize / 16 - blocks);
+  short* const components[3] = {red, green, blue};
+  const V16 targets[3] = {vr, vg, vb};
   for (int k = 0; k < blocks; ++k) {
     const int base = first + 16 * k;
     V16 m = lanes + (base - j);
     m = m < 0 ? -m : m;
     m = m < 31 ? m : 31;
     const V16 w = __builtin_shuffle(near, far, m);
-    V16 vred, vgreen, vblue;
-    __builtin_memcpy(&vred, red + base, sizeof vred);
-    __builtin_memcpy(&vgreen, green + base, sizeof vgreen);
-    __builtin_memcpy(&vblue, blue + base, sizeof vblue);
-    vred -= (w * (vred - vr)) / NeuQuant::kAlphaRadBias;
-    vgreen -= (w * (vgreen - vg)) / NeuQuant::kAlphaRadBias;
-    vblue -= (w * (vblue - vb)) / NeuQuant::kAlphaRadBias;
-    __builtin_memcpy(red + base, &vred, sizeof vred);
-    __builtin_memcpy(green + base, &vgreen, sizeof vgreen);
-    __builtin_memcpy(blue + base, &vblue, sizeof vblue);
+    for (int c = 0; c < 3; ++c) {
+      short* const block = components[c] + base;
+      V16 v;
+      for (int l = 0; l < 16; ++l) v[l] = block[l];
+      v -= (w * (v - targets[c])) / NeuQuant::kAlphaRadBias;
+      for (int l = 0; l < 16; ++l) block[l] = static_cast<short>(v[l]);
+    }
   }
 }
 
@@ -215,9 +235,9 @@ struct SampleWalk {
 
 // Learns from the next `count` samples with the same alpha and radius: for each, the contest,
 // then the winner and its neighbours move.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void LearnSamples(
-    int* red, int* green, int* blue, int* freq, const int* weights, int rad, SampleWalk& walk,
-    std::size_t count) {
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void LearnSamples(
+    short* red, short* green, short* blue, unsigned short* freq, const int* weights, int rad,
+    SampleWalk& walk, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     __builtin_prefetch(walk.Address(walk.ahead));
     walk.Advance(walk.ahead);
@@ -297,6 +317,7 @@ NeuQuant::NeuQuant(const std::uint8_t* pixels, std::size_t byteCount, int sample
   for (int i = 0; i < kNetSize; ++i) {
     const int v = (i << (kNetBiasShift + 8)) / kNetSize;
     red_[i] = green_[i] = blue_[i] = v;
+    net_red_[i] = net_green_[i] = net_blue_[i] = static_cast<short>(v);
     freq_[i] = kIntBias / kNetSize;
     bias_[i] = 0;
   }
@@ -427,7 +448,7 @@ void NeuQuant::Learn() {
         if (rad != 0) AlterNeighbours(rad, j, r, g, b);
       }
     } else {
-      LearnSamples(red_, green_, blue_, freq_, weights, rad, walk, end - i);
+      LearnSamples(net_red_, net_green_, net_blue_, net_freq_, weights, rad, walk, end - i);
       i = end;
     }
     if (i % delta == 0) {
@@ -443,6 +464,12 @@ void NeuQuant::Learn() {
 }
 
 void NeuQuant::Unbias() {
+  if (contest_ == Contest::Vector)
+    for (int i = 0; i < kNetSize; ++i) {
+      red_[i] = net_red_[i];
+      green_[i] = net_green_[i];
+      blue_[i] = net_blue_[i];
+    }
   for (int i = 0; i < kNetSize; ++i) {
     network_[i][0] = red_[i] >> kNetBiasShift;
     network_[i][1] = green_[i] >> kNetBiasShift;

@@ -102,14 +102,20 @@ class NeuQuant {
   std::size_t byte_count_;
   int sample_factor_;
   Contest contest_;
-  // While learning the neurons are kept one array per component (scaled by 16), so that the
-  // contest can take sixteen at a time, in blocks aligned to 64 bytes. The bias is kept for the
-  // plain contest only: the vector contest derives it from the frequency.
-  alignas(64) int red_[kNetSize] = {};
-  alignas(64) int green_[kNetSize] = {};
-  alignas(64) int blue_[kNetSize] = {};
-  alignas(64) int freq_[kNetSize] = {};
+  // The network of the plain contest, one array per component (scaled by 16), and the result of
+  // either contest after learning.
+  int red_[kNetSize] = {};
+  int green_[kNetSize] = {};
+  int blue_[kNetSize] = {};
+  int freq_[kNetSize] = {};
   int bias_[kNetSize] = {};
+  // The vector contest's network: the components in 16 bits (they stay within 0..4080) and the
+  // frequency less its starting 512 (0..65024); the bias follows from the frequency. Blocks of 64
+  // bytes are aligned so that each vector load reads one cache line.
+  alignas(64) short net_red_[kNetSize] = {};
+  alignas(64) short net_green_[kNetSize] = {};
+  alignas(64) short net_blue_[kNetSize] = {};
+  alignas(64) unsigned short net_freq_[kNetSize] = {};
   int rad_power_[kInitRad] = {};
   // After learning: network_[i] = {red, green, blue, original neuron number}, sorted by green.
   int network_[kNetSize][4] = {};
