@@ -21,10 +21,10 @@ constexpr int HashShift() {
 constexpr int kHashShift = HashShift();
 static_assert(kHashShift == 4);
 
-// Packs codes least significant bit first into sub-blocks of 254 bytes, writing straight into a
-// buffer sized for the worst case. Bits gather in a 64-bit word and leave four bytes at a time
-// while the current block has room for them, so most codes cost a few register operations; near a
-// block's end the bytes go one at a time.
+// Packs codes least significant bit first into one run of bytes (the sub-blocks come after, see
+// Encode). Bits gather in a 64-bit word; every code stores its low four bytes, and the write
+// position moves on by four once 32 bits are full, without a branch (which half the codes would
+// take, in no pattern a processor guesses). So up to four bytes past the end are written.
 class BitPacker {
  public:
   explicit BitPacker(std::uint8_t* out) : out_(out) {}
@@ -32,45 +32,24 @@ class BitPacker {
   void Put(int code, int bits) {
     accum_ |= static_cast<std::uint64_t>(code) << count_;
     count_ += bits;
-    if (count_ < 32) return;
     const auto word = static_cast<std::uint32_t>(accum_);
-    if (block_room_ > 4) {
-      out_[0] = static_cast<std::uint8_t>(word);
-      out_[1] = static_cast<std::uint8_t>(word >> 8);
-      out_[2] = static_cast<std::uint8_t>(word >> 16);
-      out_[3] = static_cast<std::uint8_t>(word >> 24);
-      out_ += 4;
-      block_room_ -= 4;
-    } else {
-      for (int shift = 0; shift < 32; shift += 8) Byte(static_cast<std::uint8_t>(word >> shift));
-    }
-    accum_ >>= 32;
-    count_ -= 32;
+    out_[0] = static_cast<std::uint8_t>(word);
+    out_[1] = static_cast<std::uint8_t>(word >> 8);
+    out_[2] = static_cast<std::uint8_t>(word >> 16);
+    out_[3] = static_cast<std::uint8_t>(word >> 24);
+    const int full = count_ >= 32 ? 32 : 0;
+    out_ += full / 8;
+    accum_ >>= full;
+    count_ -= full;
   }
-  // Writes the remaining bits and closes the last block; returns the end of the written bytes.
+  // Writes the remaining bits; returns the end of the written bytes.
   std::uint8_t* Finish() {
-    while (count_ > 0) {
-      Byte(static_cast<std::uint8_t>(accum_));
-      accum_ >>= 8;
-      count_ -= 8;
-    }
-    if (block_room_ > 0) *block_ = static_cast<std::uint8_t>(254 - block_room_);
+    for (; count_ > 0; count_ -= 8, accum_ >>= 8) *out_++ = static_cast<std::uint8_t>(accum_);
     return out_;
   }
 
  private:
-  void Byte(std::uint8_t byte) {
-    if (block_room_ == 0) {  // open a block; its length byte is written when it closes
-      block_ = out_++;
-      block_room_ = 254;
-    }
-    *out_++ = byte;
-    if (--block_room_ == 0) *block_ = 254;
-  }
-
   std::uint8_t* out_;
-  std::uint8_t* block_ = nullptr;
-  int block_room_ = 0;  // bytes the open block can still take (0: none open)
   std::uint64_t accum_ = 0;
   int count_ = 0;
 };
@@ -125,9 +104,11 @@ void LzwEncoder::ClearTables() {
 std::size_t LzwEncoder::MaxEncodedSize(std::size_t count) {
   // Every pixel its own code, a clear code every ~3800 codes, 12 bits each, one length byte per 254
   // data bytes, the code size byte and the terminator.
+  // (The codes are packed first behind a gap of a length byte per block, plus the four bytes
+  // the packer may write past the end.)
   const std::size_t codes = count + count / 1024 + 4;
   const std::size_t data = (codes * kMaxBits + 7) / 8;
-  return 1 + data + data / 254 + 2 + 1;
+  return 1 + data + data / 254 + 2 + 1 + 4;
 }
 
 void LzwEncoder::Encode(std::vector<std::uint8_t>& out) {
@@ -142,7 +123,11 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
   const int eof_code = clear_code + 1;
 
   base[0] = static_cast<std::uint8_t>(init_code_size_);
-  BitPacker packer(base + 1);
+  // The codes go behind a gap of one byte per sub-block, then move forward into 254-byte blocks.
+  const std::size_t codes = count_ + count_ / 1024 + 4;
+  const std::size_t gap = (codes * kMaxBits + 7) / 8 / 254 + 2;
+  std::uint8_t* const packed = base + 1 + gap;
+  BitPacker packer(packed);
 
   int n_bits = init_bits;
   int maxcode = MaxCode(n_bits);
@@ -297,7 +282,16 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
 done:
   output(ent);
   output(eof_code);
-  std::uint8_t* written = packer.Finish();
+  const std::size_t length = static_cast<std::size_t>(packer.Finish() - packed);
+  // Block k goes to 1 + 255k, ahead of where its bytes are (packed + 254k, with gap > k), so
+  // moving them in order never overwrites bytes still to move.
+  std::uint8_t* written = base + 1;
+  for (std::size_t from = 0; from < length; from += 254) {
+    const std::size_t n = std::min<std::size_t>(254, length - from);
+    *written = static_cast<std::uint8_t>(n);
+    std::memmove(written + 1, packed + from, n);
+    written += 1 + n;
+  }
   *written++ = 0;  // block terminator
   return static_cast<std::size_t>(written - base);
 }
