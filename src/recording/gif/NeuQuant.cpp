@@ -434,7 +434,7 @@ void NeuQuant::Learn() {
   }
   walk.step_rows = (step / 3) / walk.width;
   walk.step_cols = (step / 3) % walk.width;
-  constexpr int kLookahead = 16;
+  constexpr int kLookahead = 32;  // samples; 16 was measured 4% slower, 64 no faster
   for (int k = 0; k < kLookahead; ++k) walk.Advance(walk.ahead);
 
   // A cycle of `delta` samples learns with the same alpha and radius; both shrink after it.
