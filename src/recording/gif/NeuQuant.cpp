@@ -35,6 +35,15 @@ using S32 = short __attribute__((vector_size(64)));           // 32 neuron compo
 using U32 = unsigned short __attribute__((vector_size(64)));  // 32 frequencies less 512
 using S16 = short __attribute__((vector_size(32)));           // 16 neuron components
 
+// The lanes of a 16-bit interleave of two vectors of 32 (the low or high four of each group of
+// eight, as the interleave instructions take them), for keys of 32 bits: the first vector's
+// element in the low half, the second's in the high half.
+#define GR_INTERLEAVE(lo)                                                                       \
+  (lo) + 0, (lo) + 32, (lo) + 1, (lo) + 33, (lo) + 2, (lo) + 34, (lo) + 3, (lo) + 35, (lo) + 8,  \
+      (lo) + 40, (lo) + 9, (lo) + 41, (lo) + 10, (lo) + 42, (lo) + 11, (lo) + 43, (lo) + 16,      \
+      (lo) + 48, (lo) + 17, (lo) + 49, (lo) + 18, (lo) + 50, (lo) + 19, (lo) + 51, (lo) + 24,     \
+      (lo) + 56, (lo) + 25, (lo) + 57, (lo) + 26, (lo) + 58, (lo) + 27, (lo) + 59
+
 __attribute__((always_inline)) inline int VectorContest(const short* red, const short* green,
                                                         const short* blue, unsigned short* freq,
                                                         int r, int g, int b) {
@@ -65,16 +74,10 @@ __attribute__((always_inline)) inline int VectorContest(const short* red, const 
     decayed[k] = f - (((f >> 1) + 256) >> 9);
     // Keys of 32 bits, distance << 16 | neuron, in the lane order of an interleave.
     const U32 index = lanes + static_cast<unsigned short>(i);
-#define GR_INTERLEAVE(lo)                                                                       \
-  (lo) + 0, (lo) + 32, (lo) + 1, (lo) + 33, (lo) + 2, (lo) + 34, (lo) + 3, (lo) + 35, (lo) + 8,  \
-      (lo) + 40, (lo) + 9, (lo) + 41, (lo) + 10, (lo) + 42, (lo) + 11, (lo) + 43, (lo) + 16,      \
-      (lo) + 48, (lo) + 17, (lo) + 49, (lo) + 18, (lo) + 50, (lo) + 19, (lo) + 51, (lo) + 24,     \
-      (lo) + 56, (lo) + 25, (lo) + 57, (lo) + 26, (lo) + 58, (lo) + 27, (lo) + 59
     const V16 key_lo = reinterpret_cast<V16>(__builtin_shufflevector(index, dist, GR_INTERLEAVE(0)));
     const V16 key_hi = reinterpret_cast<V16>(__builtin_shufflevector(index, dist, GR_INTERLEAVE(4)));
     const V16 bkey_lo = reinterpret_cast<V16>(__builtin_shufflevector(index, biasdist, GR_INTERLEAVE(0)));
     const V16 bkey_hi = reinterpret_cast<V16>(__builtin_shufflevector(index, biasdist, GR_INTERLEAVE(4)));
-#undef GR_INTERLEAVE
     const V16 key = key_lo < key_hi ? key_lo : key_hi;
     const V16 bkey = bkey_lo < bkey_hi ? bkey_lo : bkey_hi;
     best = best < key ? best : key;
@@ -103,34 +106,40 @@ __attribute__((always_inline)) inline int VectorContest(const short* red, const 
 // visits neurons in the order start, start - 1, start + 1, start - 2, ... and keeps the first one at
 // the smallest distance; its stopping rules only skip neurons that cannot be strictly nearer. So
 // its answer is the neuron with the smallest (distance, visiting rank), with rank 2t for neuron
-// start + t and 2t + 1 for start - 1 - t. Distance (10 bits) and rank (8 bits) are searched as one
-// key. Returns the position in the sorted network.
-__attribute__((target_clones("avx512f", "avx2", "default"))) int NearestByRank(
-    const int* red, const int* green, const int* blue, int start, int r, int g, int b) {
-  const V16 vr = r - V16{};
-  const V16 vg = g - V16{};
-  const V16 vb = b - V16{};
-  const V16 vstart = start - V16{};
-  V16 index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+// start + t and 2t + 1 for start - 1 - t. Distance (at most 765) and rank (at most 255) are
+// computed in 16-bit lanes, 32 neurons at a time, and searched as one 32-bit key, distance << 16 |
+// rank. Returns the position in the sorted network.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) int NearestByRank(
+    const short* red, const short* green, const short* blue, int start, int r, int g, int b) {
+  const S32 vr = static_cast<short>(r) - S32{};
+  const S32 vg = static_cast<short>(g) - S32{};
+  const S32 vb = static_cast<short>(b) - S32{};
+  const S32 lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                     22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
   V16 best = INT_MAX - V16{};
-  for (int i = 0; i < NeuQuant::kNetSize; i += 16) {
-    V16 nr, ng, nb;
+  for (int i = 0; i < NeuQuant::kNetSize; i += 32) {
+    S32 nr, ng, nb;
     __builtin_memcpy(&nr, red + i, sizeof nr);
     __builtin_memcpy(&ng, green + i, sizeof ng);
     __builtin_memcpy(&nb, blue + i, sizeof nb);
-    V16 dr = nr - vr, dg = ng - vg, db = nb - vb;
+    S32 dr = nr - vr, dg = ng - vg, db = nb - vb;
     dr = dr < 0 ? -dr : dr;
     dg = dg < 0 ? -dg : dg;
     db = db < 0 ? -db : db;
-    const V16 above = index - vstart;                      // t for neuron start + t
-    const V16 rank = above >= 0 ? above * 2 : -above * 2 - 1;  // 2t + 1 for start - 1 - t
-    const V16 key = ((dr + dg + db) << 8) | rank;
+    const S32 dist = dr + dg + db;                                  // at most 765
+    const S32 above = lanes + static_cast<short>(i - start);        // t for neuron start + t
+    const S32 rank = above >= 0 ? above * 2 : ~(above * 2);         // 2t + 1 for start - 1 - t
+    const V16 lo = reinterpret_cast<V16>(__builtin_shufflevector(rank, dist, GR_INTERLEAVE(0)));
+    const V16 hi = reinterpret_cast<V16>(__builtin_shufflevector(rank, dist, GR_INTERLEAVE(4)));
+    const V16 key = lo < hi ? lo : hi;
     best = key < best ? key : best;
-    index += 16;
   }
-  int key = INT_MAX;
-  for (int lane = 0; lane < 16; ++lane) key = std::min(key, best[lane]);
-  const int rank = key & 255;
+  const V16 first = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (int half = 8; half > 0; half /= 2) {
+    const V16 other = __builtin_shuffle(best, first ^ half);
+    best = best < other ? best : other;
+  }
+  const int rank = best[0] & 0xFFFF;
   return (rank & 1) == 0 ? start + rank / 2 : start - 1 - rank / 2;
 }
 
@@ -301,6 +310,8 @@ __attribute__((target("avx512f"))) std::size_t MapRowSixteenAtATime(const Color3
   return x;
 }
 
+#undef GR_INTERLEAVE
+
 }  // namespace
 
 NeuQuant::NeuQuant(const GifFrame& frame, int sampleFactor, Contest contest)
@@ -332,9 +343,9 @@ NeuQuant::ColourMap NeuQuant::Process() {
   Unbias();
   BuildIndex();
   for (int i = 0; i < kNetSize; ++i) {
-    sorted_red_[i] = network_[i][0];
-    sorted_green_[i] = network_[i][1];
-    sorted_blue_[i] = network_[i][2];
+    sorted_red_[i] = static_cast<short>(network_[i][0]);
+    sorted_green_[i] = static_cast<short>(network_[i][1]);
+    sorted_blue_[i] = static_cast<short>(network_[i][2]);
   }
   // The network is sorted by green now; entry i of the palette is the neuron that was number i.
   int where[kNetSize];

@@ -121,9 +121,9 @@ class NeuQuant {
   int network_[kNetSize][4] = {};
   int net_index_[256] = {};
   // The sorted network again, one array per component, for the search over all neurons at once.
-  alignas(32) int sorted_red_[kNetSize] = {};
-  alignas(32) int sorted_green_[kNetSize] = {};
-  alignas(32) int sorted_blue_[kNetSize] = {};
+  alignas(64) short sorted_red_[kNetSize] = {};
+  alignas(64) short sorted_green_[kNetSize] = {};
+  alignas(64) short sorted_blue_[kNetSize] = {};
 };
 
 }  // namespace gr
