@@ -97,6 +97,7 @@ void LzwEncoder::ClearTables() {
   } else {
     std::fill(std::begin(packed_), std::end(packed_), 0u);
     std::fill(std::begin(last_child_), std::end(last_child_), 0u);
+    std::fill(std::begin(pair_), std::end(pair_), 0u);
     for (int c = 0; c < 256; ++c) runs_[c].assign(1, static_cast<std::uint16_t>(c));
   }
 }
@@ -211,13 +212,29 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
       }
       // Then pixel by pixel, until a string is not in the table (the next pixel is not c, so
       // these strings are never runs of one index).
+      int prev = -1;  // the string one pixel back, when the last step was one pixel
+      std::uint32_t prev_pixel = 0;
       for (;;) {
+        // The two pixels that followed this string the last time it was extended twice.
+        if (end - p >= 2) {
+          const std::uint32_t pair = pair_[ent];
+          const std::uint32_t two = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8;
+          if ((pair >> 12) == two && pair != 0) {
+            ent = static_cast<int>(pair & 0xFFFu);
+            p += 2;
+            prev = -1;
+            continue;
+          }
+        }
         if (p == end) goto done;
         const int next = *p;
         // The extension this string had last time is the likeliest one again.
         const std::uint32_t child = last_child_[ent];
         const std::uint32_t extension = (static_cast<std::uint32_t>(next) + 1) << 12;
         if ((child & 0x1FF000u) == extension) {
+          if (prev >= 0) pair_[prev] = (prev_pixel | static_cast<std::uint32_t>(next) << 8) << 12 | (child & 0xFFFu);
+          prev = ent;
+          prev_pixel = static_cast<std::uint32_t>(next);
           ent = static_cast<int>(child & 0xFFFu);
           ++p;
           continue;
@@ -238,6 +255,9 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
         const std::uint32_t h = slot_for(key);
         const std::uint32_t slot = packed_[h];
         if (slot != 0) {
+          if (prev >= 0) pair_[prev] = (prev_pixel | static_cast<std::uint32_t>(next) << 8) << 12 | (slot & 0xFFFu);
+          prev = ent;
+          prev_pixel = static_cast<std::uint32_t>(next);
           last_child_[ent] = 2 * kOne | extension | (slot & 0xFFFu);
           ent = static_cast<int>(slot & 0xFFFu);
           ++p;

@@ -18,7 +18,9 @@
 // the last time). That entry also counts the string's extensions (0, 1, or more): a string with
 // none or one keeps it there only, so when the next index is not that one the string ends without
 // a table lookup; at its second extension both go to the table. Most strings that end have at
-// most one extension. `Mode::Plain` walks every pixel through the 5003-slot table, as the
+// most one extension. Each string also remembers the two pixels that last extended it twice in a
+// row and the string they led to, so a string that goes on as the last time takes two pixels a
+// step. `Mode::Plain` walks every pixel through the 5003-slot table, as the
 // algorithm is usually written, to check against.
 //
 // Dangers: every index must be below 2^colorDepth; larger values would corrupt the stream, so they
@@ -68,6 +70,10 @@ class LzwEncoder {
   // extensions of a string that has two or more are all in packed_ as well; the only extension
   // of a string that has one is only here. (Runs of one index, c^k extended by c, are in runs_.)
   std::uint32_t last_child_[kMaxMaxCode];
+  // Mode::Runs: for each string code, the two pixels (first | second << 8) << 12 | the code of
+  // the string they extend it to, recorded when the string was last extended by one pixel and
+  // then one more (0 = none). True until a clear, like last_child_.
+  std::uint32_t pair_[kMaxMaxCode];
   // runs_[c][j] is the code of the string of j + 1 pixels of index c: c itself, then the longer
   // ones (Mode::Runs only; those
   // strings are then kept here instead of in the hash table).
