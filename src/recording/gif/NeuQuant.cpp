@@ -192,7 +192,9 @@ __attribute__((always_inline)) inline void MoveTowards(short* red, short* green,
   // The neurons within the radius span 2 × rad − 1 ≤ 31 positions: one block for the winner alone,
   // two while rad ≤ 8, three above.
   const int blocks = rad == 0 ? 1 : rad <= 8 ? 2 : 3;
-  const int first = 16 * std::min(std::max(j - std::max(rad, 1) + 1, 0) / 16, NeuQuant::kNetSize / 16 - blocks);
+  // The first block holding j − rad + 1, which may be the block below the network; the last one
+  // may be up to two above it (the arrays have room for both).
+  const int first = (j - std::max(rad, 1) + 1) & ~15;
   short* const components[3] = {red, green, blue};
   const V16 targets[3] = {vr, vg, vb};
   for (int k = 0; k < blocks; ++k) {
@@ -332,7 +334,7 @@ NeuQuant::NeuQuant(const std::uint8_t* pixels, std::size_t byteCount, int sample
   for (int i = 0; i < kNetSize; ++i) {
     const int v = (i << (kNetBiasShift + 8)) / kNetSize;
     red_[i] = green_[i] = blue_[i] = v;
-    net_red_[i] = net_green_[i] = net_blue_[i] = static_cast<short>(v);
+    net_red_[kPadBelow + i] = net_green_[kPadBelow + i] = net_blue_[kPadBelow + i] = static_cast<short>(v);
     freq_[i] = kIntBias / kNetSize;
     bias_[i] = 0;
   }
@@ -463,7 +465,8 @@ void NeuQuant::Learn() {
         if (rad != 0) AlterNeighbours(rad, j, r, g, b);
       }
     } else {
-      LearnSamples(net_red_, net_green_, net_blue_, net_freq_, weights, rad, walk, end - i);
+      LearnSamples(net_red_ + kPadBelow, net_green_ + kPadBelow, net_blue_ + kPadBelow, net_freq_,
+                   weights, rad, walk, end - i);
       i = end;
     }
     if (i % delta == 0) {
@@ -481,9 +484,9 @@ void NeuQuant::Learn() {
 void NeuQuant::Unbias() {
   if (contest_ == Contest::Vector)
     for (int i = 0; i < kNetSize; ++i) {
-      red_[i] = net_red_[i];
-      green_[i] = net_green_[i];
-      blue_[i] = net_blue_[i];
+      red_[i] = net_red_[kPadBelow + i];
+      green_[i] = net_green_[kPadBelow + i];
+      blue_[i] = net_blue_[kPadBelow + i];
     }
   for (int i = 0; i < kNetSize; ++i) {
     network_[i][0] = red_[i] >> kNetBiasShift;

@@ -112,9 +112,13 @@ class NeuQuant {
   // The vector contest's network: the components in 16 bits (they stay within 0..4080) and the
   // frequency less its starting 512 (0..65024); the bias follows from the frequency. Blocks of 64
   // bytes are aligned so that each vector load reads one cache line.
-  alignas(64) short net_red_[kNetSize] = {};
-  alignas(64) short net_green_[kNetSize] = {};
-  alignas(64) short net_blue_[kNetSize] = {};
+  // The components have room for a block of sixteen below and two above, which the moves may
+  // touch so that they need not clamp their blocks to the network; the contest never reads them.
+  static constexpr int kPadBelow = 16;
+  static constexpr int kPadAbove = 32;
+  alignas(64) short net_red_[kPadBelow + kNetSize + kPadAbove] = {};
+  alignas(64) short net_green_[kPadBelow + kNetSize + kPadAbove] = {};
+  alignas(64) short net_blue_[kPadBelow + kNetSize + kPadAbove] = {};
   alignas(64) unsigned short net_freq_[kNetSize] = {};
   int rad_power_[kInitRad] = {};
   // After learning: network_[i] = {red, green, blue, original neuron number}, sorted by green.
