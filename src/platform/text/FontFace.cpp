@@ -7,6 +7,7 @@
 
 #include "platform/engine/InputFile.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/text/TextLibraries.h"
 
 namespace gr {
 
@@ -29,6 +30,8 @@ Result<std::unique_ptr<FontFace>> FontFace::from_bytes(std::vector<unsigned char
   std::unique_ptr<FontFace> f(new FontFace());
   f->bytes_ = std::move(bytes);
   if (f->bytes_.empty()) return Opened::failure(what + ": the font file is empty");
+  // Every FreeType, HarfBuzz and FriBidi call works on an open font: the libraries load here.
+  if (auto loaded = text_libraries::load(); !loaded) return Opened::failure(what + ": " + loaded.error());
   f->library_ = FreeTypeLibrary::shared();
   if (const FT_Error err = FT_New_Memory_Face(f->library_->handle(), f->bytes_.data(),
                                               static_cast<FT_Long>(f->bytes_.size()), 0, &f->face_);
