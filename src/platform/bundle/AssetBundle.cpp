@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include "platform/bundle/ZipLibrary.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -26,6 +28,8 @@ std::string zip_message(zip_error_t* error) {
 Result<std::shared_ptr<AssetBundle>> AssetBundle::open(std::shared_ptr<const Bytes> bytes, std::string address) {
   if (!bytes || bytes->empty())
     return Result<std::shared_ptr<AssetBundle>>::failure("the asset bundle " + address + " is empty");
+  if (auto loaded = libzip::load(); !loaded)
+    return Result<std::shared_ptr<AssetBundle>>::failure("cannot open the asset bundle " + address + ": " + loaded.error());
   std::shared_ptr<AssetBundle> bundle(new AssetBundle());
   bundle->address_ = std::move(address);
   bundle->bytes_ = std::move(bytes);

@@ -1,5 +1,6 @@
 #include "platform/bundle/AssetBundleWriter.h"
 
+#include "platform/bundle/ZipLibrary.h"
 #include "platform/engine/PublishFile.h"
 
 #include <zip.h>
@@ -17,6 +18,8 @@ Result<void> write_asset_bundle(const std::filesystem::path& file, const std::ve
     if (!seen.insert(e.name).second)
       return Result<void>::failure("the bundle " + file.string() + " would hold \"" + e.name + "\" twice");
   }
+  if (auto loaded = libzip::load(); !loaded)
+    return Result<void>::failure("cannot make the bundle " + file.string() + ": " + loaded.error());
   // The archive is made in memory, then published: a temporary beside `file`, renamed into place.
   zip_error_t error;
   zip_error_init(&error);
