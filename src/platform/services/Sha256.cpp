@@ -5,6 +5,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "platform/services/CryptoLibrary.h"
+
 namespace gr {
 namespace {
 
@@ -17,6 +19,7 @@ std::string_view trimmed(std::string_view text) {
 }  // namespace
 
 std::string sha256_hex(std::string_view bytes) {
+  if (auto loaded = crypto::load(); !loaded) throw std::runtime_error(loaded.error());
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
