@@ -1,12 +1,13 @@
-# cmake -DAPP=<glyphreel> -DLINKED=<a test that links FFmpeg itself> -DOBJDUMP=<objdump> -P CheckLoadedOnFirstUse.cmake
+# cmake -DAPP=<glyphreel> -DLINKED=<tests that link such a library themselves, comma-separated>
+#       -DOBJDUMP=<objdump> -P CheckLoadedOnFirstUse.cmake
 #
-# FFmpeg, SDL2, libcurl, FreeType, HarfBuzz, FriBidi, libzip and libcrypto are loaded on first use
-# (platform/engine/SharedLibrary.h). Fails when the app's executable still lists one of them as
-# NEEDED (so the dynamic loader would load them at every start), or when an executable exports
-# one of their function names: our stubs are hidden, and an exported one would capture the
-# libraries' own calls among themselves.
-set(lazy_libraries "libavcodec|libavformat|libavutil|libswscale|libswresample|libSDL2|libcurl|libfreetype|libharfbuzz|libfribidi|libzip|libcrypto")
-set(stub_names "(av_|avcodec_|avformat_|avio_|sws_|SDL_|curl_|FT_|hb_|fribidi_|zip_|EVP_)[A-Za-z0-9_]*")
+# FFmpeg, SDL2, libcurl, FreeType, HarfBuzz, FriBidi, libzip, libcrypto and SQLite are loaded on
+# first use (platform/engine/SharedLibrary.h). Fails when the app's executable still lists one of
+# them as NEEDED (so the dynamic loader would load them at every start), or when an executable
+# exports one of their function names: our stubs are hidden, and an exported one would capture
+# the libraries' own calls among themselves.
+set(lazy_libraries "libavcodec|libavformat|libavutil|libswscale|libswresample|libSDL2|libcurl|libfreetype|libharfbuzz|libfribidi|libzip|libcrypto|libsqlite3")
+set(stub_names "(av_|avcodec_|avformat_|avio_|sws_|SDL_|curl_|FT_|hb_|fribidi_|zip_|EVP_|sqlite3_)[A-Za-z0-9_]*")
 
 execute_process(COMMAND ${OBJDUMP} -p ${APP} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
@@ -19,7 +20,8 @@ foreach(entry IN LISTS needed)
   endif()
 endforeach()
 
-foreach(binary IN ITEMS ${APP} ${LINKED})
+string(REPLACE "," ";" linked "${LINKED}")
+foreach(binary IN ITEMS ${APP} ${linked})
   execute_process(COMMAND ${OBJDUMP} -T ${binary} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "cannot read the dynamic symbols of ${binary}")

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/SqliteLibrary.h"
 
 namespace gr::sqlite {
 namespace {
@@ -127,6 +128,8 @@ std::string utc_stamp() {
 
 Database open_store(const fs::path& file, std::string_view what, const char* schema,
                     std::initializer_list<const char*> probes) {
+  if (auto loaded = load(); !loaded)
+    throw std::runtime_error("cannot open " + std::string(what) + " " + file.string() + ": " + loaded.error());
   std::string problem = header_problem(file);
   Database db;
   if (problem.empty()) {
