@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/engine/InputFile.h"
+#include "platform/render/ImageLibraries.h"
 
 namespace gr {
 namespace {
@@ -32,6 +33,7 @@ DecodedPicture fail(std::string_view what, std::string format, std::string messa
 }
 
 DecodedPicture decode_png(std::span<const std::uint8_t> bytes, std::string_view what) {
+  if (auto loaded = image_libraries::load_png(); !loaded) return fail(what, "PNG", loaded.error());
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -62,6 +64,7 @@ struct TjDeleter {
 };
 
 DecodedPicture decode_jpeg(std::span<const std::uint8_t> bytes, std::string_view what) {
+  if (auto loaded = image_libraries::load_jpeg(); !loaded) return fail(what, "JPEG", loaded.error());
   std::unique_ptr<void, TjDeleter> handle(tjInitDecompress());
   if (!handle) return fail(what, "JPEG", std::string("cannot start the JPEG decoder: ") + tjGetErrorStr2(nullptr));
   if (bytes.size() > static_cast<std::size_t>(ULONG_MAX)) return fail(what, "JPEG", "the file is too large");
@@ -106,6 +109,8 @@ DecodedPicture ImageCodec::decode_file(const std::filesystem::path& file) {
 
 std::vector<std::uint8_t> ImageCodec::encode_png(const Bitmap& bitmap) {
   if (bitmap.empty()) throw RenderError("cannot encode an empty picture as PNG");
+  if (auto loaded = image_libraries::load_png(); !loaded)
+    throw RenderError("cannot encode the picture as PNG: " + loaded.error());
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
