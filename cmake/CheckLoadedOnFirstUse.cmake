@@ -1,13 +1,13 @@
 # cmake -DAPP=<glyphreel> -DLINKED=<tests that link such a library themselves, comma-separated>
 #       -DOBJDUMP=<objdump> -P CheckLoadedOnFirstUse.cmake
 #
-# FFmpeg, SDL2, libcurl, FreeType, HarfBuzz, FriBidi, libzip, libcrypto, SQLite, libpng and
-# libjpeg-turbo are loaded on first use (platform/engine/SharedLibrary.h). Fails when the app's
+# FFmpeg, libyuv, SDL2, libcurl, FreeType, HarfBuzz, FriBidi, libzip, libcrypto, SQLite, libpng
+# and libjpeg-turbo are loaded on first use (platform/engine/SharedLibrary.h). Fails when the app's
 # executable still lists one of them as NEEDED (so the dynamic loader would load them at every
 # start), or when an executable exports one of their function names: our stubs are hidden, and an
 # exported one would capture the libraries' own calls among themselves.
-set(lazy_libraries "libavcodec|libavformat|libavutil|libswscale|libswresample|libSDL2|libcurl|libfreetype|libharfbuzz|libfribidi|libzip|libcrypto|libsqlite3|libpng|libturbojpeg")
-set(stub_names "(av_|avcodec_|avformat_|avio_|sws_|SDL_|curl_|FT_|hb_|fribidi_|zip_|EVP_|sqlite3_|png_|tj)[A-Za-z0-9_]*")
+set(lazy_libraries "libavcodec|libavformat|libavutil|libswscale|libswresample|libSDL2|libcurl|libfreetype|libharfbuzz|libfribidi|libzip|libcrypto|libsqlite3|libpng|libturbojpeg|libyuv")
+set(stub_names "((av_|avcodec_|avformat_|avio_|sws_|SDL_|curl_|FT_|hb_|fribidi_|zip_|EVP_|sqlite3_|png_|tj)[A-Za-z0-9_]*|ABGRToI420)")
 
 execute_process(COMMAND ${OBJDUMP} -p ${APP} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)

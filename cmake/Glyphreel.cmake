@@ -88,10 +88,18 @@ function(gr_load_on_first_use target prefix)
       message(FATAL_ERROR "${target}: ${prefix} links ${library}, which is not a shared library to load on first use")
     endif()
     string(TOUPPER ${CMAKE_MATCH_1} name)
-    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
-    if(failed OR NOT headers MATCHES "SONAME +([^\n ]+)")
-      message(FATAL_ERROR "${target}: cannot read the soname of ${library} with ${CMAKE_OBJDUMP}")
-    endif()
-    target_compile_definitions(${target} PRIVATE GR_SONAME_${name}="${CMAKE_MATCH_1}")
+    gr_define_soname(${target} ${name} ${library})
   endforeach()
+endfunction()
+
+# gr_define_soname(TARGET NAME LIBRARY_FILE)
+#   The private definition GR_SONAME_<NAME> of TARGET: the soname of LIBRARY_FILE (a shared library
+#   the code loads on first use), read with objdump. gr_load_on_first_use calls it for pkg-config
+#   packages; a library found otherwise (find_library) calls it directly.
+function(gr_define_soname target name library)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+  if(failed OR NOT headers MATCHES "SONAME +([^\n ]+)")
+    message(FATAL_ERROR "${target}: cannot read the soname of ${library} with ${CMAKE_OBJDUMP}")
+  endif()
+  target_compile_definitions(${target} PRIVATE GR_SONAME_${name}="${CMAKE_MATCH_1}")
 endfunction()

@@ -30,6 +30,7 @@ extern "C" {
 #include "platform/media/FfmpegDiagnostics.h"
 #include "platform/media/FfmpegHandles.h"
 #include "platform/media/FfmpegLibraries.h"
+#include "platform/media/YuvLibrary.h"
 #include "platform/media/Yuv420Converter.h"
 
 namespace gr {
@@ -411,6 +412,7 @@ Result<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(Settings settings) {
                   "' does not exist or is not a folder; create it before recording");
 
   if (auto loaded = ffmpeg::load(); !loaded) return refuse(loaded.error());
+  if (auto loaded = yuv::load(); !loaded) return refuse(loaded.error());
   auto impl = std::make_unique<Impl>();
   impl->settings = std::move(settings);
   impl->rate = av_d2q(impl->settings.frame_rate, 1001000);

@@ -1,5 +1,6 @@
-// FFmpeg is not linked: it is loaded by the first media call that needs it. This executable links
-// the media library alone (not FFmpeg), so it sees the process as the app does.
+// FFmpeg and libyuv are not linked: they are loaded by the first media call that needs them. This
+// executable links the media library alone (not FFmpeg or libyuv), so it sees the process as the
+// app does.
 #include "platform/media/FfmpegLibraries.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 #include "platform/media/Mp4Recorder.h"
 #include "platform/media/VideoReader.h"
+#include "platform/media/Yuv420Converter.h"
+#include "platform/media/YuvLibrary.h"
 #include "support/TempFolder.h"
 
 namespace gr {
@@ -23,6 +26,7 @@ bool any_loaded() {
 TEST(FfmpegLibraries, LoadOnTheFirstRecordingAndWork) {
   testing::TempFolder folder;
   ASSERT_FALSE(any_loaded()) << "FFmpeg was in the process before anything used it";
+  ASSERT_FALSE(yuv::library().in_process());
 
   // A refusal before any FFmpeg call loads nothing.
   EXPECT_FALSE(VideoReader::open(folder / "missing.mp4").ok());
@@ -35,6 +39,7 @@ TEST(FfmpegLibraries, LoadOnTheFirstRecordingAndWork) {
   auto made = Mp4Recorder::create(settings);
   ASSERT_TRUE(made.ok()) << made.error();
   for (SharedLibrary* library : ffmpeg::libraries()) EXPECT_TRUE(library->in_process()) << library->soname();
+  EXPECT_TRUE(yuv::library().in_process()) << "the recorder converts every frame with libyuv";
 
   auto recorder = std::move(made).value();
   const std::vector<std::uint8_t> grey(64 * 64 * 4, 128);
@@ -56,6 +61,17 @@ TEST(FfmpegLibraries, LoadOnTheFirstRecordingAndWork) {
     ++frames;
   }
   EXPECT_EQ(frames, 3);
+}
+
+TEST(YuvLibrary, LoadsWithTheFirstConversion) {
+  ASSERT_FALSE(yuv::library().in_process());
+  const std::vector<std::uint8_t> white(4 * 4 * 4, 255);
+  std::vector<std::uint8_t> planes(Yuv420Planes::bytes(4, 4));
+  Yuv420Converter::convert(white.data(), 4 * 4, 4, 4, Yuv420Planes::packed(planes.data(), 4, 4));
+  EXPECT_TRUE(yuv::library().in_process());
+  EXPECT_EQ(planes.front(), 235);  // limited range: white is Y 235, U and V 128
+  EXPECT_EQ(planes.back(), 128);
+  EXPECT_FALSE(any_loaded()) << "the conversion needs no FFmpeg";
 }
 
 }  // namespace
