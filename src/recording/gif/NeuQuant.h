@@ -114,7 +114,9 @@ class NeuQuant {
   // bytes are aligned so that each vector load reads one cache line.
   // The components have room for a block of sixteen below and two above, which the moves may
   // touch so that they need not clamp their blocks to the network; the contest never reads them.
-  static constexpr int kPadBelow = 16;
+  // The room below is a whole 64 bytes, so that the network itself starts on a cache line (with
+  // 32 bytes, every load of the contest read two lines).
+  static constexpr int kPadBelow = 32;
   static constexpr int kPadAbove = 32;
   alignas(64) short net_red_[kPadBelow + kNetSize + kPadAbove] = {};
   alignas(64) short net_green_[kPadBelow + kNetSize + kPadAbove] = {};
