@@ -177,29 +177,32 @@ void Recorder::take_frame_if_due(const RenderTexture& captured) {
   Log::info("recnow");
 }
 
+const RenderTexture* Recorder::capture_texture() const {
+  if (not_gif_) return nullptr;
+  const CaptureTarget* view = capture_target_.get();
+  return view ? view->texture().get() : nullptr;
+}
+
 void Recorder::on_render_image(RenderTexture& source, RenderTexture& destination) {
   (void)source;
-  if (not_gif_) return;
-  CaptureTarget* view = capture_target_.get();
-  if (!view || !view->texture()) return;  // without a capture target nothing happens at render time
-  const RenderTexture& captured = *view->texture();
-  take_frame_if_due(captured);
+  const RenderTexture* captured = capture_texture();
+  if (!captured) return;  // without a capture target nothing happens at render time
+  take_frame_if_due(*captured);
   // The camera shows the view texture, scaled to whatever it draws into.
-  if (&captured != &destination) Graphics::blit(captured, destination);
+  if (captured != &destination) Graphics::blit(*captured, destination);
 }
 
 Component::RenderNeed Recorder::unseen_render_need(const Camera& camera) const {
-  CaptureTarget* view = capture_target_.get();
-  if (not_gif_ || state_ != RecorderState::Recording || !view || !view->texture()) return RenderNeed::None;
+  const RenderTexture* captured = capture_texture();
+  if (!captured || state_ != RecorderState::Recording) return RenderNeed::None;
   // The same sum and comparison take_frame_if_due makes in this frame's hook.
   const bool frame_due = frame_clock_after_this_frame() >= time_per_frame_;
-  const bool captures_own_picture = camera.targetTexture == view->texture();
+  const bool captures_own_picture = camera.targetTexture.get() == captured;
   return frame_due && captures_own_picture ? RenderNeed::Picture : RenderNeed::Hooks;
 }
 
 void Recorder::on_render_skipped(Camera&) {
-  if (not_gif_) return;
-  if (CaptureTarget* view = capture_target_.get(); view && view->texture()) take_frame_if_due(*view->texture());
+  if (const RenderTexture* captured = capture_texture()) take_frame_if_due(*captured);
 }
 
 Routine Recorder::read_back_and_encode(std::string path) {

@@ -98,6 +98,9 @@ class Recorder : public Component {
   friend void register_recording_types();
 
   void init();
+  // The capture target's texture frames are taken from; null when capture is disabled or there
+  // is no target (nothing happens at render time then).
+  const RenderTexture* capture_texture() const;
   // Advances the frame clock by this frame and copies the capture target when a frame is due.
   void take_frame_if_due(const RenderTexture& captured);
   float frame_clock_after_this_frame() const;

@@ -26,12 +26,18 @@ Component::RenderNeed unseen_render_need(const Camera& camera) {
   return need;
 }
 
-// Runs on_render_skipped for the camera's components, as render_camera runs the hooks.
-void run_skipped_hooks(Engine& engine, Camera& camera) {
+// The components whose hooks a render of the camera runs: handles, not pointers, for a hook may
+// destroy or add components.
+std::vector<ComponentRef> hooked_components(const Camera& camera) {
   std::vector<ComponentRef> refs;
   for (const auto& c : camera.game_object().components())
     if (c.get() != &camera && c->is_active_and_enabled()) refs.push_back(c->ref());
-  for (const ComponentRef& r : refs)
+  return refs;
+}
+
+// Runs on_render_skipped for the camera's components, as render_camera runs the hooks.
+void run_skipped_hooks(Engine& engine, Camera& camera) {
+  for (const ComponentRef& r : hooked_components(camera))
     if (Component* c = Ref<Component>(r).get()) engine.guarded(c->describe(), [&] { c->on_render_skipped(camera); });
 }
 
@@ -113,10 +119,7 @@ void RenderPipeline::render_camera(Camera& camera, const ShaderPtr& replacement)
 
   GameObject& object = camera.game_object();
   if (object.destroy_pending()) return;
-  // Handles, not pointers: a hook may destroy or add components.
-  std::vector<ComponentRef> refs;
-  for (const auto& c : object.components())
-    if (c.get() != &camera && c->is_active_and_enabled()) refs.push_back(c->ref());
+  const std::vector<ComponentRef> refs = hooked_components(camera);
   if (refs.empty()) return;
   for (const ComponentRef& r : refs)
     if (Component* c = Ref<Component>(r).get()) engine_.guarded(c->describe(), [&] { c->on_post_render(camera); });

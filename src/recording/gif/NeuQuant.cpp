@@ -144,10 +144,10 @@ __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) int NearestB
 }
 
 // Moves the neighbours within `rad` positions of neuron `i` towards the sample, less the further
-// they are. The neurons above and below `i` are disjoint, so each side is one simple loop, which
-// the compiler vectorises (AVX2 and AVX-512 have the 32-bit multiply this needs); neighbour i ± m moves by
-// rad_power[m] on either side, as in the published loop that walks both sides at once.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void MoveNeighbours(
+// they are (the plain path; the fast path moves whole blocks in MoveTowards). The neurons above and
+// below `i` are disjoint, so each side is one simple loop; neighbour i ± m moves by rad_power[m] on
+// either side, as in the published loop that walks both sides at once.
+void MoveNeighbours(
     int* red, int* green, int* blue, const int* rad_power, int rad, int i, int r, int g, int b) {
   const int lo = std::max(i - rad, -1);
   const int hi = std::min(i + rad, NeuQuant::kNetSize);
