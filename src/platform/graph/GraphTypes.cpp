@@ -8,6 +8,7 @@
 #include "platform/graph/GraphCopy.h"
 #include "platform/graph/GraphLoader.h"
 #include "platform/graph/HashTable.h"
+#include "platform/graph/KeyShortcut.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/graph/actions/CallOperation.h"
 #include "platform/graph/actions/CompareStrings.h"
@@ -77,6 +78,7 @@ void register_graph_types() {
   static std::once_flag once;
   std::call_once(once, [] {
     ComponentRegistry::instance().add<StateGraph>("StateGraph").op("SendEvent", &StateGraph::SendEvent);
+    ComponentRegistry::instance().add<KeyShortcut>("KeyShortcut").field("key", &KeyShortcut::key).field("eventName", &KeyShortcut::eventName);
     ComponentRegistry::instance()
         .add<HashTable>("HashTable")
         .field("keys", &HashTable::keys)

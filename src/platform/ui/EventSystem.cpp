@@ -1,10 +1,10 @@
 #include "platform/ui/EventSystem.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/KeyEvents.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/CanvasRenderer.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/CanvasRenderer.h"
 
 namespace gr {
 namespace {
@@ -46,6 +46,36 @@ float distance_squared(Vec2 a, Vec2 b) {
 
 EventSystem* EventSystem::current(Engine& engine) { return engine.find_first_of_type<EventSystem>(); }
 
+GameObject* EventSystem::selected() const {
+  GameObject* o = selected_.get();
+  return o && !o->destroy_pending() && o->active_in_hierarchy() ? o : nullptr;
+}
+
+bool EventSystem::deliver_text(Engine& engine, const std::string& text) {
+  EventSystem* events = current(engine);
+  GameObject* target = events ? nearest_with<ITextInputHandler>(events->selected()) : nullptr;
+  if (!target || text.empty()) return false;
+  send<ITextInputHandler>(engine, target, [&](ITextInputHandler& h) { h.on_text_input(text); });
+  return true;
+}
+
+bool EventSystem::deliver_key(Engine& engine, const KeyPress& key) {
+  EventSystem* events = current(engine);
+  if (GameObject* target = events ? nearest_with<IKeyHandler>(events->selected()) : nullptr) {
+    bool used = false;
+    send<IKeyHandler>(engine, target, [&](IKeyHandler& h) { used = h.on_key(key) || used; });
+    if (used) return true;
+  }
+  IKeyShortcut* chosen = nullptr;
+  for (IKeyShortcut* s : engine.find_all_of_type<IKeyShortcut>())
+    if (s->shortcut_matches(key) && (!chosen || s->shortcut_enabled_order() > chosen->shortcut_enabled_order()))
+      chosen = s;
+  if (!chosen) return false;
+  Component& c = dynamic_cast<Component&>(*chosen);
+  engine.guarded(c.describe(), [&] { chosen->on_shortcut(key); });
+  return true;
+}
+
 void EventSystem::process(const std::vector<PointerInputEvent>& events) {
   for (const PointerInputEvent& e : events) {
     Pointer& p = pointers_[e.pointer_id];
@@ -72,6 +102,11 @@ void EventSystem::press(Pointer& p, const PointerInputEvent& e) {
   d.pointer_current = over;
   d.event_camera = d.press_event_camera = hit.camera;
   p.press_camera = hit.camera ? hit.camera->ref() : ComponentRef{};
+  for (GameObject* o = over; o; o = o->parent())
+    if (!o->destroy_pending() && (handles<ITextInputHandler>(*o) || handles<IKeyHandler>(*o))) {
+      selected_ = o;
+      break;
+    }
   GameObject* pressed = nearest_with<IPointerDownHandler>(over);
   d.pointer_press = pressed;
   d.pointer_drag = nearest_with<IDragHandler>(over);

@@ -1,7 +1,9 @@
 #pragma once
 // The UI event system: turns the queued pointer input (PointerInput.h) into calls of the pointer
-// handler interfaces (PointerEvents.h has who gets what), once a frame in engine phase 1. The
-// first active EventSystem of the scene does the work; without one, input is dropped.
+// handler interfaces (PointerEvents.h has who gets what), once a frame in engine phase 1, and
+// hands keyboard input (KeyboardInput.h) to the selected object (KeyEvents.h has who gets what).
+// The first active EventSystem of the scene does the work; without one, pointer input and text
+// are dropped and key presses go straight to the key shortcuts.
 //
 // `pixelDragThreshold` (pixels) decides when a held pointer starts a drag: at the first movement
 // after which it lies at least that far from the press position (0: any movement).
@@ -9,6 +11,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handles.h"
+#include "platform/engine/KeyPress.h"
 #include "platform/engine/PointerEvents.h"
 #include "platform/ui/PointerInput.h"
 
@@ -22,6 +25,17 @@ class EventSystem : public Component {
   void set_drag_threshold(int pixels) { pixelDragThreshold = pixels < 0 ? 0 : pixels; }
 
   void process(const std::vector<PointerInputEvent>& events);
+
+  // The object keyboard input goes to: nullptr when none is selected, or when the selected one is
+  // gone or inactive. A press on an element with a text-input or key handler selects it.
+  GameObject* selected() const;
+  void set_selected(GameObject* object) { selected_ = object; }
+
+  // Keyboard delivery through the current event system (KeyEvents.h): text to the selection's
+  // text-input handlers; a key to its key handlers, then, unused, to the key shortcuts. True when
+  // a handler or a shortcut took it.
+  static bool deliver_text(Engine& engine, const std::string& text);
+  static bool deliver_key(Engine& engine, const KeyPress& key);
 
   // The event system that handles input now, or nullptr.
   static EventSystem* current(Engine& engine);
@@ -37,6 +51,7 @@ class EventSystem : public Component {
   void move(Pointer& p, const PointerInputEvent& e);
   void release(Pointer& p, const PointerInputEvent& e);
   std::map<int, Pointer> pointers_;
+  ObjectHandle selected_;
 };
 
 }  // namespace gr

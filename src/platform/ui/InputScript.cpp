@@ -39,13 +39,14 @@ Vec2 read_point(const json& j, const std::string& name, std::size_t index, const
 
 ScriptedEvent read_event(const json& j, const std::string& name, std::size_t index) {
   if (!j.is_object()) refuse(name, index, "an event is a JSON object, got " + j.dump());
-  static const char* const kKnown[] = {"frame", "time", "press", "move", "release", "text", "target", "replace", "pointer"};
+  static const char* const kKnown[] = {"frame", "time",   "press",   "move",   "release", "text",
+                                       "type",  "key",    "target",  "replace", "pointer"};
   for (const auto& [key, value] : j.items()) {
     bool known = false;
     for (const char* k : kKnown) known = known || key == k;
     if (!known)
       refuse(name, index, "unknown key \"" + key + "\" (an event has frame or time, one of press, move, release, "
-                          "text, and pointer, target, replace)");
+                          "text, type, key, and pointer, target, replace)");
   }
   ScriptedEvent e;
   const bool has_frame = j.contains("frame"), has_time = j.contains("time");
@@ -75,7 +76,22 @@ ScriptedEvent read_event(const json& j, const std::string& name, std::size_t ind
     if (!j["text"].is_string()) refuse(name, index, "\"text\" wants a string, got " + j["text"].dump());
     e.text = j["text"].get<std::string>();
   }
-  if (kinds != 1) refuse(name, index, "an event is exactly one of press, move, release or text");
+  if (j.contains("type")) {
+    ++kinds;
+    e.kind = ScriptedEvent::Kind::Type;
+    if (!j["type"].is_string() || j["type"].get<std::string>().empty())
+      refuse(name, index, "\"type\" wants the text typed, a string that is not empty, got " + j["type"].dump());
+    e.text = j["type"].get<std::string>();
+  }
+  if (j.contains("key")) {
+    ++kinds;
+    e.kind = ScriptedEvent::Kind::Key;
+    if (!j["key"].is_string()) refuse(name, index, "\"key\" wants a key name such as \"Enter\" or \"ctrl+z\", got " + j["key"].dump());
+    Result<KeyPress> key = KeyPress::parse(j["key"].get<std::string>());
+    if (!key) refuse(name, index, key.error());
+    e.key = key.value();
+  }
+  if (kinds != 1) refuse(name, index, "an event is exactly one of press, move, release, text, type or key");
   if (j.contains("target")) {
     if (e.kind != ScriptedEvent::Kind::Text || !j["target"].is_string())
       refuse(name, index, "\"target\" is an object path (a string) for a text event");
@@ -150,6 +166,14 @@ void InputScriptPlayer::deliver_due() {
     ++next_;
     if (e.kind == ScriptedEvent::Kind::Text) {
       type_text(e);
+      continue;
+    }
+    if (e.kind == ScriptedEvent::Kind::Type) {
+      EventSystem::deliver_text(engine_, e.text);
+      continue;
+    }
+    if (e.kind == ScriptedEvent::Kind::Key) {
+      EventSystem::deliver_key(engine_, e.key);
       continue;
     }
     if (e.kind == ScriptedEvent::Kind::Press) {

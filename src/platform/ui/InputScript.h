@@ -1,17 +1,22 @@
 #pragma once
-// Scripted input: a JSON list of pointer and text events replayed into a running scene, so a
+// Scripted input: a JSON list of pointer and keyboard events replayed into a running scene, so a
 // composition can be made (and recorded) without a person. docs/scripted-input.md has the format:
 //
 //   [
 //     {"frame": 30, "press": [640, 360]},          // screen pixels, bottom-left origin, y up
 //     {"frame": 32, "move": [700, 380]},
 //     {"time": 1.5, "release": [700, 380]},         // seconds of real (unscaled) time
+//     {"frame": 40, "type": "héllo"},               // typed into the selected element
+//     {"frame": 41, "key": "Backspace"},            // a key press: "Enter", "Escape", "ctrl+z"...
 //     {"frame": 60, "text": "hello", "target": "Composition/Title"}
 //   ]
 //
 // Each event is due at the start of the frame with that number (frame 0 is the first) or at the
 // first frame whose unscaled time has reached `time`; due events go to the UI event system in the
-// order of the file, in phase 1 of that frame. A text event types its text at the end of the text
+// order of the file, in phase 1 of that frame. `type` and `key` take the keyboard path a person's
+// typing takes in the window (KeyEvents.h): committed text to the selected element's text-input
+// handlers, a key press (KeyPress.h names) to its key handlers, then to the key shortcuts.
+// A text event sets a label directly: it types its text at the end of the text
 // label of `target` (an object path; the label on it or below it), or, without a target, of the
 // element the last scripted press hit (the label on it or below it, else below its nearest parent
 // that has one); `"replace": true` replaces the label's text instead. `pointer` (default 0) tells
@@ -19,7 +24,7 @@
 //
 // A bad file is refused before anything runs: the failed Result names the file, the event's index
 // and what is wrong. A text event whose target is missing at its frame is an error in the log and
-// is skipped. Main thread only.
+// is skipped; typing or a key that no one takes is dropped, as in the window. Main thread only.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,6 +33,7 @@
 #include <vector>
 
 #include "platform/engine/Handles.h"
+#include "platform/engine/KeyPress.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Result.h"
 
@@ -36,13 +42,14 @@ namespace gr {
 class Engine;
 
 struct ScriptedEvent {
-  enum class Kind { Press, Move, Release, Text };
+  enum class Kind { Press, Move, Release, Text, Type, Key };
   Kind kind = Kind::Press;
   std::optional<std::int64_t> frame;  // due at this frame, or
   std::optional<double> time;         // at this unscaled time
   Vec2 position{};
   int pointer = 0;
-  std::string text;
+  std::string text;  // Text and Type
+  KeyPress key;      // Key
   std::string target;  // object path; empty: the element of the last press
   bool replace = false;
 };

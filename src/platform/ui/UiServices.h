@@ -1,12 +1,14 @@
 #pragma once
 // The UI layer's engine services: the canvas renderer (a render layer of the RenderPipeline), the
-// pointer input queue, and the input system that hands the queue to the current EventSystem at
-// the start of each frame. Installed by the Session (or a test) before a scene with a canvas loads;
-// reached with `service<CanvasRenderer>()` and `service<PointerInput>()`.
+// pointer and keyboard input queues, and the input system that hands the queues to the current
+// EventSystem at the start of each frame (pointer input first). Installed by the Session (or a
+// test) before a scene with a canvas loads; reached with `service<CanvasRenderer>()`,
+// `service<PointerInput>()` and `service<KeyboardInput>()`.
 namespace gr {
 
 class CanvasRenderer;
 class Engine;
+class KeyboardInput;
 class PointerInput;
 
 class UiServices {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -13,6 +14,8 @@
 #include "platform/media/FullScreenMovie.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
+#include "platform/engine/KeyPress.h"
+#include "platform/ui/KeyboardInput.h"
 #include "platform/ui/PointerInput.h"
 #include "platform/window/SdlLibrary.h"
 #include "platform/window/WindowMoviePlayer.h"
@@ -23,6 +26,39 @@ namespace {
 std::runtime_error sdl_error(const std::string& doing) {
   return std::runtime_error("cannot " + doing + ": " + SDL_GetError() +
                             " (on a machine without a display, set SDL_VIDEODRIVER=dummy)");
+}
+
+// The key press of an SDL key, or nothing for a key that types a character (it comes as text) or
+// that the keyboard path does not name.
+std::optional<KeyPress> key_press(const SDL_Keysym& key) {
+  const bool ctrl = (key.mod & KMOD_CTRL) != 0, alt = (key.mod & KMOD_ALT) != 0, shift = (key.mod & KMOD_SHIFT) != 0;
+  using Key = KeyPress::Key;
+  Key named = Key::None;
+  switch (key.sym) {
+    case SDLK_BACKSPACE: named = Key::Backspace; break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: named = Key::Enter; break;
+    case SDLK_DELETE: named = Key::Delete; break;
+    case SDLK_ESCAPE: named = Key::Escape; break;
+    case SDLK_TAB: named = Key::Tab; break;
+    case SDLK_LEFT: named = Key::Left; break;
+    case SDLK_RIGHT: named = Key::Right; break;
+    case SDLK_UP: named = Key::Up; break;
+    case SDLK_DOWN: named = Key::Down; break;
+    case SDLK_HOME: named = Key::Home; break;
+    case SDLK_END: named = Key::End; break;
+    case SDLK_PAGEUP: named = Key::PageUp; break;
+    case SDLK_PAGEDOWN: named = Key::PageDown; break;
+    case SDLK_INSERT: named = Key::Insert; break;
+    case SDLK_SPACE: named = Key::Space; break;
+    default: break;
+  }
+  const bool typing = !ctrl && !alt;
+  if (named == Key::Space) return typing ? std::nullopt : std::optional(KeyPress(named, ctrl, alt, shift));
+  if (named != Key::None) return KeyPress(named, ctrl, alt, shift);
+  // Letters, digits and signs type text; with ctrl or alt they are shortcuts (ctrl+z).
+  if (typing || key.sym <= ' ' || key.sym >= 127 || key.sym == '+') return std::nullopt;
+  return KeyPress::character_key(static_cast<char>(key.sym), ctrl, alt, shift);
 }
 
 }  // namespace
@@ -60,6 +96,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const Options
   if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
   if (!impl->renderer) throw sdl_error("draw into the window");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // Committed text of any script, through the desktop's input method.
+  SDL_StartTextInput();
   impl->pacer = FramePacer(std::max(1, options.frames_per_second));
   auto window = std::unique_ptr<DesktopWindow>(new DesktopWindow(engine, std::move(impl)));
   DesktopWindow* self = window.get();
@@ -111,6 +149,7 @@ int DesktopWindow::height() const {
 void DesktopWindow::pump_events() {
   const Screen& screen = engine_.service<Screen>();
   PointerInput& input = engine_.service<PointerInput>();
+  KeyboardInput* keyboard = engine_.find_service<KeyboardInput>();
   // Window pixels -> screen pixels (y up), through the letterboxed picture.
   auto to_screen = [&](int x, int y) {
     int ww = 0, wh = 0;
@@ -138,6 +177,13 @@ void DesktopWindow::pump_events() {
           input.release(to_screen(e.button.x, e.button.y));
           impl_->pressed = false;
         }
+        break;
+      case SDL_TEXTINPUT:
+        if (keyboard) keyboard->type(e.text.text);
+        break;
+      case SDL_KEYDOWN:
+        if (keyboard)
+          if (std::optional<KeyPress> key = key_press(e.key.keysym)) keyboard->press(*key);
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.set_application_paused(true);

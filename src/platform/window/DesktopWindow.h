@@ -3,8 +3,10 @@
 // display and touch screen on the desktop.
 //
 // Once opened it adds two systems to the engine: an Input system that drains the window's events
-// (left mouse button → a touch on the UI's pointer input, in screen pixels with y up; closing the
-// window → Engine::request_quit) and a Present system that draws the screen's framebuffer into the
+// (left mouse button → a touch on the UI's pointer input, in screen pixels with y up; SDL's text
+// input, composed by the desktop's input method, and key presses → the UI's keyboard input,
+// KeyboardInput.h, a character key as text unless ctrl or alt is held; closing the window →
+// Engine::request_quit) and a Present system that draws the screen's framebuffer into the
 // window, scaled to fit and keeping its aspect, then waits so that frames come at most
 // `frames_per_second` a second (the engine runs on the wall clock in a window).
 //

@@ -34,5 +34,6 @@ GR_LAZY_FUNCTION(gr::sdl::library(), void, SDL_RenderPresent, (SDL_Renderer* ren
 GR_LAZY_FUNCTION(gr::sdl::library(), int, SDL_SetClipboardText, (const char* text), (text))
 GR_LAZY_FUNCTION(gr::sdl::library(), SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value))
 GR_LAZY_FUNCTION(gr::sdl::library(), int, SDL_SetRenderDrawColor, (SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a), (renderer, r, g, b, a))
+GR_LAZY_FUNCTION(gr::sdl::library(), void, SDL_StartTextInput, (void), ())
 GR_LAZY_FUNCTION(gr::sdl::library(), int, SDL_UpdateTexture, (SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch), (texture, rect, pixels, pitch))
 GR_LAZY_FUNCTION(gr::sdl::library(), void, SDL_free, (void* mem), (mem))

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/KeyEvents.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
@@ -69,6 +70,37 @@ TEST_F(Script, TextGoesToTheTargetsLabelOrToTheLastPressedElements) {
   EXPECT_TRUE(log.contains(LogLevel::Error, "no text label to type \"x\" into at 'Nowhere'"));
 }
 
+// Notes text and keys as they arrive; uses Backspace by taking a character back.
+class Field : public Component, public ITextInputHandler, public IKeyHandler {
+ public:
+  std::string text;
+  std::vector<std::string> unused;
+  void on_text_input(const std::string& typed) override { text += typed; }
+  bool on_key(const KeyPress& key) override {
+    if (key.key() != KeyPress::Key::Backspace) {
+      unused.push_back(key.name() + " @" + std::to_string(engine().time().frame_count));
+      return false;
+    }
+    if (!text.empty()) text.pop_back();
+    return true;
+  }
+};
+
+TEST_F(Script, TypingAndKeysGoToTheElementAScriptedPressSelected) {
+  Field& left = s.box("Left", 0, 0, 50, 100, {1, 1, 1, 1}).game_object().add_component<Field>();
+  Field& right = s.box("Right", 50, 0, 50, 100, {1, 1, 1, 1}).game_object().add_component<Field>();
+  parse(R"([{"frame": 0, "type": "lost"},
+            {"frame": 1, "press": [10, 10]}, {"frame": 1, "release": [10, 10]},
+            {"frame": 1, "type": "abc"}, {"frame": 1, "key": "Backspace"},
+            {"frame": 2, "key": "shift+Escape"},
+            {"frame": 3, "press": [60, 10]}, {"frame": 3, "type": "x"},
+            {"frame": 3, "press": [10, 10]}, {"frame": 3, "type": "y"}])").play(s.engine);
+  s.engine.run(4);
+  EXPECT_EQ(left.text, "aby");
+  EXPECT_EQ(left.unused, (std::vector<std::string>{"shift+Escape @2"}));
+  EXPECT_EQ(right.text, "x");
+}
+
 TEST(InputScriptFile, ABadScriptIsRefusedNamingTheEventAndWhatIsWrong) {
   struct Case {
     const char* json;
@@ -83,11 +115,16 @@ TEST(InputScriptFile, ABadScriptIsRefusedNamingTheEventAndWhatIsWrong) {
            Case{R"([{"frame": 1.5, "press": [1, 2]}])", "\"frame\" wants a whole number"},
            Case{R"([{"time": -1, "move": [1, 2]}])", "\"time\" wants seconds"},
            Case{R"([{"frame": 0, "press": [1]}])", "\"press\" wants a screen point [x, y]"},
-           Case{R"([{"frame": 0, "press": [1, 2], "release": [1, 2]}])", "exactly one of press, move, release or text"},
+           Case{R"([{"frame": 0, "press": [1, 2], "release": [1, 2]}])", "exactly one of press, move, release, text, type or key"},
            Case{R"([{"frame": 0}])", "exactly one of"},
            Case{R"([{"frame": 0, "tap": [1, 2]}])", "unknown key \"tap\""},
            Case{R"([{"frame": 0, "press": [1, 2], "target": "X"}])", "\"target\" is an object path"},
            Case{R"([{"frame": 0, "text": 5}])", "\"text\" wants a string"},
+           Case{R"([{"frame": 0, "type": ""}])", "\"type\" wants the text typed"},
+           Case{R"([{"frame": 0, "type": "a", "key": "Enter"}])", "exactly one of"},
+           Case{R"([{"frame": 0, "key": 13}])", "\"key\" wants a key name"},
+           Case{R"([{"frame": 3, "key": "ctrl+ctrl+z"}])", "event 0: key \"ctrl+ctrl+z\": \"ctrl\" is given twice"},
+           Case{R"([{"frame": 0, "key": "Enter", "replace": true}])", "\"replace\" is true or false, for a text event"},
            Case{R"([{"frame": 0, "press": [1, 2], "pointer": 99}])", "\"pointer\" wants a finger number"},
        }) {
     auto script = InputScript::parse(c.json, "input.json");
