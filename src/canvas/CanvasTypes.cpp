@@ -54,7 +54,11 @@ void register_canvas_types() {
         .field("rippleObj", &rippleNew::ripple)
         .field("activeObj", &rippleNew::switch_on)
         .field("pos", &rippleNew::press_position);
-    ComponentRegistry::instance().add<onclick>("onclick");
+    ComponentRegistry::instance()
+        .add<onclick>("onclick")
+        .field("eventName", &onclick::event_name)
+        .field("target", &onclick::target)
+        .field("interactable", &onclick::interactable);
     ActionRegistry::instance()
         .add<poolCreat>("poolCreat")
         .param("gObject", &poolCreat::spawned, {.output = true})

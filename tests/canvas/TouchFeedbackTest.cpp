@@ -106,5 +106,28 @@ TEST_F(Button, ATapSendsYToTheGraphOnTheSameObjectAndAGraphlessButtonIsAnError) 
   EXPECT_TRUE(log.contains(LogLevel::Error, "'Canvas/Bare' has no state graph"));
 }
 
+TEST_F(Button, ANamedEventGoesToTheTargetsGraphAndANonInteractableButtonSendsNothing) {
+  GameObject& screen = engine().create_object("Screen");
+  listening_graph(screen);
+  GameObject& record = s.box("Record", 0, 0, 50, 50, {1, 1, 1, 1}).game_object();
+  auto& button = record.add_component<onclick>();
+  button.event_name = "record";
+  button.target = &screen;
+  GameObject& other = s.box("Other", 100, 0, 50, 50, {1, 1, 1, 1}).game_object();
+  listening_graph(other);
+  other.add_component<onclick>();  // no name, no target: "y" to its own graph, as before
+  frame();
+  tap({10, 10});
+  tap({110, 10});
+  button.interactable = false;
+  tap({10, 10});
+  EXPECT_EQ(heard, (Heard{"Screen:record", "Other:y"}));
+  button.interactable = true;
+  engine().destroy(screen);
+  frame();
+  tap({10, 10});
+  EXPECT_TRUE(log.contains(LogLevel::Error, "the button's target is gone: \"record\" not sent"));
+}
+
 }  // namespace
 }  // namespace gr

@@ -64,6 +64,24 @@ ValueKind value_kind_of(VariableKind kind) {
   return ValueKind::None;
 }
 
+VariableKind variable_kind_of(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::Bool: return VariableKind::Bool;
+    case ValueKind::Int: return VariableKind::Int;
+    case ValueKind::Float: return VariableKind::Float;
+    case ValueKind::String: return VariableKind::String;
+    case ValueKind::Vec2: return VariableKind::Vec2;
+    case ValueKind::Vec3: return VariableKind::Vec3;
+    case ValueKind::Color: return VariableKind::Color;
+    case ValueKind::Object: return VariableKind::SceneObject;
+    case ValueKind::Asset: return VariableKind::EngineObject;
+    case ValueKind::Array: return VariableKind::Array;
+    case ValueKind::Component:
+    case ValueKind::None: break;
+  }
+  return VariableKind::Variant;
+}
+
 bool is_texture_asset(const Asset& asset) {
   // Texture classes of the render layer name their kind "texture" or "<something> texture".
   return asset.asset_kind().find("texture") != std::string_view::npos;

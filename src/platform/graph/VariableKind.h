@@ -41,6 +41,9 @@ std::optional<VariableKind> parse_variable_kind(std::string_view name);
 std::string_view variable_kind_names();
 // The Value kind a variable of `kind` holds (None for a variant).
 ValueKind value_kind_of(VariableKind kind);
+// The kind of variable that holds a Value of `kind` (an asset: an engine object); variant for
+// none and for components, which no variable kind holds.
+VariableKind variable_kind_of(ValueKind kind);
 
 // True when an asset of this kind may sit in a texture variable ("texture", "render texture"...).
 bool is_texture_asset(const Asset& asset);

@@ -107,6 +107,30 @@ struct GraphFixture : ::testing::Test {
     return *g;
   }
   Board& board() { return engine.service<Board>(); }
+
+  // A fresh scene whose object "G" (with a Probe) runs `action` in its start state "A", with the
+  // graph variables given (JSON) and `more_objects` (JSON objects, comma-separated) beside it;
+  // its events "yes", "no" and "other" lead to states of those names, "FINISHED" to "Done".
+  // Loaded and stepped once; the scene of the previous call is removed first.
+  StateGraph& run_action(const std::string& action, const std::string& variables = "{}",
+                         const std::string& more_objects = "") {
+    for (GameObject* root : action_roots_) engine.destroy(*root);
+    if (!action_roots_.empty()) engine.step();
+    const int s = load(R"({"format": 1, "objects": [)" + more_objects + (more_objects.empty() ? "" : ", ") +
+                       R"({"name": "G", "components": [{"type": "Probe"}, {"type": "StateGraph", "graph": {
+      "events": ["yes", "no", "other"], "variables": )" + variables + R"(,
+      "states": [{"name": "A", "actions": [)" + action + R"(],
+                  "transitions": {"yes": "yes", "no": "no", "other": "other", "FINISHED": "Done"}},
+                 {"name": "yes"}, {"name": "no"}, {"name": "other"}, {"name": "Done"}]}}]}]})");
+    action_roots_ = engine.roots(s);
+    engine.step();
+    return graph("G");
+  }
+
+ private:
+  std::vector<GameObject*> action_roots_;
+
+ public:
   std::vector<std::string>& journal() { return ProbeAction::journal(); }
 };
 

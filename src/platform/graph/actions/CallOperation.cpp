@@ -5,28 +5,6 @@
 #include "platform/engine/Reflection.h"
 
 namespace gr {
-namespace {
-
-VariableKind variable_kind_for(ValueKind kind) {
-  switch (kind) {
-    case ValueKind::Bool: return VariableKind::Bool;
-    case ValueKind::Int: return VariableKind::Int;
-    case ValueKind::Float: return VariableKind::Float;
-    case ValueKind::String: return VariableKind::String;
-    case ValueKind::Vec2: return VariableKind::Vec2;
-    case ValueKind::Vec3: return VariableKind::Vec3;
-    case ValueKind::Color: return VariableKind::Color;
-    case ValueKind::Object: return VariableKind::SceneObject;
-    case ValueKind::Asset: return VariableKind::EngineObject;
-    case ValueKind::Array: return VariableKind::Array;
-    case ValueKind::Component:
-    case ValueKind::None: break;
-  }
-  return VariableKind::Variant;
-}
-
-}  // namespace
-
 void CallOperation::reset() {
   target.use_owner();
   component.clear();
@@ -55,7 +33,7 @@ ConstantKind CallOperation::constant_kind(std::string_view param, std::size_t in
   if (param != "arguments") return {};
   const auto* op = known_operation();
   if (!op || index >= op->parameter_kinds.size()) return {};
-  return {variable_kind_for(op->parameter_kinds[index]), VariableKind::Variant};
+  return {variable_kind_of(op->parameter_kinds[index]), VariableKind::Variant};
 }
 
 std::string CallOperation::check() const {
@@ -87,7 +65,7 @@ std::string CallOperation::check() const {
     return owner + "." + operation + " takes " + std::to_string(op->parameter_kinds.size()) +
            " argument(s), \"arguments\" has " + std::to_string(arguments.size());
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const VariableKind wanted = variable_kind_for(op->parameter_kinds[i]);
+    const VariableKind wanted = variable_kind_of(op->parameter_kinds[i]);
     if (wanted == VariableKind::Variant || !arguments[i].is_bound()) continue;  // constants were read as `wanted`
     const Variable& v = *arguments[i].variable();
     if (!Variable::copyable(v.kind(), v.element_kind(), wanted, VariableKind::Variant))
