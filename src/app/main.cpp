@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "app/Cli.h"
+#include "platform/engine/CpuPath.h"
 #include "platform/engine/ProcessMemory.h"
 #include "platform/engine/StandardOutput.h"
 
@@ -11,6 +12,11 @@ int main(int argc, char** argv) {
   // there would then be noticed (and its reason lost) in the middle of the command. Interleaving
   // on a terminal is unchanged: stdout is line-buffered there.
   std::cerr.tie(nullptr);
+  // A per-processor path that this processor cannot run ends the run before any work.
+  if (const auto path = gr::select_cpu_path(); !path) {
+    std::cerr << "glyphreel: " << path.error() << "\n";
+    return gr::app::kExitUsage;
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   const int status = gr::app::run_cli(args, {std::cout, std::cerr});
   // What the command printed (a path, a GIF) must have arrived for it to count as done.

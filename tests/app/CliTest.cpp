@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "app/Cli.h"
+#include "platform/engine/CpuPath.h"
 #include "platform/engine/PublishFile.h"
 #include "platform/engine/Log.h"
 #include "support/CliRun.h"
@@ -128,6 +131,46 @@ TEST(Cli, AFailedWriteToStandardOutputIsAFailure) {
     std::stringstream text;
     text << std::ifstream(err).rdbuf();
     EXPECT_NE(text.str().find(expected), std::string::npos) << args << ": " << text.str();
+  }
+}
+
+// GLYPHREEL_CPU_PATH caps the per-processor path; one the processor lacks, or a name that is no
+// path, ends the run at once with exit status 2 and the reason, before the command does anything.
+TEST(Cli, ACpuPathTheProcessorLacksIsRefusedBeforeAnyWork) {
+  gr::testing::TempFolder dir;
+  const std::string frames = dir.str() + "/frames.rgba";
+  std::ofstream(frames, std::ios::binary) << std::string(4 * 4 * 4 * 2, '\x40');
+  std::vector<std::pair<std::string, std::string>> refused = {
+      {"sse4", "GLYPHREEL_CPU_PATH is 'sse4', which is no path; use avx512, avx2 or baseline"}};
+  for (gr::CpuPath path : {gr::CpuPath::Avx2, gr::CpuPath::Avx512})
+    if (!gr::cpu_has_path(path))
+      refused.push_back({gr::cpu_path_name(path), std::string("GLYPHREEL_CPU_PATH=") + gr::cpu_path_name(path) +
+                                                     " asks for a path that this processor"});
+  for (const auto& [value, expected] : refused) {
+    const std::string out = dir.str() + "/" + value + ".gif";
+    const std::string err = dir.str() + "/err.txt";
+    const std::string command = "GLYPHREEL_CPU_PATH=" + value + " " + std::string(GLYPHREEL_BINARY) +
+                                " encode-gif --size 4x4 " + frames + " " + out + " 2>" + err;
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << value;
+    EXPECT_EQ(WEXITSTATUS(status), kExitUsage) << value;
+    std::stringstream text;
+    text << std::ifstream(err).rdbuf();
+    EXPECT_NE(text.str().find(expected), std::string::npos) << value << ": " << text.str();
+    EXPECT_FALSE(std::filesystem::exists(out)) << value;
+  }
+  // Every path the processor has is taken, and writes the same GIF.
+  std::string first;
+  for (gr::CpuPath path : gr::cpu_paths()) {
+    const std::string out = dir.str() + "/" + gr::cpu_path_name(path) + ".gif";
+    const std::string command = std::string("GLYPHREEL_CPU_PATH=") + gr::cpu_path_name(path) + " " +
+                                std::string(GLYPHREEL_BINARY) + " encode-gif --size 4x4 " + frames + " " + out +
+                                " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << gr::cpu_path_name(path);
+    std::stringstream bytes;
+    bytes << std::ifstream(out, std::ios::binary).rdbuf();
+    if (first.empty()) first = bytes.str();
+    EXPECT_EQ(bytes.str(), first) << gr::cpu_path_name(path);
   }
 }
 

@@ -168,16 +168,16 @@ NeuQuant::ColourMap GifEncoder::Quantise(const GifFrame& frame, int sampleInterv
       }
     }
     NeuQuant quantiser(pixels.data(), pixels.size(), sample, NeuQuant::Contest::Plain);
-    const NeuQuant::ColourMap palette = quantiser.Process();
+    const NeuQuant::ColourMap palette = quantiser.process();
     for (std::size_t i = 0; i < count; ++i)
       indexed[i] = static_cast<std::uint8_t>(
-          quantiser.Map(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]));
+          quantiser.map(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]));
     return palette;
   }
   // The same picture read in place, sixteen neurons at a time, each colour searched once.
   NeuQuant quantiser(frame, sample, NeuQuant::Contest::Vector);
-  const NeuQuant::ColourMap palette = quantiser.Process();
-  quantiser.MapFrame(frame, indexed, buffers.memo);
+  const NeuQuant::ColourMap palette = quantiser.process();
+  quantiser.map_frame(frame, indexed, buffers.memo);
   return palette;
 }
 

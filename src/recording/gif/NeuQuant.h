@@ -3,13 +3,18 @@
 // of 128 neurons learns the colours of a picture; after learning, each neuron is one palette colour.
 //
 // Use: construct over RGB bytes (top row first) or over a GifFrame as it is stored (RGBA, rows
-// bottom-up; the same picture, read in place), call `Process` once (learn, unbias, build the green
-// index; returns the colour map), then map colours with `Map` (one colour, the plain search) or
-// `MapPixels` / `MapFrame` (a whole picture, with exact memoisation of repeated colours; they give
-// the index `Map` gives for every pixel, ties included).
+// bottom-up; the same picture, read in place), call `process` once (learn, unbias, build the green
+// index; returns the colour map), then map colours with `map` (one colour, the plain search) or
+// `map_pixels` / `map_frame` (a whole picture, with exact memoisation of repeated colours; they give
+// the index `map` gives for every pixel, ties included).
+//
+// Two ways to learn, which give the same network bit for bit: `Contest::Plain`, one neuron at a
+// time exactly as published, and `Contest::Vector`, the per-processor kernels (NeuQuantKernels.h)
+// of the instruction-set path given (by default the run's, platform/engine/CpuPath.h). `map_frame`
+// uses that path's kernels too.
 //
 // Dangers: the constants below fix the output byte for byte; changing any of them changes every GIF
-// the system writes. The picture must stay alive and unchanged until `Process` returns; a frame's
+// the system writes. The picture must stay alive and unchanged until `process` returns; a frame's
 // `Data` must hold exactly Width × Height colours (the encoder checks this before). All
 // arithmetic is 32-bit integer as published (division truncates towards zero, right shifts of
 // negative numbers are arithmetic), which C++20 guarantees.
@@ -18,7 +23,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/CpuPath.h"
 #include "recording/gif/GifFrame.h"
+#include "recording/gif/NeuQuantKernels.h"
 
 namespace gr {
 
@@ -54,54 +61,54 @@ class NeuQuant {
 
   using ColourMap = std::array<std::uint8_t, 3 * kNetSize>;
 
-  // How the closest neuron is found while learning: sixteen neurons at a time (the default), or one
-  // at a time exactly as published. Both give the same network, bit for bit.
   enum class Contest { Vector, Plain };
 
   // `pixels`: `byteCount` bytes, red, green, blue per pixel. `sampleFactor`: learn from every n-th
-  // pixel, 1 (best, slowest) to 100; values outside are clamped.
+  // pixel, 1 (best, slowest) to 100; values outside are clamped. `path` must be one the processor
+  // has.
   NeuQuant(const std::uint8_t* pixels, std::size_t byteCount, int sampleFactor,
-           Contest contest = Contest::Vector);
+           Contest contest = Contest::Vector, CpuPath path = cpu_path());
   // Learns from `frame` exactly as from its RGB bytes, top row first, without copying them.
-  NeuQuant(const GifFrame& frame, int sampleFactor, Contest contest = Contest::Vector);
+  NeuQuant(const GifFrame& frame, int sampleFactor, Contest contest = Contest::Vector,
+           CpuPath path = cpu_path());
 
   // Learns, unbiases and indexes the network; returns the palette (entry i = neuron i, RGB).
-  ColourMap Process();
+  ColourMap process();
 
   // The neuron nearest to the colour (sum of absolute differences; the published search that starts
-  // at the green index). Valid after `Process`.
-  int Map(int r, int g, int b) const;
+  // at the green index). Valid after `process`.
+  int map(int r, int g, int b) const;
 
-  // Writes `Map` of each of `count` RGB pixels to `indices`. Valid after `Process`. `memo` is
+  // Writes `map` of each of `count` RGB pixels to `indices`. Valid after `process`. `memo` is
   // working memory that may be kept between calls (its contents are reset here).
-  void MapPixels(const std::uint8_t* rgb, std::size_t count, std::uint8_t* indices,
-                 std::vector<std::uint32_t>& memo) const;
-  void MapPixels(const std::uint8_t* rgb, std::size_t count, std::uint8_t* indices) const;
-  // The same for every pixel of `frame`, written top row first (`Width` × `Height` indices).
-  // `Lanes::Widest` looks up sixteen pixels at a time where the processor has AVX-512, and eight
-  // elsewhere; `Lanes::Eight` always eight (both give the same indices).
-  enum class Lanes { Widest, Eight };
-  void MapFrame(const GifFrame& frame, std::uint8_t* indices, std::vector<std::uint32_t>& memo,
-                Lanes lanes = Lanes::Widest) const;
+  void map_pixels(const std::uint8_t* rgb, std::size_t count, std::uint8_t* indices,
+                  std::vector<std::uint32_t>& memo) const;
+  void map_pixels(const std::uint8_t* rgb, std::size_t count, std::uint8_t* indices) const;
+  // The same for every pixel of `frame`, written top row first (`Width` × `Height` indices), with
+  // the kernels of this quantiser's path.
+  void map_frame(const GifFrame& frame, std::uint8_t* indices, std::vector<std::uint32_t>& memo) const;
 
   // The sampling factor and byte step that learning uses for this picture.
   int sample_factor() const;
   int learning_step() const;
+  CpuPath path() const { return path_; }
 
  private:
-  int PlainContest(int r, int g, int b);
-  int FastMap(int r, int g, int b) const;
-  void AlterSingle(int alpha, int i, int r, int g, int b);
-  void AlterNeighbours(int rad, int i, int r, int g, int b);
-  void Learn();
-  void Unbias();
-  void BuildIndex();
+  int plain_contest(int r, int g, int b);
+  void alter_single(int alpha, int i, int r, int g, int b);
+  void alter_neighbours(int rad, int i, int r, int g, int b);
+  void learn();
+  void unbias();
+  void build_index();
+  neuquant::SortedNetwork sorted() const;
 
   const std::uint8_t* picture_ = nullptr;  // RGB bytes, or
   const GifFrame* frame_ = nullptr;        // a frame read in place
   std::size_t byte_count_;
   int sample_factor_;
   Contest contest_;
+  CpuPath path_;
+  const neuquant::NeuQuantKernels* kernels_;
   // The network of the plain contest, one array per component (scaled by 16), and the result of
   // either contest after learning.
   int red_[kNetSize] = {};
@@ -109,15 +116,11 @@ class NeuQuant {
   int blue_[kNetSize] = {};
   int freq_[kNetSize] = {};
   int bias_[kNetSize] = {};
-  // The vector contest's network: the components in 16 bits (they stay within 0..4080) and the
-  // frequency less its starting 512 (0..65024); the bias follows from the frequency. Blocks of 64
-  // bytes are aligned so that each vector load reads one cache line.
-  // The components have room for a block of sixteen below and two above, which the moves may
-  // touch so that they need not clamp their blocks to the network; the contest never reads them.
-  // The room below is a whole 64 bytes, so that the network itself starts on a cache line (with
-  // 32 bytes, every load of the contest read two lines).
-  static constexpr int kPadBelow = 32;
-  static constexpr int kPadAbove = 32;
+  // The vector contest's network (neuquant::LearningNetwork): the components in 16 bits with room
+  // below and above, the frequency less its starting 512. Aligned so that each vector load reads
+  // within one cache line.
+  static constexpr int kPadBelow = neuquant::kPadBelow;
+  static constexpr int kPadAbove = neuquant::kPadAbove;
   alignas(64) short net_red_[kPadBelow + kNetSize + kPadAbove] = {};
   alignas(64) short net_green_[kPadBelow + kNetSize + kPadAbove] = {};
   alignas(64) short net_blue_[kPadBelow + kNetSize + kPadAbove] = {};

@@ -80,10 +80,10 @@ Rgb ExpectedColours(const GifFrame& frame, int quality) {
       rgb.insert(rgb.end(), {c.r, c.g, c.b});
     }
   NeuQuant nq(rgb.data(), rgb.size(), quality);
-  const auto palette = nq.Process();
+  const auto palette = nq.process();
   Rgb expected(rgb.size());
   for (std::size_t i = 0; i < rgb.size(); i += 3) {
-    const int index = nq.Map(rgb[i], rgb[i + 1], rgb[i + 2]);
+    const int index = nq.map(rgb[i], rgb[i + 1], rgb[i + 2]);
     std::copy_n(palette.begin() + 3 * index, 3, expected.begin() + static_cast<std::ptrdiff_t>(i));
   }
   return expected;

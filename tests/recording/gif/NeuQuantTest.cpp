@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GifTestSupport.h"
+#include "platform/engine/CpuPath.h"
 
 namespace gr {
 namespace {
@@ -57,14 +58,14 @@ std::vector<std::uint8_t> Rgb(const GifFrame& frame) {
 TEST(NeuQuant, SearchFindsANearestPaletteColour) {
   const auto picture = Rgb(test::NoiseFrame(64, 48, 7));
   NeuQuant nq(picture.data(), picture.size(), 1);
-  const auto map = nq.Process();
+  const auto map = nq.process();
   std::mt19937 rng(11);
   for (int n = 0; n < 20000; ++n) {
     const int r = static_cast<int>(rng() % 256), g = static_cast<int>(rng() % 256),
               b = static_cast<int>(rng() % 256);
     int best = INT_MAX;
     for (int i = 0; i < NeuQuant::kNetSize; ++i) best = std::min(best, L1(map, i, r, g, b));
-    const int found = nq.Map(r, g, b);
+    const int found = nq.map(r, g, b);
     ASSERT_GE(found, 0);
     ASSERT_LT(found, NeuQuant::kNetSize);
     ASSERT_EQ(L1(map, found, r, g, b), best) << r << "," << g << "," << b;
@@ -79,26 +80,26 @@ TEST(NeuQuant, MemoisedMappingEqualsPlainSearch) {
   for (const auto& frame : pictures) {
     const auto rgb = Rgb(frame);
     NeuQuant nq(rgb.data(), rgb.size(), 10);
-    nq.Process();
+    nq.process();
     const std::size_t count = rgb.size() / 3;
     std::vector<std::uint8_t> fast(count);
-    nq.MapPixels(rgb.data(), count, fast.data());
+    nq.map_pixels(rgb.data(), count, fast.data());
     for (std::size_t i = 0; i < count; ++i)
-      ASSERT_EQ(fast[i], nq.Map(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2])) << "pixel " << i;
+      ASSERT_EQ(fast[i], nq.map(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2])) << "pixel " << i;
   }
   // Every colour of a coarse cube, white (the memo's empty-slot pattern) and black included.
   const auto rgb = Rgb(test::NoiseFrame(40, 40, 9));
   NeuQuant nq(rgb.data(), rgb.size(), 1);
-  nq.Process();
+  nq.process();
   std::vector<std::uint8_t> cube;
   for (int r = 0; r < 256; r += 15)
     for (int g = 0; g < 256; g += 15)
       for (int b = 0; b < 256; b += 15) cube.insert(cube.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
   cube.insert(cube.end(), {255, 255, 255, 0, 0, 0, 255, 255, 255});
   std::vector<std::uint8_t> fast(cube.size() / 3);
-  nq.MapPixels(cube.data(), fast.size(), fast.data());
+  nq.map_pixels(cube.data(), fast.size(), fast.data());
   for (std::size_t i = 0; i < fast.size(); ++i)
-    ASSERT_EQ(fast[i], nq.Map(cube[3 * i], cube[3 * i + 1], cube[3 * i + 2])) << "colour " << i;
+    ASSERT_EQ(fast[i], nq.map(cube[3 * i], cube[3 * i + 1], cube[3 * i + 2])) << "colour " << i;
 }
 
 // RGB bytes top row first, as the encoder's plain path builds them from a frame.
@@ -112,11 +113,25 @@ std::vector<std::uint8_t> TopDownRgb(const GifFrame& frame) {
   return rgb;
 }
 
-// The fast path (sixteen neurons a contest, the frame read in place, memoised mapping eight or
-// sixteen pixels at a time) gives the palette and indices of the published one-at-a-time
-// algorithm on RGB bytes, for pictures small and large, narrow and wide, few colours and many, and
-// every sampling factor class.
-TEST(NeuQuant, FastPathEqualsPlainAlgorithm) {
+// The instruction-set paths of the fast path, each run where the processor has it.
+class NeuQuantPath : public testing::TestWithParam<CpuPath> {
+ protected:
+  void SetUp() override {
+    if (!cpu_has_path(GetParam()))
+      GTEST_SKIP() << "this processor (" << cpu_model() << ") has no " << cpu_path_name(GetParam())
+                   << " path; that path is built but not run here";
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, NeuQuantPath,
+                         testing::Values(CpuPath::Baseline, CpuPath::Avx2, CpuPath::Avx512),
+                         [](const auto& info) { return std::string(cpu_path_name(info.param)); });
+
+// The fast path (the contest a vector of neurons at a time, the frame read in place, memoised
+// mapping several pixels at a time) gives the palette and indices of the published one-at-a-time
+// algorithm on RGB bytes, on every path, for pictures small and large, narrow and wide, few colours
+// and many, and every sampling factor class.
+TEST_P(NeuQuantPath, FastPathEqualsPlainAlgorithm) {
   std::vector<GifFrame> frames = {test::TextClipFrame(640, 360, 7), test::NoiseFrame(97, 31, 1),
                                   test::TextClipFrame(3, 200, 2),   test::NoiseFrame(1, 1, 5),
                                   test::TextClipFrame(22, 22, 9),   test::NoiseFrame(503, 1, 3)};
@@ -137,20 +152,37 @@ TEST(NeuQuant, FastPathEqualsPlainAlgorithm) {
     for (int factor : {1, 10, 20, 100}) {
       if (large && factor == 1) continue;
       NeuQuant plain(rgb.data(), rgb.size(), factor, NeuQuant::Contest::Plain);
-      NeuQuant fast(frame, factor, NeuQuant::Contest::Vector);
-      ASSERT_EQ(fast.Process(), plain.Process())
+      NeuQuant fast(frame, factor, NeuQuant::Contest::Vector, GetParam());
+      ASSERT_EQ(fast.process(), plain.process())
           << frame.Width << "x" << frame.Height << " factor " << factor;
-      for (auto lanes : {NeuQuant::Lanes::Widest, NeuQuant::Lanes::Eight}) {
-        std::vector<std::uint8_t> indices(rgb.size() / 3);
-        std::vector<std::uint32_t> memo;
-        fast.MapFrame(frame, indices.data(), memo, lanes);
-        for (std::size_t i = 0; i < indices.size(); ++i)
-          ASSERT_EQ(indices[i], plain.Map(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]))
-              << frame.Width << "x" << frame.Height << " pixel " << i
-              << (lanes == NeuQuant::Lanes::Eight ? " (eight at a time)" : "");
-      }
+      std::vector<std::uint8_t> indices(rgb.size() / 3);
+      std::vector<std::uint32_t> memo;
+      fast.map_frame(frame, indices.data(), memo);
+      for (std::size_t i = 0; i < indices.size(); ++i)
+        ASSERT_EQ(indices[i], plain.map(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]))
+            << frame.Width << "x" << frame.Height << " pixel " << i;
     }
   }
+}
+
+// The learning of RGB bytes (as the plain path hands them over) on each path equals the plain
+// contest too, and so does the mapping of every colour of a coarse cube, one memo miss after
+// another, with the neurons' greens crowded at both ends of the index.
+TEST_P(NeuQuantPath, RgbLearningAndEveryColourOfACubeEqualThePlainSearch) {
+  const auto rgb = TopDownRgb(test::NoiseFrame(80, 60, 4));
+  NeuQuant plain(rgb.data(), rgb.size(), 3, NeuQuant::Contest::Plain);
+  NeuQuant fast(rgb.data(), rgb.size(), 3, NeuQuant::Contest::Vector, GetParam());
+  ASSERT_EQ(fast.process(), plain.process());
+  GifFrame cube{0, 1, {}};
+  for (int r = 0; r < 256; r += 15)
+    for (int g = 0; g < 256; g += 5)
+      for (int b = 0; b < 256; b += 15) cube.Data.push_back({std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 255});
+  cube.Width = static_cast<int>(cube.Data.size());
+  std::vector<std::uint8_t> indices(cube.Data.size());
+  std::vector<std::uint32_t> memo;
+  fast.map_frame(cube, indices.data(), memo);
+  for (std::size_t i = 0; i < indices.size(); ++i)
+    ASSERT_EQ(indices[i], plain.map(cube.Data[i].r, cube.Data[i].g, cube.Data[i].b)) << "colour " << i;
 }
 
 // The palette NeuQuant learns from one small frame, pinned byte for byte: a change to the learning
@@ -160,7 +192,7 @@ TEST(NeuQuant, ThePaletteOfOneSmallFrameIsPinned) {
   const GifFrame frame = test::TextClipFrame(22, 22, 9);
   const auto rgb = TopDownRgb(frame);
   NeuQuant quant(rgb.data(), rgb.size(), 10, NeuQuant::Contest::Plain);
-  const NeuQuant::ColourMap palette = quant.Process();
+  const NeuQuant::ColourMap palette = quant.process();
   static const char kHex[] = "0123456789abcdef";
   std::string hex;
   for (std::uint8_t byte : palette) {

@@ -1,0 +1,20 @@
+#include "recording/gif/NeuQuantKernels.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace gr::neuquant {
+
+const NeuQuantKernels& neuquant_kernels(CpuPath path) {
+  if (!cpu_has_path(path))
+    throw std::logic_error(std::string("NeuQuant's kernels of the ") + cpu_path_name(path) +
+                           " path were asked for on a processor that does not have it");
+  switch (path) {
+    case CpuPath::Avx512: return avx512_kernels();
+    case CpuPath::Avx2: return avx2_kernels();
+    case CpuPath::Baseline: break;
+  }
+  return baseline_kernels();
+}
+
+}  // namespace gr::neuquant

@@ -1,0 +1,191 @@
+// NeuQuant's learning and nearest-colour search at one register width. Not a header of its own:
+// each instruction-set file (NeuQuantBaseline.cpp, NeuQuantAvx2.cpp, NeuQuantAvx512.cpp) includes
+// it inside its unnamed namespace, after defining for its width `kWidth` (bytes), the vector types
+// S16 (short), U16 (unsigned short) and I32 (int) of that size, and
+//   I32 interleave_lo(U16 a, U16 b), interleave_hi(U16 a, U16 b)
+//       the 16-bit interleave of the low (high) four of each group of eight lanes, as the
+//       processor's unpack instructions take them: a's element in the low half of each 32-bit lane
+//   int lowest(I32 keys)              the smallest lane
+//   void widen(S16 v, I32& lo, I32& hi)   the lanes of v sign-extended, the first half to lo
+//   S16 narrow(I32 lo, I32 hi)        the inverse (the values fit 16 bits)
+// Everything else is plain vector arithmetic, which the width's instructions do in one step each
+// (the files are built with -Werror=vector-operation-performance, so an operation the compiler would
+// split into single elements stops the build).
+//
+// The contest takes the neurons L = kWidth / 2 at a time. It computes what the published contest
+// computes, in 16-bit lanes where the values allow and with keys of 32 bits for the minimums: the
+// smallest distance and its neuron are found together as the minimum of distance << 16 | neuron
+// number, which also picks the lowest-numbered neuron among equals, as the one-at-a-time loop does.
+// The frequency updates are element-wise.
+//
+// Value ranges, which the 16-bit lanes rely on:
+// - A neuron component moves towards a sample by at most the whole distance, so it stays within
+//   0..4080 (16 × 255); a distance is at most 3 × 4080 = 12240.
+// - The bias is not kept: every step keeps bias + 1024 × freq at its starting value 1024 × 512
+//   (the decay moves betafreq × 1024 from one to the other, a win adds 64 to freq and takes 65536
+//   from the bias), so bias = 1024 × (512 − freq), and bias >> 12 is (512 − freq) >> 2, both
+//   rounded down: −⌈f / 4⌉ with f = freq − 512.
+// - freq starts at 512, never falls below it (the decay is 0 under 1024) and never passes 65536
+//   (freq − (freq >> 10) + 64 is at most 65536 from there), so f is within 0..65024 and
+//   ⌈f / 4⌉ = (f + 3) >> 2 at most 16256; the biased distance is at most 28496.
+// - betafreq = (f + 512) >> 10 = ((f >> 1) + 256) >> 9, which stays within 16 bits.
+// The decayed frequencies stay in registers until the winner's 64 is added, and are stored as
+// whole vectors, so the next contest's loads take them straight from those stores.
+
+constexpr int kLanes = kWidth / 2;  // neurons a vector
+constexpr int kBlocks = kNetSize / kLanes;
+static_assert(kNetSize % kLanes == 0, "the network is whole vectors");
+
+template <class V>
+V load(const void* from) {
+  V v;
+  __builtin_memcpy(&v, from, sizeof v);
+  return v;
+}
+template <class V>
+void store(void* to, V v) {
+  __builtin_memcpy(to, &v, sizeof v);
+}
+
+template <class V>
+V iota() {
+  V v{};
+  for (int i = 0; i < static_cast<int>(sizeof(V) / sizeof(v[0])); ++i) v[i] = static_cast<decltype(+v[0])>(i);
+  return v;
+}
+
+template <class V>
+V absolute(V v) {
+  return v < 0 ? -v : v;
+}
+
+template <class V>
+V smaller(V a, V b) {
+  return a < b ? a : b;
+}
+
+// Finds the neuron closest to the sample with the bias that favours rarely chosen neurons (the
+// one returned) and updates every neuron's frequency.
+__attribute__((always_inline)) inline int contest(const LearningNetwork& net, int r, int g, int b) {
+  const S16 vr = static_cast<short>(r) - S16{};
+  const S16 vg = static_cast<short>(g) - S16{};
+  const S16 vb = static_cast<short>(b) - S16{};
+  const U16 lanes = iota<U16>();
+  I32 best = 0x7FFFFFFF - I32{}, best_biased = best;
+  U16 decayed[kBlocks];
+  for (int k = 0; k < kBlocks; ++k) {
+    const int i = kLanes * k;
+    const S16 dr = absolute(load<S16>(net.red + i) - vr);
+    const S16 dg = absolute(load<S16>(net.green + i) - vg);
+    const S16 db = absolute(load<S16>(net.blue + i) - vb);
+    const U16 dist = reinterpret_cast<U16>(dr + dg + db);
+    const U16 f = load<U16>(net.freq + i);
+    const U16 biased = dist + ((f + 3) >> 2);
+    decayed[k] = f - (((f >> 1) + 256) >> 9);
+    const U16 index = lanes + static_cast<unsigned short>(i);
+    best = smaller(best, smaller(interleave_lo(index, dist), interleave_hi(index, dist)));
+    best_biased = smaller(best_biased, smaller(interleave_lo(index, biased), interleave_hi(index, biased)));
+  }
+  const int winner = lowest(best) & 0xFFFF;
+  const int chosen = lowest(best_biased) & 0xFFFF;
+  const U16 won = static_cast<unsigned short>(winner) - U16{};
+  for (int k = 0; k < kBlocks; ++k) {
+    const U16 index = lanes + static_cast<unsigned short>(kLanes * k);
+    store(net.freq + kLanes * k, decayed[k] + ((index == won) & static_cast<unsigned short>(kBeta)));
+  }
+  return chosen;
+}
+
+// Moves neuron `j` and its neighbours within the radius towards the sample, in whole aligned
+// vectors of neurons: neuron n moves by weights[centre + n − j] / 2^18 of its distance to the
+// sample (0 leaves it as it is; the winner's own step of alpha × 256 / 2^18 is the published
+// alpha / 1024, the same quotient). The step is computed in 32 bits (the products reach 2^30),
+// the division, which truncates towards zero, as shifts. The neurons are written back as whole
+// vectors, each part of a cache line that the next contest loads (measured faster than patching
+// the moved neurons one by one, which makes those loads wait for the stores to reach the cache).
+__attribute__((always_inline)) inline void move_towards(const LearningNetwork& net, int j, int r,
+                                                        int g, int b) {
+  static_assert(kLanes <= kPadBelow && kLanes <= kPadAbove + 1, "the room around the network holds a vector");
+  const int reach = net.rad > 1 ? net.rad : 1;  // neurons j − reach + 1 .. j + reach − 1 move
+  const int first = (j - reach + 1) & ~(kLanes - 1);
+  const int last = j + reach - 1;
+  short* const components[3] = {net.red, net.green, net.blue};
+  const I32 targets[3] = {r - I32{}, g - I32{}, b - I32{}};
+  for (int base = first; base <= last; base += kLanes) {
+    const int* steps = net.weights + kWeightCentre + (base - j);
+    const I32 w_lo = load<I32>(steps);
+    const I32 w_hi = load<I32>(steps + kLanes / 2);
+    for (int c = 0; c < 3; ++c) {
+      short* const block = components[c] + base;
+      I32 lo, hi;
+      widen(load<S16>(block), lo, hi);
+      I32 p_lo = w_lo * (lo - targets[c]);
+      I32 p_hi = w_hi * (hi - targets[c]);
+      constexpr int kRound = (1 << kAlphaRadBShift) - 1;  // makes the shift truncate towards zero
+      p_lo = (p_lo + ((p_lo >> 31) & kRound)) >> kAlphaRadBShift;
+      p_hi = (p_hi + ((p_hi >> 31) & kRound)) >> kAlphaRadBShift;
+      store(block, narrow(lo - p_lo, hi - p_hi));
+    }
+  }
+}
+
+inline const std::uint8_t* sample_at(const SampleWalk& walk, const SampleCursor& c) {
+  if (walk.frame) return &walk.frame[(walk.height - 1 - c.row) * walk.width + c.col].r;
+  return walk.picture + c.pix;
+}
+
+inline void advance(const SampleWalk& walk, SampleCursor& c) {
+  c.pix += walk.step;
+  c.row += walk.step_rows;
+  c.col += walk.step_cols;
+  if (c.col >= walk.width) {
+    c.col -= walk.width;
+    ++c.row;
+  }
+  if (c.pix >= walk.length) {
+    c.pix -= walk.length;
+    c.row -= walk.height;  // the picture holds exactly `height` rows of `width` pixels
+  }
+}
+
+// For each of the next `count` samples: the contest, then the winner and its neighbours move.
+void learn(const LearningNetwork& net, SampleWalk& walk, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    __builtin_prefetch(sample_at(walk, walk.ahead));
+    advance(walk, walk.ahead);
+    const std::uint8_t* sample = sample_at(walk, walk.at);
+    advance(walk, walk.at);
+    const int r = sample[0] << kNetBiasShift;
+    const int g = sample[1] << kNetBiasShift;
+    const int b = sample[2] << kNetBiasShift;
+    move_towards(net, contest(net, r, g, b), r, g, b);
+  }
+}
+
+// The nearest neuron over all of them at once, giving what the green-index search gives. That
+// search visits neurons in the order start, start - 1, start + 1, start - 2, ... and keeps the first
+// one at the smallest distance; its stopping rules only skip neurons that cannot be strictly
+// nearer. So its answer is the neuron with the smallest (distance, visiting rank), with rank 2t for
+// neuron start + t and 2t + 1 for start - 1 - t. Distance (at most 765) and rank (at most 255) are
+// computed in 16-bit lanes and searched as one 32-bit key, distance << 16 | rank.
+int nearest(const SortedNetwork& net, int r, int g, int b) {
+  const int start = net.net_index[g];
+  const S16 vr = static_cast<short>(r) - S16{};
+  const S16 vg = static_cast<short>(g) - S16{};
+  const S16 vb = static_cast<short>(b) - S16{};
+  const S16 lanes = iota<S16>();
+  I32 best = 0x7FFFFFFF - I32{};
+  for (int i = 0; i < kNetSize; i += kLanes) {
+    const S16 dr = absolute(load<S16>(net.red + i) - vr);
+    const S16 dg = absolute(load<S16>(net.green + i) - vg);
+    const S16 db = absolute(load<S16>(net.blue + i) - vb);
+    const U16 dist = reinterpret_cast<U16>(dr + dg + db);
+    const S16 above = lanes + static_cast<short>(i - start);  // t for neuron start + t
+    const S16 twice = above + above;
+    const U16 rank = reinterpret_cast<U16>(above >= 0 ? twice : ~twice);  // 2t + 1 for start - 1 - t
+    best = smaller(best, smaller(interleave_lo(rank, dist), interleave_hi(rank, dist)));
+  }
+  const int rank = lowest(best) & 0xFFFF;
+  const int position = (rank & 1) == 0 ? start + rank / 2 : start - 1 - rank / 2;
+  return net.network[position][3];
+}
