@@ -108,10 +108,14 @@ __attribute__((always_inline)) inline void move_towards(const LearningNetwork& n
   static_assert(kLanes <= kPadBelow && kLanes <= kPadAbove + 1, "the room around the network holds a vector");
   const int reach = net.rad > 1 ? net.rad : 1;  // neurons j − reach + 1 .. j + reach − 1 move
   const int first = (j - reach + 1) & ~(kLanes - 1);
-  const int last = j + reach - 1;
+  // As many vectors as the span may cover wherever it starts: the count changes only with the
+  // radius, so the loop's branch is one the processor predicts (a count from the span's own ends
+  // changes from sample to sample). The room around the network and the step table hold them.
+  const int blocks = (kLanes + 2 * reach - 3) / kLanes + 1;
   short* const components[3] = {net.red, net.green, net.blue};
   const I32 targets[3] = {r - I32{}, g - I32{}, b - I32{}};
-  for (int base = first; base <= last; base += kLanes) {
+  for (int k = 0; k < blocks; ++k) {
+    const int base = first + kLanes * k;
     const int* steps = net.weights + kWeightCentre + (base - j);
     const I32 w_lo = load<I32>(steps);
     const I32 w_hi = load<I32>(steps + kLanes / 2);
