@@ -37,6 +37,7 @@ Record::~Record() = default;
 std::string Record::proposed_name(bool gif) { return proposed_output_name(gif); }
 
 Camera* Record::camera() const { return camera_.get(); }
+const Animator* Record::animator() const { return animator_.get(); }
 Recorder* Record::gif_recorder() const { return gif_recorder_.get(); }
 
 Routine Record::refresh_media_index(std::string file) { return delayed_media_scan(std::move(file)); }

@@ -82,6 +82,8 @@ class Record : public Component {
   // A recording's animation is running (cleared when an MP4 is finished).
   bool animation_running() const { return animation_running_; }
   Camera* camera() const;
+  // The composition's animator (null when the scene did not set it).
+  const Animator* animator() const;
   Recorder* gif_recorder() const;
   // The running MP4 recording's recorder and camera input (null otherwise).
   const Mp4Recorder* mp4_recorder() const { return mp4_recorder_.get(); }

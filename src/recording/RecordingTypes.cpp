@@ -11,6 +11,7 @@
 #include "recording/CaptureTarget.h"
 #include "recording/Record.h"
 #include "recording/Recorder.h"
+#include "recording/RecordingStage.h"
 #include "recording/checkBoollist.h"
 #include "recording/checkRec.h"
 #include "recording/DummyEffect.h"
@@ -91,6 +92,17 @@ void register_recording_types() {
       .op("previewGif", &Record::preview_gif)
       .op("openUrlGIF", &Record::open_gif)
       .op("shareitNow", &Record::share);
+  registry.add<RecordingStage>("RecordingStage")
+      .field("record", &RecordingStage::record)
+      .field("captureTarget", &RecordingStage::capture_target)
+      .field("recordingCamera", &RecordingStage::recording_camera)
+      .field("stageCamera", &RecordingStage::stage_camera)
+      .field("composition", &RecordingStage::composition)
+      .field("hiddenDuringRecording", &RecordingStage::hidden_during_recording)
+      .field("status", &RecordingStage::status)
+      .field("progressBar", &RecordingStage::progress_bar)
+      .op("prepare", &RecordingStage::prepare)
+      .op("restore", &RecordingStage::restore);
   ActionRegistry::instance().add<openGifVid>("openGifVid").param("inputUrl", &openGifVid::inputUrl);
 }
 

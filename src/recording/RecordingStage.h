@@ -1,0 +1,67 @@
+#pragma once
+// `RecordingStage`: keeps the app's interface around the recordings that `Record` and the
+// converter view make, so a person can record again and again in one run.
+//
+// `Record` takes the composition canvas and the recording camera off the interface for a
+// recording and leaves them where the recording had them; the converter view takes the recording
+// camera for its own capture. The graph calls `prepare()` before `Record.getCap` (or the
+// conversion) and `restore()` once the result is in:
+//
+//   prepare()   the capture target takes the board's "square" again (landscape 1280 × 720 or
+//               square 720 × 720), its stop request is cleared, the recording camera renders
+//   restore()   the composition canvas is back where it was, seen by the stage camera; the
+//               recording camera stops rendering (nothing watches it between recordings) and
+//               `hiddenDuringRecording` is shown again
+//
+// While a recording or a conversion runs, `update()` writes its progress into `status` and scales
+// `progressBar` horizontally (0..1): the share of the animation played while frames are
+// captured, then the GIF's encoding. Main thread only.
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handles.h"
+#include "platform/engine/Math.h"
+
+namespace gr {
+
+class Animator;
+class Camera;
+class Canvas;
+class CaptureTarget;
+class Image;
+class Record;
+class Text;
+class myView;
+
+class RecordingStage : public Component {
+ public:
+  Ref<Record> record;
+  Ref<CaptureTarget> capture_target;
+  Ref<Camera> recording_camera;
+  Ref<Camera> stage_camera;
+  Ref<Canvas> composition;
+  ObjectRef hidden_during_recording;
+  Ref<Text> status;
+  Ref<Image> progress_bar;
+
+  void awake() override;
+  void update() override;
+
+  void prepare();
+  void restore();
+
+  // 0..1: how far the running recording or conversion has come; -1 when none runs.
+  float progress() const { return progress_; }
+
+ private:
+  float capture_share() const;
+  void show_progress(float fraction, const std::string& what);
+
+  Vec3 composition_position_{};
+  Vec3 composition_scale_{1, 1, 1};
+  Vec3 camera_position_{};
+  bool prepared_ = false;
+  float progress_ = -1;
+};
+
+}  // namespace gr
