@@ -19,6 +19,9 @@ struct Command {
   std::function<int(const std::vector<std::string>&, CommandIo)> run;
 };
 
+// The app's own scene, which `glyphreel` without a command opens.
+constexpr const char* kAppScene = "app/app.json";
+
 // One line a command; each command lives in its own file (see Commands.h).
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
@@ -62,6 +65,7 @@ const std::vector<std::pair<std::string, std::string>>& settings_help() {
 void print_help(std::ostream& out) {
   out << "glyphreel " << GLYPHREEL_VERSION << " - animated-text clips\n\n"
       << "usage: glyphreel COMMAND [options]\n"
+      << "       glyphreel [--storage DIR]      opens the app in a window\n"
       << "       glyphreel --help | --version\n\ncommands:\n";
   for (const auto& c : commands()) out << "  " << c.usage << "\n      " << c.summary << "\n";
   out << "\nsettings (a JSON object in $XDG_CONFIG_HOME/glyphreel/settings.json, or GLYPHREEL_<KEY>):\n";
@@ -71,9 +75,20 @@ void print_help(std::ostream& out) {
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, CommandIo io) {
-  if (args.empty()) {
-    print_help(io.err);
-    return kExitUsage;
+  // No command (only session options, if any): the app itself, in a window.
+  if (args.empty() || (args[0].rfind("--", 0) == 0 && args[0] != "--help" && args[0] != "--version")) {
+    std::vector<std::string> app_args{kAppScene};
+    app_args.insert(app_args.end(), args.begin(), args.end());
+    try {
+      return window_command(app_args, io);
+    } catch (const UsageError& e) {
+      io.err << "glyphreel: " << terminal_text(e.what()) << "\nusage: glyphreel [--storage DIR] [--input FILE] [--pick FILE]"
+             << " (see glyphreel --help)\n";
+      return kExitUsage;
+    } catch (const std::exception& e) {
+      io.err << "glyphreel: " << terminal_text(e.what()) << "\n";
+      return kExitFailure;
+    }
   }
   const std::string& first = args[0];
   if (first == "--help" || first == "-h" || first == "help") {

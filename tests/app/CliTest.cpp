@@ -40,7 +40,7 @@ TEST(Cli, HelpVersionAndBadUsageHaveTheirExitStatus) {
   EXPECT_NE(cli({"--help"}).out.find("record [SCENE]"), std::string::npos);
   EXPECT_EQ(cli({"--version"}).out.rfind("glyphreel ", 0), 0u);
   const std::vector<std::vector<std::string>> usage = {
-      {}, {"fly"}, {"run"}, {"run", "a.json", "--frames", "x"}, {"record", "--max-seconds", "0"},
+      {"fly"}, {"run"}, {"run", "a.json", "--frames", "x"}, {"record", "--max-seconds", "0"},
       {"record", "--max-seconds", "1e300"}, {"record", "--max-seconds", "nan"},
       {"record", "--wobble"}, {"run", "a.json", "b.json"}, {"run", "a.json", "--storage", ""}};
   for (const auto& args : usage) EXPECT_EQ(cli(args).status, kExitUsage) << (args.empty() ? "" : args[0]);

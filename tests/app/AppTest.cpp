@@ -1,0 +1,76 @@
+// The shipped app, end to end, headless: a person's road from opening the app to a saved,
+// converted or uploaded clip, pressed and typed as scripted input.
+#include <filesystem>
+
+#include "app/AppFixture.h"
+#include "platform/ui/Text.h"
+
+namespace gr {
+namespace {
+
+using testing::AppRun;
+namespace screen = testing::app_screen;
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string label_text(AppRun& app, const std::string& path) {
+  GameObject* o = app.engine().find_object(path);
+  Text* text = o ? o->get_component<Text>() : nullptr;
+  return text ? text->text : "(no label at " + path + ")";
+}
+
+// Start-up: the splash while the library archive is checked, the permission (granted: the storage
+// folder is writable), then the composition screen.
+void open_app(AppRun& app) {
+  ASSERT_TRUE(app.active("UI/Splash"));
+  ASSERT_TRUE(app.step_until([&] { return app.in_state("Flow", "Ready"); })) << app.state_of("Flow");
+  EXPECT_FALSE(app.active("UI/Splash"));
+  EXPECT_FALSE(app.active("UI/Permission"));
+  EXPECT_TRUE(app.active("UI/Editing"));
+}
+
+TEST(App, RecordsAGifWithItsProgressShownAndOffersItsUpload) {
+  AppRun app;
+  open_app(app);
+  app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
+  ASSERT_TRUE(app.step_until([&] { return label_text(app, "UI/Recording/Status").rfind("Capturing frames", 0) == 0; }))
+      << label_text(app, "UI/Recording/Status");
+  EXPECT_TRUE(app.active("UI/Recording")) << "the interface shows the progress while the capture runs off screen";
+  ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result"); }))
+      << app.state_of("Recording Camera");
+  const std::string gif = app.board_string("pp");
+  EXPECT_TRUE(ends_with(gif, ".gif")) << gif;
+  EXPECT_TRUE(std::filesystem::is_regular_file(gif)) << gif;
+  EXPECT_EQ(std::filesystem::path(gif).parent_path(), app.work_folder());
+  EXPECT_FALSE(app.active("UI/Recording"));
+  EXPECT_TRUE(app.active("UI/Result/Upload"));
+  EXPECT_FALSE(app.active("UI/Result/Convert")) << "a GIF is not converted again";
+  EXPECT_TRUE(app.active("UI/Editing")) << "the editing controls are back";
+  EXPECT_EQ(app.log.count(LogLevel::Error), 0u) << app.log.texts(LogLevel::Error).front();
+}
+
+TEST(App, ConvertsARecordedMp4ToAGifInTheWorkFolderAndTheSourceGoes) {
+  AppRun app;
+  open_app(app);
+  app.click(screen::kRecordMp4[0], screen::kRecordMp4[1]);
+  ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result"); }))
+      << app.state_of("Recording Camera");
+  const std::string mp4 = app.board_string("pp");
+  ASSERT_TRUE(ends_with(mp4, ".mp4")) << mp4;
+  ASSERT_TRUE(std::filesystem::is_regular_file(mp4));
+  EXPECT_TRUE(app.active("UI/Result/Convert"));
+  app.click(screen::kResultConvert[0], screen::kResultConvert[1]);
+  ASSERT_TRUE(app.step_until([&] { return ends_with(app.board_string("pp"), ".gif") &&
+                                          app.in_state("Recording Camera", "Result"); }))
+      << app.state_of("Recording Camera") << " " << app.board_string("pp");
+  const std::string gif = app.board_string("pp");
+  EXPECT_TRUE(std::filesystem::is_regular_file(gif));
+  EXPECT_EQ(std::filesystem::path(gif).parent_path(), app.work_folder());
+  EXPECT_FALSE(std::filesystem::exists(mp4)) << "the converted video is deleted";
+  EXPECT_EQ(app.log.count(LogLevel::Error), 0u) << app.log.texts(LogLevel::Error).front();
+}
+
+}  // namespace
+}  // namespace gr
