@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "app/AppFixture.h"
+#include "platform/engine/Clipboard.h"
+#include "platform/net/LoopbackServer.h"
+#include "platform/services/AppConfig.h"
 #include "platform/ui/Text.h"
 
 namespace gr {
@@ -69,6 +72,39 @@ TEST(App, ConvertsARecordedMp4ToAGifInTheWorkFolderAndTheSourceGoes) {
   EXPECT_TRUE(std::filesystem::is_regular_file(gif));
   EXPECT_EQ(std::filesystem::path(gif).parent_path(), app.work_folder());
   EXPECT_FALSE(std::filesystem::exists(mp4)) << "the converted video is deleted";
+  EXPECT_EQ(app.log.count(LogLevel::Error), 0u) << app.log.texts(LogLevel::Error).front();
+}
+
+// The image host on loopback: every upload gets the same reply with a link.
+struct ImageHost {
+  testing::LoopbackServer http;
+  std::string received;
+  ImageHost() {
+    http.routes().Put("/3/upload.xml", [this](const httplib::Request& req, httplib::Response& res) {
+      received = req.body;
+      res.set_content(R"(<?xml version="1.0" encoding="utf-8"?><data success="1" status="200">)"
+                      R"(<id>k3Yx</id><link>https://i.imgur.com/k3Yx.gif</link></data>)",
+                      "text/xml");
+    });
+    http.start();
+  }
+};
+
+TEST(App, UploadsTheRecordedGifAndCopiesItsLink) {
+  ImageHost host;
+  AppRun app;
+  app.engine().service<AppConfig>().set("imgur_api_host", host.http.url(""));
+  app.engine().service<AppConfig>().set("imgur_client_id", "5e1d0c93a7b24f6");
+  open_app(app);
+  app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
+  ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result"); }));
+  app.click(screen::kResultUpload[0], screen::kResultUpload[1]);
+  ASSERT_TRUE(app.step_until([&] { return !app.engine().service<Clipboard>().text().empty(); }))
+      << app.state_of("Uploader");
+  EXPECT_EQ(app.engine().service<Clipboard>().text(), "https://i.imgur.com/k3Yx.gif");
+  EXPECT_EQ(label_text(app, "UI/Notice/Label"), "Link copied: https://i.imgur.com/k3Yx.gif");
+  EXPECT_TRUE(app.active("UI/Notice/Label"));
+  EXPECT_EQ(host.received.rfind("GIF89a", 0), 0u) << "the GIF itself went up";
   EXPECT_EQ(app.log.count(LogLevel::Error), 0u) << app.log.texts(LogLevel::Error).front();
 }
 
