@@ -26,7 +26,7 @@ constexpr const char* kAppScene = "app/app.json";
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"record",
-       "record [SCENE] [--gif] [--square] [--storage DIR] [-o PATH] [--realtime] [--max-seconds S] [--input FILE] [--pick FILE]",
+       "record [SCENE] [--gif] [--square|--landscape] [--storage DIR] [-o PATH] [--realtime] [--max-seconds S] [--input FILE] [--pick FILE]",
        "record a scene's animation to an MP4 (or a GIF) and print the file's path", record_command},
       {"convert", "convert VIDEO [--square] [--storage DIR] [-o PATH] [--realtime]",
        "turn a copy of a video into an animated GIF (800x450, or 800x800 square) and print its path",

@@ -38,6 +38,7 @@ struct RecordOptions {
   std::string scene = "demo.json";
   bool gif = false;
   bool square = false;
+  bool square_given = false;  // --square or --landscape; otherwise the scene's own "square" holds
   std::string output;
   double max_seconds = 120;
   SessionOptions session;
@@ -50,8 +51,9 @@ RecordOptions parse(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "--gif") {
       o.gif = true;
-    } else if (a == "--square") {
-      o.square = true;
+    } else if (a == "--square" || a == "--landscape") {
+      o.square = a == "--square";
+      o.square_given = true;
     } else if (a == "-o" || a == "--output") {
       if (i + 1 >= args.size()) throw UsageError(a + " needs a file path");
       o.output = args[++i];
@@ -94,7 +96,8 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   engine.service<Screen>().set_watched(false);
   // The run-time switches the graphs read: the mode and the output shape.
   bool created = false;
-  board.variables().define_or_keep(std::string(board_names::kSquare), VariableKind::Bool, VariableKind::Variant, created)->set(o.square);
+  if (o.square_given)
+    board.variables().define_or_keep(std::string(board_names::kSquare), VariableKind::Bool, VariableKind::Variant, created)->set(o.square);
   board.variables().define_or_keep(std::string(board_names::kGif), VariableKind::Bool, VariableKind::Variant, created)->set(o.gif);
 
   std::string finished_event;
@@ -108,8 +111,10 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   // recorder): stop at once with it instead of waiting out the time limit.
   LogCapture errors;
   session.load_scene(o.scene);
-  // The scene may declare the switches itself; the command line wins.
-  board.get_bool(board_names::kSquare)->set(o.square);
+  // The scene may declare the switches itself (a saved square composition does); the command line
+  // wins when it names the shape.
+  board.variables().define_or_keep(std::string(board_names::kSquare), VariableKind::Bool, VariableKind::Variant, created);
+  if (o.square_given) board.get_bool(board_names::kSquare)->set(o.square);
   if (board.find(board_names::kGif)) board.get_bool(board_names::kGif)->set(o.gif);
 
   ProgressLine progress(io.err);

@@ -4,6 +4,7 @@
 
 #include "board/BoardTypes.h"
 #include "canvas/CanvasTypes.h"
+#include "editor/EditorTypes.h"
 #include "media/myView.h"
 #include "online/OnlineTypes.h"
 #include "platform/anim/Animator.h"
@@ -33,6 +34,7 @@ void register_all_types() {
     register_online_types();
     register_font_types();
     register_canvas_types();
+    register_editor_types();
   });
 }
 

@@ -86,6 +86,8 @@ Session::Session(const SessionOptions& options) : options_(options) {
     input_ = std::make_unique<InputScript>(std::move(script).value());
   }
   register_all_types();
+  // Scene files include the shipped parts (the recording rig) by name.
+  SceneLoader::set_include_folder(data_root() / "scenes" / "include");
   std::unique_ptr<Clock> clock;
   if (options.realtime)
     clock = std::make_unique<WallClock>();

@@ -33,6 +33,7 @@ void CaptureTarget::init() {
   nominal_width_ = square ? 1080 : 1920;
   texture_->use_mipmap = false;
   texture_->auto_generate_mips = false;
+  texture_->capture = true;  // what is drawn here is recorded: nothing editor-only
   camera_->set_target_texture(texture_);
 }
 
@@ -41,6 +42,7 @@ const RenderTexturePtr& CaptureTarget::use_half_size(Camera& camera) {
   if (!texture_) throw std::logic_error("the capture target has no texture to halve: it has not started");
   full_size_ = texture_;
   texture_ = service<RenderTexturePool>().get_temporary(full_size_->width() / 2, full_size_->height() / 2, 24);
+  texture_->capture = true;
   half_size_camera_ = Ref<Camera>(camera);
   camera_target_before_ = camera.target_texture();
   camera.set_target_texture(texture_);
@@ -60,6 +62,7 @@ void CaptureTarget::restore() {
 void CaptureTarget::replace_texture(RenderTexturePtr texture, int nominal_width, int nominal_height) {
   restore();
   texture_ = std::move(texture);
+  if (texture_) texture_->capture = true;
   nominal_width_ = nominal_width;
   nominal_height_ = nominal_height;
 }

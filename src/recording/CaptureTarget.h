@@ -8,6 +8,9 @@
 // borrows a half-size texture instead (`use_half_size`) and gives it back with `restore`, after which
 // the full-size texture is the capture texture again.
 //
+// Every capture texture is marked as one (RenderTexture::capture): cameras drawing into it leave the
+// editor-only layer out, so handles and selection frames never reach a recording.
+//
 // The stop request is the end-of-recording signal: the scene (its graph or an animation event) sets
 // it when the composition's animation has played; the recording controller waits for it.
 #include "platform/engine/Component.h"

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <stdexcept>
+#include <string>
+
 #include "platform/engine/Engine.h"
+#include "platform/engine/ObjectLayers.h"
 #include "platform/engine/Reflection.h"
 
 namespace gr {
@@ -14,6 +18,19 @@ GameObject::~GameObject() = default;
 
 std::string GameObject::path() const {
   return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+void GameObject::set_layer(int layer) {
+  if (layer < 0 || layer >= kLayerCount)
+    throw std::invalid_argument("a layer is a number from 0 to 31, got " + std::to_string(layer));
+  layer_ = layer;
+}
+
+std::optional<int> layer_named(std::string_view name) {
+  if (name == "Default") return kDefaultLayer;
+  if (name == "UI") return kUiLayer;
+  if (name == "EditorOnly") return kEditorOnlyLayer;
+  return std::nullopt;
 }
 
 bool GameObject::active_in_hierarchy() const {

@@ -34,6 +34,12 @@ class GameObject {
   int scene() const { return scene_; }
 
   bool active_self() const { return active_; }
+
+  // The object's layer (0..31, ObjectLayers.h): cameras draw only the layers of their culling mask,
+  // and an object left out takes its children with it.
+  int layer() const { return layer_; }
+  // Throws std::invalid_argument outside 0..31.
+  void set_layer(int layer);
   bool active_in_hierarchy() const;
   // Activating calls awake/on_enable of components that become active; deactivating calls
   // on_disable and stops every routine running on this object and its descendants.
@@ -92,6 +98,7 @@ class GameObject {
   ObjectId id_;
   std::string name_;
   bool active_ = true;
+  int layer_ = 0;
   bool destroy_pending_ = false;
   int scene_ = 0;
   GameObject* parent_ = nullptr;

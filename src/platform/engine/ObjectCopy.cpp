@@ -28,6 +28,7 @@ struct CopiedComponent {
 void copy_tree(const GameObject& from, GameObject& to, ObjectCopyMap& map, std::vector<CopiedComponent>& copied) {
   map.objects[from.id()] = &to;
   to.transform().copy_local_from(from.transform());
+  to.set_layer(from.layer());
   for (const auto& c : from.components()) {
     if (c->destroy_pending()) continue;
     const ComponentClass* cls = ComponentRegistry::instance().class_of(*c);

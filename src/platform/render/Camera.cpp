@@ -3,12 +3,18 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ObjectLayers.h"
 #include "platform/render/EnumValue.h"
 #include "platform/render/RenderPipeline.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
 
 namespace gr {
+
+int Camera::layers_drawn_into(const RenderTexture& target) const {
+  return target.capture ? cullingMask & ~layer_bit(kEditorOnlyLayer) : cullingMask;
+}
+
 
 void Camera::set_clear_flags(CameraClearFlags flags) {
   clearFlags = checked_enum(flags, 2, "0 (solid colour) or 1 (nothing)");

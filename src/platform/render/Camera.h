@@ -42,6 +42,12 @@ class Camera : public Component {
   float fieldOfView = 60;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
+  // The layers this camera draws (bit n: layer n, ObjectLayers.h); every layer by default. Into a
+  // capture texture (RenderTexture::capture) the editor-only layer is left out as well.
+  int cullingMask = -1;
+
+  // The mask a render into `target` uses: cullingMask, less the editor-only layer for a capture.
+  int layers_drawn_into(const RenderTexture& target) const;
 
   CameraClearFlags get_clear_flags() const { return clearFlags; }
   // Throws ValueError for a value outside the enum (scene data gives ints).

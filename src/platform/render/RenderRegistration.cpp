@@ -222,6 +222,7 @@ void register_render_types() {
         .field("fieldOfView", &Camera::fieldOfView, FieldOptions{.min = 0.01f, .max = 179})
         .field("nearClipPlane", &Camera::nearClipPlane)
         .field("farClipPlane", &Camera::farClipPlane)
+        .field("cullingMask", &Camera::cullingMask)
         .op("render", &Camera::render);
 
     AssetCatalog::install();

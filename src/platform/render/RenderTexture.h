@@ -35,6 +35,10 @@ class RenderTexture : public Texture {
 
   void clear(Color colour) { fill(to_rgba8(colour)); }
 
+  // A texture whose pictures leave the app (a recording's capture): cameras drawing into it leave
+  // out the editor-only layer (ObjectLayers.h). The pool clears it when it hands a texture out.
+  bool capture = false;
+
   // Set by the pool on the textures it owns.
   bool is_temporary() const { return temporary_; }
 

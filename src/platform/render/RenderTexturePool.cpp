@@ -25,6 +25,7 @@ RenderTexturePtr RenderTexturePool::get_temporary(int width, int height, int dep
     out->temporary_ = true;
     out->name = "temporary " + std::to_string(width) + "x" + std::to_string(height);
   }
+  out->capture = false;  // the last user's mark is not the next one's
   loaned_.push_back(out);
   return out;
 }

@@ -1,5 +1,6 @@
 #include "platform/scene/SceneLoader.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputFile.h"
+#include "platform/engine/ObjectLayers.h"
 #include "platform/engine/Reflection.h"
 
 namespace gr {
@@ -45,6 +47,7 @@ struct Registry {
   std::map<std::string, Section> sections;
   std::map<std::string, Extension> extensions;
   SceneLoader::AssetResolver resolver;
+  std::filesystem::path include_folder;
   static Registry& get() {
     static Registry r;
     return r;
@@ -184,7 +187,7 @@ struct Builder {
 
   GameObject& build(const json& j, GameObject* parent, const std::string& p) {
     if (!j.is_object()) ctx.fail(p, std::string("expected an object entry, got ") + json_type(j));
-    ctx.check_keys(j, {"name", "active", "position", "rotation", "scale", "rect", "components", "children"}, p,
+    ctx.check_keys(j, {"name", "active", "layer", "position", "rotation", "scale", "rect", "components", "children"}, p,
                    "an object");
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
       ctx.fail(pointer_at(p, "name"), "every object needs a non-empty string \"name\"");
@@ -202,6 +205,17 @@ struct Builder {
       activation.emplace_back(&o, active);
     } else if (!active) {
       o.set_active(false);
+    }
+    if (j.contains("layer")) {
+      const json& l = j["layer"];
+      std::optional<int> layer;
+      if (l.is_number_integer() && l.get<std::int64_t>() >= 0 && l.get<std::int64_t>() < kLayerCount)
+        layer = static_cast<int>(l.get<std::int64_t>());
+      else if (l.is_string())
+        layer = layer_named(l.get<std::string>());
+      if (!layer)
+        ctx.fail(pointer_at(p, "layer"), "a layer is a number from 0 to 31 or one of \"Default\", \"UI\", \"EditorOnly\", got " + l.dump());
+      o.set_layer(*layer);
     }
     Transform& t = o.transform();
     if (j.contains("rect")) {
@@ -424,6 +438,67 @@ void SceneLoader::register_component_extension(std::string type_name, std::vecto
 
 void SceneLoader::set_asset_resolver(AssetResolver resolver) { Registry::get().resolver = std::move(resolver); }
 
+void SceneLoader::set_include_folder(std::filesystem::path folder) { Registry::get().include_folder = std::move(folder); }
+
+namespace {
+
+bool plain_include_name(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  return true;
+}
+
+// Merges the scene parts named by the file's "include" into it: their objects come first, their
+// sections' entries join the file's (where both name an entry, the file's wins: a board value, a
+// clip), list sections (assets) come first too, and the file's own "screen", "name" and "format"
+// win.
+void merge_includes(json& doc, SceneContext& ctx) {
+  const json& names = doc["include"];
+  if (!names.is_array()) ctx.fail("/include", "expected an array of names of scene parts");
+  const std::filesystem::path& folder = Registry::get().include_folder;
+  json merged_objects = json::array();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string p = pointer_at(std::string("/include"), i);
+    if (!names[i].is_string() || !plain_include_name(names[i].get<std::string>()))
+      ctx.fail(p, "an included part is named by letters, digits, '-' and '_' only, got " + names[i].dump());
+    const std::string name = names[i].get<std::string>();
+    if (folder.empty()) ctx.fail(p, "cannot include \"" + name + "\": this run has no folder of scene parts");
+    const std::filesystem::path file = folder / (name + ".json");
+    const Result<std::string> text = read_input_file(file, "scene part", SceneLoader::kMaxFileBytes);
+    if (!text) ctx.fail(p, "cannot include \"" + name + "\": " + text.error());
+    json part = json::parse(text.value(), nullptr, false);
+    if (part.is_discarded() || !part.is_object())
+      ctx.fail(p, "cannot include \"" + name + "\": " + file.string() + " is not a JSON object");
+    if (part.contains("include")) ctx.fail(p, "the included part \"" + name + "\" includes others; parts do not nest");
+    for (auto it = part.begin(); it != part.end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "format" || key == "name") continue;
+      if (key == "objects") {
+        if (!it->is_array()) ctx.fail(p, "the objects of the included part \"" + name + "\" are not an array");
+        for (const json& o : *it) merged_objects.push_back(o);
+      } else if (!doc.contains(key)) {
+        doc[key] = *it;
+      } else if (it->is_object() && doc[key].is_object()) {
+        for (auto e = it->begin(); e != it->end(); ++e)
+          if (!doc[key].contains(e.key())) doc[key][e.key()] = e.value();
+      } else if (it->is_array() && doc[key].is_array()) {
+        json joined = *it;
+        for (const json& e : doc[key]) joined.push_back(e);
+        doc[key] = std::move(joined);
+      } else if (key != "screen") {
+        ctx.fail("/" + escape_pointer(key), "the included part \"" + name + "\" has a \"" + key + "\" of another kind");
+      }
+    }
+  }
+  if (doc.contains("objects") && doc["objects"].is_array())
+    for (const json& o : doc["objects"]) merged_objects.push_back(o);
+  doc["objects"] = std::move(merged_objects);
+  doc.erase("include");
+}
+
+}  // namespace
+
 int SceneLoader::load_file(Engine& engine, const std::filesystem::path& file) {
   const Result<std::string> text = read_input_file(file, "scene file", kMaxFileBytes);
   if (!text) throw SceneError(text.error());
@@ -459,6 +534,7 @@ int SceneLoader::load_text(Engine& engine, std::string_view text, std::string na
     if (!doc.is_object()) ctx.fail("", "a scene file is a JSON object with \"objects\"");
     if (const auto deep = too_deep(doc))
       ctx.fail(*deep, "nested more than " + std::to_string(kMaxNesting) + " levels deep (no scene needs that many)");
+    if (doc.contains("include")) merge_includes(doc, ctx);
     auto& reg = Registry::get();
     std::set<std::string> allowed = {"format", "name", "objects"};
     for (const auto& [n, s] : reg.sections) allowed.insert(n);

@@ -89,6 +89,8 @@ class SceneLoader {
   static void register_component_extension(std::string type_name, std::vector<std::string> keys,
                                            ComponentExtension handler);
   static void set_asset_resolver(AssetResolver resolver);
+  // Where the scene parts a file names in "include" are found: <folder>/<name>.json.
+  static void set_include_folder(std::filesystem::path folder);
 
   // A scene file larger than this is refused before it is read: the shipped scenes are a few KB,
   // and an endless or huge input (a device, a mistyped name) must not fill the memory first.

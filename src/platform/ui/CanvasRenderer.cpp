@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ObjectLayers.h"
 #include "platform/render/RenderServices.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -17,11 +18,12 @@ CanvasRenderer::~CanvasRenderer() {
   if (auto* p = engine_.find_service<RenderPipeline>()) p->remove_layer(*this);
 }
 
-void CanvasRenderer::for_each_graphic(GameObject& o, const std::function<void(Graphic&)>& fn) {
+void CanvasRenderer::for_each_graphic(GameObject& o, const std::function<void(Graphic&)>& fn, int layers) {
   if (!o.active_self() || o.destroy_pending()) return;
+  if ((layers & layer_bit(o.layer())) == 0) return;
   for (const auto& c : o.components())
     if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) fn(*g);
-  for (GameObject* child : std::vector<GameObject*>(o.children())) for_each_graphic(*child, fn);
+  for (GameObject* child : std::vector<GameObject*>(o.children())) for_each_graphic(*child, fn, layers);
 }
 
 std::vector<Canvas*> CanvasRenderer::canvases(int mode, Camera* camera) const {
@@ -40,15 +42,16 @@ void CanvasRenderer::draw_camera(Camera& camera, RenderTexture& target, const Sh
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return view.transform_point(a->transform().position()).z > view.transform_point(b->transform().position()).z;
   });
+  const int layers = camera.layers_drawn_into(target);
   UiDrawContext ctx(pixels, &camera, replacement);
-  for (Canvas* c : world) for_each_graphic(c->game_object(), [&](Graphic& g) { g.draw(ctx); });
+  for (Canvas* c : world) for_each_graphic(c->game_object(), [&](Graphic& g) { g.draw(ctx); }, layers);
 
   std::vector<Canvas*> screen = canvases(static_cast<int>(RenderMode::ScreenSpaceCamera), &camera);
   std::stable_sort(screen.begin(), screen.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   UiDrawContext flat(pixels, nullptr, replacement);
   for (Canvas* c : screen) {
     c->fit_to(target.width(), target.height());
-    for_each_graphic(c->game_object(), [&](Graphic& g) { g.draw(flat); });
+    for_each_graphic(c->game_object(), [&](Graphic& g) { g.draw(flat); }, layers);
   }
 }
 
@@ -69,7 +72,7 @@ UiHit CanvasRenderer::raycast(Vec2 point) {
     std::vector<Graphic*> order;
     for_each_graphic(c->game_object(), [&](Graphic& g) {
       if (g.raycastTarget) order.push_back(&g);
-    });
+    }, cam ? cam->cullingMask : -1);
     for (auto it = order.rbegin(); it != order.rend(); ++it)
       if (rect_contains_screen_point((*it)->transform(), point, cam)) return *it;
     return nullptr;

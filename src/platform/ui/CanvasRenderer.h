@@ -8,7 +8,8 @@
 // every camera. Inside a canvas, depth first in child order. Hits are tested topmost first:
 // overlay canvases, then screen-space-camera canvases of screen cameras, then world-space ones.
 // Only active, enabled graphics with `raycastTarget` are hit; the rectangle counts, not the
-// pixels. Main thread only.
+// pixels. A camera draws, and is hit through, only the objects on the layers it draws
+// (Camera::cullingMask; into a capture texture, never the editor-only layer). Main thread only.
 #include <functional>
 #include <vector>
 
@@ -41,8 +42,9 @@ class CanvasRenderer : public RenderLayer {
 
   UiHit raycast(Vec2 screen);
 
-  // The graphics of a canvas in draw order.
-  static void for_each_graphic(GameObject& root, const std::function<void(Graphic&)>& fn);
+  // The graphics of a canvas in draw order; with `layers`, only objects on those layers (bit n:
+  // layer n), an object left out taking its subtree with it.
+  static void for_each_graphic(GameObject& root, const std::function<void(Graphic&)>& fn, int layers = -1);
 
  private:
   std::vector<Canvas*> canvases(int mode, Camera* camera) const;

@@ -76,6 +76,12 @@ bool EventSystem::deliver_key(Engine& engine, const KeyPress& key) {
   return true;
 }
 
+bool EventSystem::any_pointer_held() const {
+  for (const auto& [id, p] : pointers_)
+    if (p.held) return true;
+  return false;
+}
+
 void EventSystem::process(const std::vector<PointerInputEvent>& events) {
   for (const PointerInputEvent& e : events) {
     Pointer& p = pointers_[e.pointer_id];

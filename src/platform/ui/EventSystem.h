@@ -25,6 +25,8 @@ class EventSystem : public Component {
   void set_drag_threshold(int pixels) { pixelDragThreshold = pixels < 0 ? 0 : pixels; }
 
   void process(const std::vector<PointerInputEvent>& events);
+  // True while a pointer is down (between its press and its release).
+  bool any_pointer_held() const;
 
   // The object keyboard input goes to: nullptr when none is selected, or when the selected one is
   // gone or inactive. A press on an element with a text-input or key handler selects it.

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
@@ -97,6 +103,8 @@ TEST_F(SceneLoaderTest, ABadFileIsRefusedWithTheFileThePlaceAndWhatIsWrong) {
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"names": ["a", 1]}}]}]})", "/fields/names/1: expected a string, got number"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"peer": {"ref": "A", "component": "Camera"}}}]}]})", "object \"A\" has no Camera component"},
       {deep.c_str(), "/children/0/name: nested more than 256 levels deep"},
+      {R"({"objects": [{"name": "A", "layer": 32}]})", "/objects/0/layer: a layer is a number from 0 to 31 or one of"},
+      {R"({"objects": [{"name": "A", "layer": "Editor"}]})", "/objects/0/layer: a layer is a number"},
   };
   for (const auto& c : cases) {
     try {
@@ -117,6 +125,87 @@ TEST_F(SceneLoaderTest, AMissingFileSaysSo) {
     FAIL();
   } catch (const SceneError& e) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent/scene.json: cannot open"), std::string::npos);
+  }
+}
+
+TEST_F(SceneLoaderTest, AnObjectNamesItsLayer) {
+  SceneLoader::load_text(engine, R"({"objects": [{"name": "A", "layer": "EditorOnly", "children": [{"name": "B", "layer": 3}]}]})",
+                         "layers.json");
+  EXPECT_EQ(engine.find_object("A")->layer(), 6);
+  EXPECT_EQ(engine.find_object("A/B")->layer(), 3);
+}
+
+// Scene parts in a folder of their own, included by name.
+struct IncludeTest : SceneLoaderTest {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("glyphreel-parts-" + std::to_string(::getpid()));
+  void SetUp() override {
+    std::filesystem::create_directories(folder);
+    write("rig", R"({"format": 1, "name": "rig", "marks": {"a": 1, "b": 1}, "list": [1],
+                     "objects": [{"name": "Rig", "components": [{"type": "Probe", "fields": {"other": {"ref": "Main"}}}]}]})");
+    write("nested", R"({"include": ["rig"], "objects": []})");
+    write("broken", R"({"objects": [)");
+    SceneLoader::set_include_folder(folder);
+    // Two sections that show what the merge gave them.
+    SceneLoader::register_section("marks", SceneLoader::SectionPhase::BeforeObjects,
+                                  [](const nlohmann::json& j, SceneContext&, const std::string&) { marks() = j; });
+    SceneLoader::register_section("list", SceneLoader::SectionPhase::BeforeObjects,
+                                  [](const nlohmann::json& j, SceneContext&, const std::string&) { list() = j; });
+  }
+  static nlohmann::json& marks() {
+    static nlohmann::json j;
+    return j;
+  }
+  static nlohmann::json& list() {
+    static nlohmann::json j;
+    return j;
+  }
+  void TearDown() override {
+    SceneLoader::set_include_folder({});
+    std::filesystem::remove_all(folder);
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(folder / (name + ".json")) << text;
+  }
+};
+
+TEST_F(IncludeTest, APartComesFirstItsReferencesReachTheFileAndTheFileWinsWhereBothDeclare) {
+  SceneLoader::load_text(engine, R"({"include": ["rig"], "marks": {"b": 2}, "list": [2], "objects": [{"name": "Main"}]})",
+                         "main.json");
+  EXPECT_EQ(marks(), nlohmann::json::parse(R"({"a": 1, "b": 2})"));
+  EXPECT_EQ(list(), nlohmann::json::parse("[1, 2]"));
+  GameObject* rig = engine.find_object("Rig");
+  ASSERT_NE(rig, nullptr);
+  EXPECT_EQ(engine.find(rig->get_component<Probe>()->other.id), engine.find_object("Main"));
+  EXPECT_EQ(engine.roots().front(), rig);
+}
+
+TEST_F(IncludeTest, ABadIncludeIsRefusedNamingThePartAndWhatIsWrong) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {R"({"include": "rig"})", "main.json: /include: expected an array of names"},
+      {R"({"include": ["../rig"]})", "/include/0: an included part is named by letters, digits, '-' and '_' only, got \"../rig\""},
+      {R"({"include": ["/etc/passwd"]})", "/include/0: an included part is named by"},
+      {R"({"include": ["missing"]})", "/include/0: cannot include \"missing\": "},
+      {R"({"include": ["nested"]})", "/include/0: the included part \"nested\" includes others"},
+      {R"({"include": ["broken"]})", "/include/0: cannot include \"broken\": "},
+  };
+  for (const auto& c : cases) {
+    try {
+      SceneLoader::load_text(engine, c.text, "main.json");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  SceneLoader::set_include_folder({});
+  try {
+    SceneLoader::load_text(engine, R"({"include": ["rig"]})", "main.json");
+    ADD_FAILURE() << "accepted without a folder";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("no folder of scene parts"), std::string::npos) << e.what();
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/ObjectLayers.h"
+
 #include <cmath>
 
 #include "platform/render/Camera.h"
@@ -158,6 +160,51 @@ TEST_F(WorldCanvas, RenderWithShaderDrawsThroughTheReplacementOnce) {
   EXPECT_EQ(cam->targetTexture->pixels().at(2, 1), (Rgba8{76, 76, 76, 255}));
   s.engine.step();
   EXPECT_EQ(cam->targetTexture->pixels().at(2, 1), kRed);
+}
+
+TEST_F(WorldCanvas, ACaptureTextureNeverGetsTheEditorOnlyLayerAndTheMaskLeavesOutWhatItLacks) {
+  GameObject& handle = s.engine.create_object("Handle", &world->game_object());
+  handle.set_layer(kEditorOnlyLayer);
+  RectLayout& r = handle.transform().rect();
+  r.anchor_min = r.anchor_max = {0, 0};
+  r.pivot = {0, 0};
+  r.anchored_position = {10, 5};
+  r.size_delta = {2, 2};
+  handle.add_component<Image>().color = {0, 0, 1, 1};
+  // A child on the default layer goes with its editor-only parent.
+  s.box("Dot", 0, 0, 1, 1, {0, 1, 0, 1}, &handle);
+  const Rgba8 blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+  s.engine.step();
+  EXPECT_EQ(cam->targetTexture->pixels().at(10, 5), green) << "an ordinary texture shows it";
+  EXPECT_EQ(cam->targetTexture->pixels().at(11, 6), blue);
+  cam->targetTexture->capture = true;
+  s.engine.step();
+  EXPECT_EQ(cam->targetTexture->pixels().at(10, 5), kBlack) << "a capture never does";
+  EXPECT_EQ(cam->targetTexture->pixels().at(11, 6), kBlack);
+  EXPECT_EQ(cam->targetTexture->pixels().at(2, 1), kRed) << "the composition is there";
+  // The culling mask: an item on a layer the camera does not draw is left out with its subtree.
+  cam->targetTexture->capture = false;
+  s.engine.find_object("PlayCanvas/Item")->set_layer(3);
+  cam->cullingMask = ~layer_bit(3);
+  s.engine.step();
+  EXPECT_EQ(cam->targetTexture->pixels().at(2, 1), kBlack);
+  EXPECT_EQ(cam->targetTexture->pixels().at(11, 6), blue);
+  cam->cullingMask = ~layer_bit(kDefaultLayer);
+  s.engine.step();
+  EXPECT_EQ(cam->targetTexture->pixels().at(11, 6), kBlack) << "the canvas itself is on the default layer";
+}
+
+TEST(ObjectLayers, ALayerIsANumberFrom0To31OrAName) {
+  Engine engine;
+  GameObject& o = engine.create_object("O");
+  EXPECT_EQ(o.layer(), kDefaultLayer);
+  o.set_layer(31);
+  EXPECT_EQ(o.layer(), 31);
+  EXPECT_THROW(o.set_layer(32), std::invalid_argument);
+  EXPECT_THROW(o.set_layer(-1), std::invalid_argument);
+  EXPECT_EQ(layer_named("EditorOnly"), kEditorOnlyLayer);
+  EXPECT_EQ(layer_named("UI"), kUiLayer);
+  EXPECT_EQ(layer_named("editoronly"), std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#include "editor/Composition.h"
+
+namespace gr {
+
+const ComposedItem* Composition::find(int id) const {
+  for (const ComposedItem& item : items)
+    if (item.id == id) return &item;
+  return nullptr;
+}
+
+ComposedItem* Composition::find(int id) {
+  for (ComposedItem& item : items)
+    if (item.id == id) return &item;
+  return nullptr;
+}
+
+Vec2 composition_size(bool square) { return square ? Vec2{720, 720} : Vec2{1280, 720}; }
+
+}  // namespace gr

@@ -1,0 +1,217 @@
+// The composition editor as a person drives it: adding, selecting, typing, layering, deleting and
+// undoing, by its operations and by pointer.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "editor/EditorFixture.h"
+#include "editor/ItemPlacement.h"
+#include "platform/engine/ObjectLayers.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture2D.h"
+#include "platform/ui/Text.h"
+
+namespace gr {
+namespace {
+
+using testing::EditorFixture;
+
+bool overlap(const PlacementBox& a, const PlacementBox& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+TEST_F(EditorFixture, EachNewTextItemIsSelectedInFrontAndCoversNoEarlierOne) {
+  for (int i = 0; i < 3; ++i) editor->add_text();
+  frames(1);
+  const Composition& c = editor->committed();
+  ASSERT_EQ(c.items.size(), 3u);
+  for (std::size_t a = 0; a < 3; ++a)
+    for (std::size_t b = a + 1; b < 3; ++b)
+      EXPECT_FALSE(overlap(item_box(c.items[a]), item_box(c.items[b]))) << "items " << a << " and " << b;
+  GameObject* last = editor->object_of(c.items.back().id);
+  EXPECT_EQ(editor->selected_id(), c.items.back().id);
+  EXPECT_EQ(last, engine->find_object("Composition")->children().back()) << "the newest is drawn in front";
+  // The selection's handles and frame ride on the item, on the editor-only layer.
+  GameObject* scale = last->find_child("Scale");
+  ASSERT_NE(scale, nullptr);
+  EXPECT_EQ(scale->layer(), kEditorOnlyLayer);
+  EXPECT_EQ(last->find_child("Rotate")->layer(), kEditorOnlyLayer);
+  EXPECT_EQ(last->find_child("Selection Frame")->layer(), kEditorOnlyLayer);
+  EXPECT_EQ(last->layer(), kDefaultLayer);
+  EXPECT_EQ(log.count(LogLevel::Error), 0u);
+}
+
+TEST_F(EditorFixture, TypingReplacesThePlaceholderThenEditsTheTextInAnyScript) {
+  editor->add_text();
+  const int id = editor->selected_id();
+  editor->type_text("Hello");
+  editor->type_text(" world");
+  editor->new_line();
+  editor->type_text("مرحبا");
+  editor->backspace();  // one character, not one byte
+  frames(1);
+  EXPECT_EQ(editor->committed().find(id)->text, "Hello world\nمرحب");
+  EXPECT_EQ(editor->object_of(id)->get_component<Text>()->text, "Hello world\nمرحب");
+  editor->press_key("Backspace");
+  editor->press_key("Return");
+  editor->type_text("😀");
+  EXPECT_EQ(editor->committed().find(id)->text, "Hello world\nمرح\n😀");
+  // One run of typing is one step: undo goes back to the fresh item, then to none.
+  ASSERT_TRUE(editor->undo());
+  EXPECT_EQ(editor->committed().find(id)->text, "Text");
+  ASSERT_TRUE(editor->undo());
+  EXPECT_TRUE(editor->committed().items.empty());
+  EXPECT_FALSE(editor->undo());
+}
+
+TEST_F(EditorFixture, TypingWithoutATextItemSelectedChangesNothing) {
+  editor->add_picture(engine->find_object("Editor") ? Sprite::whole(Texture2D::create(40, 20)) : nullptr);
+  const Composition before = editor->committed();
+  editor->type_text("lost");
+  editor->backspace();
+  editor->deselect();
+  editor->type_text("lost");
+  EXPECT_EQ(editor->committed(), before);
+  EXPECT_EQ(editor->undo_depth(), 1u);
+}
+
+TEST_F(EditorFixture, APressSelectsTheItemUnderThePointerAndOneOnTheBackgroundClearsIt) {
+  editor->add_text();
+  const int first = editor->selected_id();
+  editor->add_text();
+  const int second = editor->selected_id();
+  frames(1);
+  tap(on_screen(first));
+  EXPECT_EQ(editor->selected_id(), first);
+  tap({5, 5});
+  EXPECT_EQ(editor->selected_id(), 0);
+  EXPECT_EQ(editor->object_of(first)->find_child("Scale"), nullptr) << "the handles left with the selection";
+  tap(on_screen(second));
+  EXPECT_EQ(editor->selected_id(), second);
+}
+
+TEST_F(EditorFixture, ADragMovesTheItemAndIsOneUndoStep) {
+  editor->add_text();
+  const int id = editor->selected_id();
+  frames(1);
+  const Vec2 from = editor->committed().find(id)->position;
+  const std::size_t depth = editor->undo_depth();
+  // The drag begins past the threshold, at the first move; from there the item follows.
+  const Vec2 start = on_screen(id);
+  pointer().press(start);
+  frames(1);
+  pointer().move(start + Vec2{6, 0});
+  frames(1);
+  pointer().move(start + Vec2{106, -60});
+  frames(1);
+  EXPECT_EQ(editor->undo_depth(), depth) << "no step while the pointer is held";
+  pointer().release(start + Vec2{106, -60});
+  frames(1);
+  const Vec2 to = editor->committed().find(id)->position;
+  EXPECT_NEAR(to.x - from.x, 100, 1e-3);
+  EXPECT_NEAR(to.y - from.y, -60, 1e-3);
+  EXPECT_EQ(editor->undo_depth(), depth + 1);
+  ASSERT_TRUE(editor->undo());
+  EXPECT_EQ(editor->committed().find(id)->position, from);
+  EXPECT_EQ(editor->object_of(id)->transform().rect().anchored_position, from);
+}
+
+// Every edit is undone by one undo, back to exactly what was there before it.
+TEST_F(EditorFixture, EveryEditIsUndoneByOneUndo) {
+  const SpritePtr picture = Sprite::whole(Texture2D::create(60, 30));
+  struct Case {
+    const char* name;
+    bool on_picture;  // the edit acts on the picture item, else on the text item
+    std::function<void()> edit;
+  };
+  const std::vector<Case> cases = {
+      {"add text", false, [&] { editor->add_text(); }},
+      {"type", false, [&] { editor->type_text("ab"); }},
+      {"backspace", false, [&] { editor->backspace(); }},
+      {"new line", false, [&] { editor->new_line(); }},
+      {"text colour", false, [&] { editor->set_colour({1, 0, 0, 1}); }},
+      {"alignment", false, [&] { editor->set_alignment(2); }},
+      {"text size", false, [&] { editor->set_text_size(30); }},
+      {"preset", false, [&] { editor->set_preset("pop"); }},
+      {"duplicate", false, [&] { editor->duplicate_selected(); }},
+      {"bring to front", false, [&] { editor->bring_to_front(); }},
+      {"delete", false, [&] { editor->delete_selected(); }},
+      {"add picture", true, [&] { editor->add_picture(picture); }},
+      {"picture tint", true, [&] { editor->set_colour({0, 0, 1, 0.5f}); }},
+      {"background colour", true, [&] { editor->set_background_colour({0, 0.5f, 0, 1}); }},
+      {"background picture", true, [&] { editor->set_background_sprite(picture); }},
+      {"square", true, [&] { editor->set_square(true); }},
+      {"clear all", true, [&] { editor->clear_all(); }},
+  };
+  editor->add_text();
+  editor->type_text("first");
+  const int text_id = editor->selected_id();
+  editor->add_picture(picture);
+  const int picture_id = editor->selected_id();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor->select_item(c.on_picture ? picture_id : text_id);
+    const Composition before = editor->committed();
+    c.edit();
+    frames(1);
+    EXPECT_NE(editor->committed(), before) << "the edit changed nothing";
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(editor->committed(), before);
+    EXPECT_EQ(editor->current(), before) << "the scene is back as well";
+    frames(1);
+  }
+  EXPECT_EQ(log.count(LogLevel::Error), 0u);
+}
+
+TEST_F(EditorFixture, UndoGoesBackAtLeastTwentySteps) {
+  editor->add_text();
+  const Composition start = editor->committed();
+  for (int i = 0; i < 25; ++i) editor->set_colour({i / 25.0f, 0, 0, 1});
+  for (int i = 0; i < 25; ++i) ASSERT_TRUE(editor->undo()) << "step " << i;
+  EXPECT_EQ(editor->committed(), start);
+  // The oldest steps go once the stack is full.
+  for (int i = 0; i < static_cast<int>(CompositionEditor::kUndoSteps) + 10; ++i) editor->set_colour({0, i / 100.0f, 0, 1});
+  EXPECT_EQ(editor->undo_depth(), CompositionEditor::kUndoSteps);
+}
+
+TEST_F(EditorFixture, DeletingTheSelectedItemTakesItsHandlesAway) {
+  editor->add_text();
+  editor->add_text();
+  const int id = editor->selected_id();
+  editor->press_key("Delete");
+  frames(1);
+  EXPECT_EQ(editor->selected_id(), 0);
+  EXPECT_EQ(editor->committed().items.size(), 1u);
+  EXPECT_EQ(editor->object_of(id), nullptr);
+  // The handles are kept for the next selection.
+  editor->select_item(editor->committed().items.front().id);
+  EXPECT_NE(editor->selected_object()->find_child("Scale"), nullptr);
+  EXPECT_EQ(log.count(LogLevel::Error), 0u);
+}
+
+TEST_F(EditorFixture, ADuplicateIsSelectedInFrontAndOffset) {
+  editor->add_text();
+  editor->type_text("twice");
+  const ComposedItem original = editor->committed().items.front();
+  editor->duplicate_selected();
+  const ComposedItem& copy = editor->committed().items.back();
+  EXPECT_NE(copy.id, original.id);
+  EXPECT_EQ(editor->selected_id(), copy.id);
+  EXPECT_EQ(copy.text, "twice");
+  EXPECT_EQ(copy.position, (original.position + Vec2{40, -40}));
+}
+
+TEST_F(EditorFixture, AnUnknownPresetIsRefusedNamingTheKnownOnes) {
+  editor->add_text();
+  try {
+    editor->set_preset("spin");
+    FAIL() << "accepted";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("typewriter"), std::string::npos) << e.what();
+  }
+  editor->set_preset("none");
+  EXPECT_EQ(editor->committed().items.front().preset, "");
+}
+
+}  // namespace
+}  // namespace gr
