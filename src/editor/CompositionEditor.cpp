@@ -286,14 +286,20 @@ void CompositionEditor::select(ObjectHandle handle) {
 }
 
 void CompositionEditor::select_item(int id) {
-  if (!object_of(id)) return;
+  GameObject* object = object_of(id);
+  if (!object) return;
   selected_ = id;
   place_handles();
+  // The selected item takes the keyboard.
+  if (EventSystem* events = EventSystem::current(engine())) events->set_selected(object);
 }
 
 void CompositionEditor::deselect() {
+  const int was = selected_;
   selected_ = 0;
   park_handles();
+  if (EventSystem* events = EventSystem::current(engine()); events && was && events->selected() == object_of(was))
+    events->set_selected(nullptr);
 }
 
 void CompositionEditor::delete_selected() {
@@ -354,10 +360,18 @@ void CompositionEditor::backspace() {
 void CompositionEditor::new_line() { type_text("\n"); }
 
 void CompositionEditor::press_key(std::string key) {
-  if (key == "Backspace") backspace();
-  else if (key == "Return" || key == "Enter" || key == "KeypadEnter") new_line();
-  else if (key == "Delete") delete_selected();
-  else if (key == "Escape") deselect();
+  const ComposedItem* item = committed_.find(selected_);
+  const bool text = item && item->kind == ItemKind::Text;
+  if (key == "Backspace") {
+    if (text) backspace();
+    else delete_selected();
+  } else if (key == "Enter" || key == "Return") {
+    new_line();
+  } else if (key == "Delete") {
+    delete_selected();
+  } else if (key == "Escape") {
+    deselect();
+  }
 }
 
 // ---- styling -------------------------------------------------------------------------------

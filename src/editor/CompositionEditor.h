@@ -73,7 +73,8 @@ class CompositionEditor : public Component {
   void type_text(std::string text);
   void backspace();
   void new_line();
-  // "Backspace", "Return" / "Enter", "Delete", "Escape".
+  // "Backspace" (a character off a text item; a selected picture goes), "Enter" / "Return" (a new
+  // line), "Delete" (the item goes), "Escape" (nothing selected).
   void press_key(std::string key);
 
   // Styling the selected item.

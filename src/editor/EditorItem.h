@@ -2,20 +2,24 @@
 // `EditorItem`: marks an item of the composition (a text label or a picture) and remembers the
 // animation preset it plays (`preset`, saved with it). A press on the item selects it in its
 // editor; a press on the composition's background (`background` true) clears the selection.
-// Typed text and keys reach the selected text item through it.
+// Keyboard input reaches the selected item through it (the editor makes the item the event
+// system's selection): typed text goes into a text item; Backspace takes a character off a text
+// item (a picture goes), Enter starts a new line, Delete removes the item. Other keys (Escape,
+// ctrl+z) are left to the key shortcuts, so a dialog still closes and undo can be a shortcut.
 //
 // Without an editor (a saved composition being recorded) it does nothing.
 #include <string>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handles.h"
+#include "platform/engine/KeyEvents.h"
 #include "platform/engine/PointerEvents.h"
 
 namespace gr {
 
 class CompositionEditor;
 
-class EditorItem : public Component, public IPointerDownHandler {
+class EditorItem : public Component, public IPointerDownHandler, public ITextInputHandler, public IKeyHandler {
  public:
   std::string preset;
   bool background = false;
@@ -25,9 +29,8 @@ class EditorItem : public Component, public IPointerDownHandler {
   int item_id = 0;
 
   void on_pointer_down(PointerEventData& event) override;
-  // Text and keys for the item while it has the keyboard (the selected text item).
-  void on_text_input(const std::string& text);
-  void on_key(const std::string& key);
+  void on_text_input(const std::string& text) override;
+  bool on_key(const KeyPress& key) override;
 };
 
 }  // namespace gr

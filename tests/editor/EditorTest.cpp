@@ -9,6 +9,7 @@
 #include "platform/engine/ObjectLayers.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
+#include "platform/ui/InputScript.h"
 #include "platform/ui/Text.h"
 
 namespace gr {
@@ -62,6 +63,30 @@ TEST_F(EditorFixture, TypingReplacesThePlaceholderThenEditsTheTextInAnyScript) {
   ASSERT_TRUE(editor->undo());
   EXPECT_TRUE(editor->committed().items.empty());
   EXPECT_FALSE(editor->undo());
+}
+
+TEST_F(EditorFixture, ScriptedKeyboardInputReachesTheItemAPressSelected) {
+  editor->add_text();
+  const int first = editor->selected_id();
+  editor->add_text();
+  frames(1);
+  const Vec2 at = on_screen(first);
+  const std::int64_t f = engine->time().frame_count + 1;
+  const std::string script = "[{\"frame\": " + std::to_string(f) + ", \"press\": [" + std::to_string(at.x) + ", " +
+                             std::to_string(at.y) + "]}, {\"frame\": " + std::to_string(f) + ", \"release\": [" +
+                             std::to_string(at.x) + ", " + std::to_string(at.y) + "]}, " +
+                             "{\"frame\": " + std::to_string(f + 1) + ", \"type\": \"Hé\"}, " +
+                             "{\"frame\": " + std::to_string(f + 2) + ", \"key\": \"Backspace\"}, " +
+                             "{\"frame\": " + std::to_string(f + 3) + ", \"key\": \"Enter\"}, " +
+                             "{\"frame\": " + std::to_string(f + 4) + ", \"type\": \"नमस्ते\"}]";
+  auto parsed = InputScript::parse(script, "keyboard script");
+  ASSERT_TRUE(parsed) << parsed.error();
+  std::move(parsed).value().play(*engine);
+  frames(8);
+  EXPECT_EQ(editor->selected_id(), first);
+  EXPECT_EQ(editor->committed().find(first)->text, "H\nनमस्ते");
+  EXPECT_EQ(editor->committed().items.back().text, "Text") << "the other item heard nothing";
+  EXPECT_EQ(log.count(LogLevel::Error), 0u);
 }
 
 TEST_F(EditorFixture, TypingWithoutATextItemSelectedChangesNothing) {
