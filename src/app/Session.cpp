@@ -98,6 +98,12 @@ Session::Session(const SessionOptions& options) : options_(options) {
   if (!options.storage.empty()) platform.storage = options.storage.string();
   install_desktop_platform(*engine_, platform);
   apply_library_defaults(engine_->service<AppConfig>(), data_root() / "assets" / "library");
+  // The catalogue of the maker's apps ships with the app, so "More apps" works offline too.
+  if (!engine_->service<AppConfig>().has("catalogue_url"))
+    engine_->service<AppConfig>().set(
+        "catalogue_url", "file://" + std::filesystem::absolute(data_root() / "assets" / "catalogue" / "apps.json")
+                                         .lexically_normal()
+                                         .string());
   WebClientOptions web;
   web.trace = engine_->service<AppConfig>().get("net_trace").value_or("") == "1";
   WebClient::install(*engine_, web);

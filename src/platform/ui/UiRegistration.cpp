@@ -10,6 +10,7 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/VerticalLayout.h"
 
 namespace gr {
 
@@ -30,6 +31,9 @@ void register_ui_types() {
         .field("worldCamera", &Canvas::worldCamera)
         .field("sortingOrder", &Canvas::sortingOrder)
         .field("scaleFactor", &Canvas::scaleFactor, FieldOptions{.min = 0.001f});
+    reg.add<VerticalLayout>("VerticalLayout")
+        .field("spacing", &VerticalLayout::spacing)
+        .field("padding", &VerticalLayout::padding);
     auto image = reg.add<Image>("Image");
     graphic_fields(image);
     image.field("sprite", &Image::sprite).field("preserveAspect", &Image::preserveAspect);
