@@ -10,7 +10,7 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/VerticalLayout.h"
+#include "platform/ui/StackLayout.h"
 
 namespace gr {
 
@@ -31,9 +31,10 @@ void register_ui_types() {
         .field("worldCamera", &Canvas::worldCamera)
         .field("sortingOrder", &Canvas::sortingOrder)
         .field("scaleFactor", &Canvas::scaleFactor, FieldOptions{.min = 0.001f});
-    reg.add<VerticalLayout>("VerticalLayout")
-        .field("spacing", &VerticalLayout::spacing)
-        .field("padding", &VerticalLayout::padding);
+    reg.add<StackLayout>("StackLayout")
+        .field("spacing", &StackLayout::spacing)
+        .field("padding", &StackLayout::padding)
+        .field("horizontal", &StackLayout::horizontal);
     auto image = reg.add<Image>("Image");
     graphic_fields(image);
     image.field("sprite", &Image::sprite).field("preserveAspect", &Image::preserveAspect);
