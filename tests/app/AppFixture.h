@@ -100,6 +100,13 @@ inline constexpr float kRecordGif[] = {1060, 59};
 inline constexpr float kResultConvert[] = {670, 431};
 inline constexpr float kResultUpload[] = {670, 431};
 inline constexpr float kResultClose[] = {850, 431};
+inline constexpr float kAddText[] = {75, 147};
+inline constexpr float kAddTile[] = {220, 147};
+inline constexpr float kFirstTile[] = {340, 501};
+inline constexpr float kCanvasCorner[] = {40, 210};  // the composition's background, where no item lands
+// The font buttons of the side panel, from the catalogue's first font down.
+inline float font_button_y(int index) { return 10 + 710 - 42.0f * static_cast<float>(index); }
+inline constexpr float kFontButtonX = 1375;
 }  // namespace app_screen
 
 }  // namespace gr::testing

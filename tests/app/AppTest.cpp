@@ -1,8 +1,11 @@
 // The shipped app, end to end, headless: a person's road from opening the app to a saved,
 // converted or uploaded clip, pressed and typed as scripted input.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/AppFixture.h"
+#include "editor/CompositionEditor.h"
 #include "platform/engine/Clipboard.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/services/AppConfig.h"
@@ -105,6 +108,67 @@ TEST(App, UploadsTheRecordedGifAndCopiesItsLink) {
   EXPECT_EQ(label_text(app, "UI/Notice/Label"), "Link copied: https://i.imgur.com/k3Yx.gif");
   EXPECT_TRUE(app.active("UI/Notice/Label"));
   EXPECT_EQ(host.received.rfind("GIF89a", 0), 0u) << "the GIF itself went up";
+  EXPECT_EQ(app.log.count(LogLevel::Error), 0u) << app.log.texts(LogLevel::Error).front();
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A person's clip: two text items (Arabic in the catalogue's Arabic font, English with a colour
+// emoji) and a picture tile, recorded as a GIF and uploaded; the link lands on the clipboard. A
+// second recording after the selection is cleared is the same file byte for byte: the handles and
+// the selection frame seen on the screen never reach a recorded frame.
+TEST(App, ComposeTwoTextsAndAPictureRecordAGifUploadItAndTheHandlesNeverShowInIt) {
+  ImageHost host;
+  AppRun app;
+  app.engine().service<AppConfig>().set("imgur_api_host", host.http.url(""));
+  app.engine().service<AppConfig>().set("imgur_client_id", "5e1d0c93a7b24f6");
+  open_app(app);
+  const CompositionEditor& editor = *app.engine().find_object("Editor")->get_component<CompositionEditor>();
+  ASSERT_TRUE(app.step_until([&] { return editor.committed().items.size() == 1; })) << "the app opens with a text item";
+
+  app.input(nlohmann::json::array({{{"frame", 0}, {"type", "مرحبا بالعالم"}}}));
+  app.frames(3);
+  app.click(screen::kFontButtonX, screen::font_button_y(3));  // Amiri
+  app.click(screen::kAddText[0], screen::kAddText[1]);
+  app.input(nlohmann::json::array({{{"frame", 0}, {"type", "Hello ❤️"}}}));
+  app.frames(3);
+  app.click(screen::kAddTile[0], screen::kAddTile[1]);
+  ASSERT_TRUE(app.step_until([&] { return app.active("UI/Tiles/Grid/Tile"); }));
+  app.click(screen::kFirstTile[0], screen::kFirstTile[1]);
+  app.input(nlohmann::json::array({{{"frame", 0}, {"key", "Escape"}}}));
+  app.frames(3);
+  EXPECT_FALSE(app.active("UI/Tiles")) << "Escape closes the picker";
+
+  const Composition& made = editor.committed();
+  ASSERT_EQ(made.items.size(), 3u);
+  EXPECT_EQ(made.items[0].text, "مرحبا بالعالم");
+  EXPECT_EQ(made.items[1].text, "Hello ❤️");
+  EXPECT_EQ(made.items[2].kind, ItemKind::Picture);
+  EXPECT_NE(made.items[0].font, made.items[1].font) << "the Arabic line took the font picked for it";
+  EXPECT_NE(editor.selected_object(), nullptr) << "the picture is selected, its handles on the screen";
+
+  app.frames(100);  // past the tap's pause of the scene's time
+  app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
+  ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result"); }));
+  const std::string first = app.board_string("pp");
+  app.click(screen::kResultUpload[0], screen::kResultUpload[1]);
+  ASSERT_TRUE(app.step_until([&] { return !app.engine().service<Clipboard>().text().empty(); }))
+      << app.state_of("Uploader");
+  EXPECT_EQ(app.engine().service<Clipboard>().text(), "https://i.imgur.com/k3Yx.gif");
+  EXPECT_EQ(host.received, file_bytes(first));
+
+  app.click(screen::kResultClose[0], screen::kResultClose[1]);
+  app.click(screen::kCanvasCorner[0], screen::kCanvasCorner[1]);
+  EXPECT_EQ(editor.selected_object(), nullptr);
+  app.frames(100);
+  app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
+  ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result") && app.board_string("pp") != first; }));
+  const std::string second = app.board_string("pp");
+  EXPECT_TRUE(file_bytes(first) == file_bytes(second))
+      << "the recording made with an item selected differs from the one made without";
   EXPECT_EQ(app.log.count(LogLevel::Error), 0u) << app.log.texts(LogLevel::Error).front();
 }
 
