@@ -20,6 +20,12 @@
 // calls `Engine::post_for(owner, task)`: the task runs on the main thread only if `owner` is still
 // there.
 //
+// A long-lived worker that serves many requests on one `WorkerThread` (the web client's transfer
+// thread) makes its requests awaitable the same way: its awaiter takes the routine's wait with
+// `detail::await_completion` and calls the function it returns on the main thread once the request
+// has ended (from the task the worker posted). The routine resumes, or its result is dropped,
+// exactly as for a background job (WebRequest::finished() is one).
+//
 // Dangers: the job runs on another thread while the main thread goes on. It may use only what it
 // owns (capture by value or move; never `this`, a component, the board or a scene object), and it
 // must not wait for the main thread: the engine waits for every running job when it is destroyed.
@@ -41,6 +47,11 @@ namespace detail {
 // Registers the routine's wait for the job and starts `work` on a background thread; when `work`
 // returns, the routine is resumed on the main thread (or the result dropped, see above).
 void await_job(RoutineState* state, std::coroutine_handle<> h, std::string name, std::function<void()> work);
+// Registers the routine's wait for work done elsewhere and returns what ends it: call that on the
+// main thread (not from inside a routine step of the same routine) when the work is done; it
+// resumes the routine there and then, or does nothing when the routine or its owner is gone. The
+// first call counts; later ones do nothing.
+std::function<void()> await_completion(RoutineState* state, std::coroutine_handle<> h);
 }  // namespace detail
 
 template <class R>

@@ -191,6 +191,7 @@ class Engine {
                                     std::function<bool()>);
   friend Component* detail::resolve_component(ComponentId);
   friend void detail::await_job(RoutineState*, std::coroutine_handle<>, std::string, std::function<void()>);
+  friend std::function<void()> detail::await_completion(RoutineState*, std::coroutine_handle<>);
 
   void log_failure(std::string_view context, std::string_view message);
   void register_component(Component& c);

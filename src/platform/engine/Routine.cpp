@@ -46,8 +46,8 @@ void register_wait(RoutineState* state, std::coroutine_handle<> h, WaitKind kind
   state->resume_frame = t.frame_count + 1;
 }
 
-void await_job(RoutineState* state, std::coroutine_handle<> h, std::string name, std::function<void()> work) {
-  if (!state) throw std::logic_error("a routine awaited a background job without being started by the engine");
+std::function<void()> await_completion(RoutineState* state, std::coroutine_handle<> h) {
+  if (!state) throw std::logic_error("a routine awaited a job without being started by the engine");
   Engine& engine = *state->engine;
   state->current = h;
   state->wait = WaitKind::Job;
@@ -56,10 +56,20 @@ void await_job(RoutineState* state, std::coroutine_handle<> h, std::string name,
   Engine* engine_ptr = &engine;
   const std::uint64_t routine = state->id;
   const std::uint64_t job = state->job;
+  // job_finished finds the routine by id, so a call after it is gone (or a second call, the job's
+  // id then cleared) does nothing.
+  return [engine_ptr, routine, job] { engine_ptr->job_finished(routine, job); };
+}
+
+void await_job(RoutineState* state, std::coroutine_handle<> h, std::string name, std::function<void()> work) {
+  if (!state) throw std::logic_error("a routine awaited a background job without being started by the engine");
+  Engine& engine = *state->engine;
+  Engine* engine_ptr = &engine;
+  std::function<void()> resume = await_completion(state, h);
   // The engine outlives the job (it waits for its jobs first thing when destroyed).
-  engine.background_jobs().start(std::move(name), [engine_ptr, routine, job, work = std::move(work)] {
+  engine.background_jobs().start(std::move(name), [engine_ptr, resume = std::move(resume), work = std::move(work)] {
     work();
-    engine_ptr->post([engine_ptr, routine, job] { engine_ptr->job_finished(routine, job); });
+    engine_ptr->post(resume);
   });
 }
 

@@ -37,6 +37,7 @@ GR_LAZY_FUNCTION(gr::curl::library(), CURLMsg*, curl_multi_info_read, (CURLM *mu
 GR_LAZY_FUNCTION(gr::curl::library(), CURLM*, curl_multi_init, (void), ())
 GR_LAZY_FUNCTION(gr::curl::library(), CURLMcode, curl_multi_perform, (CURLM *multi_handle, int *running_handles), (multi_handle, running_handles))
 GR_LAZY_FUNCTION(gr::curl::library(), CURLMcode, curl_multi_poll, (CURLM *multi_handle, struct curl_waitfd extra_fds[], unsigned int extra_nfds, int timeout_ms, int *ret), (multi_handle, extra_fds, extra_nfds, timeout_ms, ret))
+GR_LAZY_FUNCTION(gr::curl::library(), const char*, curl_multi_strerror, (CURLMcode code), (code))
 GR_LAZY_FUNCTION(gr::curl::library(), CURLMcode, curl_multi_remove_handle, (CURLM *multi_handle, CURL *curl_handle), (multi_handle, curl_handle))
 GR_LAZY_FUNCTION(gr::curl::library(), CURLMcode, curl_multi_wakeup, (CURLM *multi_handle), (multi_handle))
 GR_LAZY_FUNCTION(gr::curl::library(), struct curl_slist*, curl_slist_append, (struct curl_slist *list, const char *data), (list, data))

@@ -10,8 +10,7 @@ namespace gr {
 Routine download_texture(WebClient& client, std::string url, TextureDownload& into) {
   into = TextureDownload{};
   into.request = client.send(HttpRequest::get(url));
-  auto arrived = [&into] { return into.request.done(); };
-  co_await until(arrived);
+  co_await into.request.finished();
   if (into.request.transport_failed()) {
     into.error = into.request.error();
     into.done = true;

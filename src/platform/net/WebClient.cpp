@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/InputFile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/WorkerThread.h"
 #include "platform/net/CurlHandles.h"
@@ -26,6 +29,13 @@ using detail::CurlUrl;
 using detail::WebTransfer;
 
 constexpr int kMaxRedirects = 5;
+// After libcurl failed to drive or wait for the transfers, the thread waits this long (or until
+// a new request, a cancel or the stop) before it tries again, so a failure that lasts never makes
+// it spin.
+constexpr auto kPauseAfterLibcurlFailure = std::chrono::milliseconds(500);
+
+std::atomic<bool> g_fail_network_waits{false};
+std::atomic<std::uint64_t> g_network_waits{0};
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -113,7 +123,70 @@ std::string refusal_of(const HttpRequest& request) {
   return {};
 }
 
+// The local file a file address names ("file:///a%20b" -> "/a b"), or why it names none: only
+// this machine's files (no host, or "localhost").
+Result<std::string> file_address_path(const std::string& url) {
+  using R = Result<std::string>;
+  CurlUrl parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    return R::failure("refused the file address: it does not name a file of this machine");
+  char* part = nullptr;
+  std::string host;
+  if (curl_url_get(parsed.get(), CURLUPART_HOST, &part, 0) == CURLUE_OK && part) host = part;
+  curl_free(part);
+  if (!host.empty() && lower(host) != "localhost")
+    return R::failure("refused the file address: it names another machine, and only files of this machine are read");
+  part = nullptr;
+  std::string path;
+  const CURLUcode got = curl_url_get(parsed.get(), CURLUPART_PATH, &part, CURLU_URLDECODE);
+  if (got == CURLUE_OK && part) path = part;
+  curl_free(part);
+  if (got != CURLUE_OK || path.empty() || path.find('\0') != std::string::npos)
+    return R::failure("refused the file address: its path cannot be read as a file name");
+  return path;
+}
+
+// The reply of a file address: the file's bytes, read by this thread rather than by libcurl, so
+// that only a regular file is ever opened for reading (a pipe or /dev/stdin would block the thread,
+// a folder would give an empty reply, /dev/zero would be read up to the limit). Error texts say
+// what is wrong without naming the file.
+WebReply read_file_address(const std::string& url, std::size_t limit) {
+  WebReply reply;
+  auto fail = [&](WebFailure failure, std::string text) {
+    reply.failure = failure;
+    reply.failure_text = std::move(text);
+    return reply;
+  };
+  Result<std::string> path = file_address_path(url);
+  if (!path) return fail(WebFailure::BadRequest, path.error());
+  constexpr std::string_view kWhat = "file of the file address";
+  auto unnamed = [&](const std::string& message) {
+    // The messages of the file reader begin with the file's name.
+    const std::string prefix = path.value() + ": ";
+    return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
+  };
+  if (Result<std::uint64_t> size = regular_file_size(path.value(), kWhat); !size)
+    return fail(WebFailure::Other, "cannot read the file address: " + unnamed(size.error()));
+  else if (size.value() > limit)
+    return fail(WebFailure::TooLarge, "the file of the file address is larger than the limit of " +
+                                          std::to_string(limit) + " bytes");
+  Result<std::string> bytes = read_input_file(path.value(), kWhat, limit);
+  if (!bytes) {
+    if (bytes.error().find("over the limit") != std::string::npos)
+      return fail(WebFailure::TooLarge, "the file of the file address is larger than the limit of " +
+                                            std::to_string(limit) + " bytes");
+    return fail(WebFailure::Other, "cannot read the file address: " + unnamed(bytes.error()));
+  }
+  reply.body = std::move(bytes).value();
+  return reply;
+}
+
 }  // namespace
+
+namespace detail {
+void fail_network_waits_for_tests(bool fail) { g_fail_network_waits = fail; }
+std::uint64_t network_waits_for_tests() { return g_network_waits.load(); }
+}  // namespace detail
 
 // The transfer thread's side: the multi handle, the transfers it drives, and the hand-over
 // queues (new transfers in, cancelled ids in) guarded by one mutex.
@@ -134,7 +207,7 @@ class WebClient::Loop final : public detail::WebTransferQueue {
       std::lock_guard lock(mutex_);
       incoming_.push_back({std::move(shared), std::move(request)});
     }
-    curl_multi_wakeup(multi_.get());
+    wake();
   }
 
   void cancel(std::uint64_t id) override {
@@ -143,15 +216,17 @@ class WebClient::Loop final : public detail::WebTransferQueue {
       if (stopping_) return;
       cancelled_.push_back(id);
     }
-    if (multi_) curl_multi_wakeup(multi_.get());
+    wake();
   }
+
+  void post(std::function<void()> task) override { post_(std::move(task)); }
 
   void stop() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    if (multi_) curl_multi_wakeup(multi_.get());  // none before the first request
+    wake();
   }
 
   // Requests sent and not yet handed back: those still queued for the transfer thread count too,
@@ -190,7 +265,14 @@ class WebClient::Loop final : public detail::WebTransferQueue {
   static int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
 
   std::string configure(Active& transfer);
+  void start(Incoming in);
   void finish(std::unique_ptr<Active> transfer, CURLcode code);
+  // libcurl could not drive or wait for the transfers: every active one fails with `what`, the
+  // error is logged once for a run of such failures, and the thread pauses before going on.
+  void fail_all(const std::string& what);
+  // Wakes the thread from its wait in libcurl or from its pause after a libcurl failure.
+  void wake();
+  bool pause_after_failure();
   void hand_over(const std::shared_ptr<WebTransfer>& shared, WebReply reply);
   void take_queues(std::vector<Incoming>& incoming, std::vector<std::uint64_t>& cancelled, bool& stopping);
 
@@ -201,6 +283,9 @@ class WebClient::Loop final : public detail::WebTransferQueue {
   std::vector<Incoming> incoming_;
   std::vector<std::uint64_t> cancelled_;
   bool stopping_ = false;
+  bool woken_ = false;               // guarded by mutex_: a wake since the pause began
+  std::condition_variable wake_signal_;
+  bool failing_ = false;             // transfer thread: in a run of libcurl failures
   std::unordered_map<std::uint64_t, std::unique_ptr<Active>> active_;
   std::atomic<std::size_t> active_count_{0};
 };
@@ -278,15 +363,11 @@ std::string WebClient::Loop::configure(Active& t) {
     set(curl_easy_setopt(e, CURLOPT_VERBOSE, 1L));
   }
 
-  // Redirects: never down from https; file addresses do not redirect at all.
-  if (scheme == "file") {
-    set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L));
-  } else {
-    set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
-    set(curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects)));
-    set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https"));
-    if (scheme == "http") set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
-  }
+  // Redirects: never down from https. (File addresses never come here: see read_file_address.)
+  set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
+  set(curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects)));
+  set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https"));
+  if (scheme == "http") set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
 
   set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
@@ -295,6 +376,8 @@ std::string WebClient::Loop::configure(Active& t) {
   set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout_seconds * 1000)));
   set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L));
   set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(options_.low_speed_seconds))));
+  if (options_.deadline_seconds > 0)
+    set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(options_.deadline_seconds * 1000))));
   set(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::size_t>(t.limit, LLONG_MAX))));
 
   set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Loop::on_body));
@@ -339,8 +422,7 @@ void WebClient::Loop::hand_over(const std::shared_ptr<WebTransfer>& shared, WebR
   post_([shared, result] {
     // A request cancelled meanwhile is already done; its result is dropped here.
     if (shared->done) return;
-    shared->reply = std::move(*result);
-    shared->done = true;
+    shared->finish(std::move(*result));
   });
 }
 
@@ -356,7 +438,10 @@ void WebClient::Loop::finish(std::unique_ptr<Active> t, CURLcode code) {
     reply.reason.clear();
   };
   long status = 0;
-  curl_easy_getinfo(t->easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (curl_easy_getinfo(t->easy.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) status = 0;
+  // A transfer that libcurl ends well without a final status (no status line, or only 1xx ones)
+  // got no HTTP reply.
+  if (code == CURLE_OK && status < 200) code = CURLE_WEIRD_SERVER_REPLY;
   switch (code) {
     case CURLE_OK:
       reply.status = status;
@@ -374,6 +459,9 @@ void WebClient::Loop::finish(std::unique_ptr<Active> t, CURLcode code) {
     case CURLE_OPERATION_TIMEDOUT:
       fail(WebFailure::Timeout, "time-out on " + where + ": " + detail);
       break;
+    case CURLE_WEIRD_SERVER_REPLY:
+      fail(WebFailure::BadReply, "the reply from " + where + " is not an HTTP reply: " + detail);
+      break;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -387,12 +475,21 @@ void WebClient::Loop::finish(std::unique_ptr<Active> t, CURLcode code) {
       break;
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_TOO_MANY_REDIRECTS: {
-      // The first address's scheme was checked before sending, so this is where a redirect led.
+      // The first address's scheme was checked before sending, so with a redirect reply (3xx and
+      // a location) this is where the redirect led; without one, what came back is not HTTP
+      // (garbage, HTTP/0.9, a status outside 100..999 make libcurl say "unsupported protocol").
       std::string to;
+      bool redirected = false;
       for (const auto& [name, value] : reply.headers)
-        if (name == "location") to = scheme_of(value);
+        if (name == "location") {
+          to = scheme_of(value);
+          redirected = true;
+        }
+      redirected = redirected && status >= 300 && status < 400;
       const std::string from = scheme_of(t->request.url);
-      if (code == CURLE_TOO_MANY_REDIRECTS)
+      if (code == CURLE_UNSUPPORTED_PROTOCOL && !redirected)
+        fail(WebFailure::BadReply, "the reply from " + where + " is not an HTTP reply: " + detail);
+      else if (code == CURLE_TOO_MANY_REDIRECTS)
         fail(WebFailure::Redirect, "too many redirects from " + where + " (at most " + std::to_string(kMaxRedirects) + ")");
       else if (from == "https" && to == "http")
         fail(WebFailure::Redirect, "refused a redirect from https to http (" + where + ")");
@@ -415,9 +512,6 @@ void WebClient::Loop::finish(std::unique_ptr<Active> t, CURLcode code) {
     case CURLE_SEND_ERROR:
       fail(WebFailure::Incomplete, "the connection to " + where + " ended before the whole reply arrived: " + detail);
       break;
-    case CURLE_FILE_COULDNT_READ_FILE:
-      fail(WebFailure::Other, "cannot read the file of the file address: " + detail);
-      break;
     default:
       fail(WebFailure::Other, "transfer error on " + where + ": " + detail);
       break;
@@ -433,6 +527,65 @@ void WebClient::Loop::take_queues(std::vector<Incoming>& incoming, std::vector<s
   active_count_ = active_.size() + incoming.size();  // taken over in the same step
 }
 
+void WebClient::Loop::start(Incoming in) {
+  auto t = std::make_unique<Active>();
+  t->shared = std::move(in.shared);
+  t->request = std::move(in.request);
+  t->origin = origin_of(t->request.url);
+  t->limit = t->request.max_reply_bytes.value_or(options_.max_reply_bytes);
+  if (scheme_of(t->request.url) == "file") {
+    hand_over(t->shared, read_file_address(t->request.url, t->limit));
+    return;
+  }
+  t->easy.reset(curl_easy_init());
+  std::string problem = t->easy ? configure(*t) : "libcurl could not make a transfer (out of memory?)";
+  if (problem.empty()) {
+    if (const CURLMcode added = curl_multi_add_handle(multi_.get(), t->easy.get()); added != CURLM_OK)
+      problem = std::string("libcurl could not start the transfer: ") + curl_multi_strerror(added);
+  }
+  if (!problem.empty()) {
+    WebReply reply;
+    reply.failure = WebFailure::Other;
+    reply.failure_text = problem;
+    hand_over(t->shared, std::move(reply));
+    return;
+  }
+  const std::uint64_t id = t->shared->id;
+  active_[id] = std::move(t);
+}
+
+void WebClient::Loop::fail_all(const std::string& what) {
+  if (!failing_) Log::error("web: " + what + "; the transfers in progress failed");
+  failing_ = true;
+  for (auto& [id, t] : active_) {
+    (void)curl_multi_remove_handle(multi_.get(), t->easy.get());  // failing already: nothing more to do
+    WebReply reply;
+    reply.failure = WebFailure::Other;
+    reply.failure_text = what;
+    hand_over(t->shared, std::move(reply));
+  }
+  active_.clear();
+  active_count_ = 0;
+}
+
+void WebClient::Loop::wake() {
+  {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+  }
+  wake_signal_.notify_all();
+  // None before the first request; a failed wake-up leaves the thread in its wait until the
+  // wait's own time-out (at most a second), which is late but not lost.
+  if (multi_) (void)curl_multi_wakeup(multi_.get());
+}
+
+bool WebClient::Loop::pause_after_failure() {
+  std::unique_lock lock(mutex_);
+  woken_ = false;
+  wake_signal_.wait_for(lock, kPauseAfterLibcurlFailure, [this] { return woken_ || stopping_; });
+  return !stopping_;
+}
+
 void WebClient::Loop::run() {
   std::vector<Incoming> incoming;
   std::vector<std::uint64_t> cancelled;
@@ -443,44 +596,30 @@ void WebClient::Loop::run() {
     take_queues(incoming, cancelled, stopping);
     if (stopping) break;
 
-    for (Incoming& in : incoming) {
-      auto t = std::make_unique<Active>();
-      t->shared = std::move(in.shared);
-      t->request = std::move(in.request);
-      t->origin = origin_of(t->request.url);
-      t->limit = t->request.max_reply_bytes.value_or(options_.max_reply_bytes);
-      t->easy.reset(curl_easy_init());
-      std::string problem = t->easy ? configure(*t) : "libcurl could not make a transfer (out of memory?)";
-      if (problem.empty() && curl_multi_add_handle(multi_.get(), t->easy.get()) != CURLM_OK)
-        problem = "libcurl could not start the transfer";
-      if (!problem.empty()) {
-        WebReply reply;
-        reply.failure = WebFailure::Other;
-        reply.failure_text = problem;
-        hand_over(t->shared, std::move(reply));
-        continue;
-      }
-      const std::uint64_t id = t->shared->id;
-      active_[id] = std::move(t);
-    }
+    for (Incoming& in : incoming) start(std::move(in));
     // A cancel may name a transfer that finished meanwhile: then there is nothing left to drop.
     for (std::uint64_t id : cancelled) {
       auto it = active_.find(id);
       if (it == active_.end()) continue;
-      curl_multi_remove_handle(multi_.get(), it->second->easy.get());
+      // Removing a handle the multi handle holds fails only on a broken handle; it is freed anyway.
+      (void)curl_multi_remove_handle(multi_.get(), it->second->easy.get());
       active_.erase(it);
     }
     active_count_ = active_.size();
 
     int running = 0;
-    curl_multi_perform(multi_.get(), &running);
+    if (const CURLMcode performed = curl_multi_perform(multi_.get(), &running); performed != CURLM_OK) {
+      fail_all(std::string("libcurl could not drive the transfers: ") + curl_multi_strerror(performed));
+      if (!pause_after_failure()) break;
+      continue;
+    }
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_.get(), &left)) {
       if (message->msg != CURLMSG_DONE) continue;
       Active* raw = nullptr;
-      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+      if (curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw) != CURLE_OK) raw = nullptr;
       const CURLcode code = message->data.result;
-      curl_multi_remove_handle(multi_.get(), message->easy_handle);
+      (void)curl_multi_remove_handle(multi_.get(), message->easy_handle);  // done: freed below in any case
       if (!raw) continue;
       auto it = active_.find(raw->shared->id);
       if (it == active_.end()) continue;
@@ -489,9 +628,16 @@ void WebClient::Loop::run() {
       finish(std::move(t), code);
     }
     active_count_ = active_.size();
-    curl_multi_poll(multi_.get(), nullptr, 0, 1000, nullptr);
+    ++g_network_waits;
+    const CURLMcode waited = g_fail_network_waits ? CURLM_INTERNAL_ERROR : curl_multi_poll(multi_.get(), nullptr, 0, 1000, nullptr);
+    if (waited != CURLM_OK) {
+      fail_all(std::string("libcurl could not wait for the network: ") + curl_multi_strerror(waited));
+      if (!pause_after_failure()) break;
+      continue;
+    }
+    failing_ = false;
   }
-  for (auto& [id, t] : active_) curl_multi_remove_handle(multi_.get(), t->easy.get());
+  for (auto& [id, t] : active_) (void)curl_multi_remove_handle(multi_.get(), t->easy.get());
   active_.clear();
   active_count_ = 0;
 }

@@ -9,12 +9,18 @@
 // Rules every request follows, whatever the caller asks:
 // - TLS certificates and host names are always verified (`ca_file` may name the trusted
 //   certificates instead of the system's; verification stays on).
-// - A connection must be made within `connect_timeout_seconds`, and a transfer that moves less
-//   than one byte a second for `low_speed_seconds` ends as a time-out.
+// - A connection must be made within `connect_timeout_seconds`, a transfer that moves less than
+//   one byte a second for `low_speed_seconds` ends as a time-out, and so does one that has not
+//   ended `deadline_seconds` after it started (a reply dripping a byte a second never trips the
+//   low-speed rule).
 // - A reply larger than the limit (the request's, else `max_reply_bytes`) ends as TooLarge and
 //   nothing of it is kept.
 // - Redirects are followed (at most 5) but never from https to http; file addresses serve GET only
-//   and never redirect.
+//   and never redirect. A file address is read by the transfer thread itself, never by libcurl,
+//   and only when it names a regular file of this machine within the reply limit: a pipe,
+//   /dev/stdin, a device or a folder is refused before anything is read.
+// - What is not an HTTP reply (garbage, HTTP/0.9, status 0, nothing but a 1xx) is a transport
+//   failure (BadReply), not a reply.
 // - The expect-continue handshake is off: a body goes out without waiting for a 100 reply.
 // - Nothing of a request (its address past the host, its headers, its body) reaches the log or an
 //   error text; errors name the scheme, host and port only.
@@ -33,9 +39,14 @@ namespace gr {
 class Engine;
 class WorkerThread;
 
+// The longest a request may take from start to end, whatever its pace: time enough for the largest
+// upload (256 MB) at about 1 MB/s.
+inline constexpr double kWebRequestDeadlineSeconds = 300;
+
 struct WebClientOptions {
   double connect_timeout_seconds = 15;
   double low_speed_seconds = 30;
+  double deadline_seconds = kWebRequestDeadlineSeconds;  // 0: none
   std::size_t max_reply_bytes = 64u << 20;
   std::filesystem::path ca_file;
   std::string user_agent = "Glyphreel/0.1";
@@ -76,5 +87,12 @@ class WebClient {
   std::unique_ptr<WorkerThread> thread_;
   std::uint64_t next_id_ = 1;
 };
+
+namespace detail {
+// For tests: while on, the transfer thread's wait for the network fails as libcurl's would.
+void fail_network_waits_for_tests(bool fail);
+// For tests: how often the transfer threads have waited for the network so far.
+std::uint64_t network_waits_for_tests();
+}  // namespace detail
 
 }  // namespace gr

@@ -13,6 +13,7 @@ const char* web_failure_name(WebFailure failure) {
     case WebFailure::Redirect: return "redirect refused";
     case WebFailure::TooLarge: return "reply too large";
     case WebFailure::Incomplete: return "incomplete reply";
+    case WebFailure::BadReply: return "not an HTTP reply";
     case WebFailure::Cancelled: return "cancelled";
     case WebFailure::Other: return "transfer error";
   }

@@ -17,6 +17,7 @@ enum class WebFailure {
   Redirect,      // a redirect was refused (https to http, too many, another protocol)
   TooLarge,      // the reply is larger than the request's limit
   Incomplete,    // the connection ended before the whole reply arrived
+  BadReply,      // what came back is not an HTTP reply (garbage, HTTP/0.9, status 0, only a 1xx)
   Cancelled,     // the request was cancelled (its owner went)
   Other,         // any other transfer error
 };

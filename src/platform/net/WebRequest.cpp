@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
+#include "platform/engine/BackgroundJob.h"
 #include "platform/net/WebTransfer.h"
 
 namespace gr {
@@ -70,6 +72,17 @@ void WebRequest::cancel() {
   transfer_->reply = WebReply{};
   transfer_->reply.failure = WebFailure::Cancelled;
   transfer_->reply.failure_text = "the request was cancelled";
+  // A routine awaiting the request goes on in phase 9, not inside the call that cancelled it.
+  auto waiting = std::exchange(transfer_->resume, {});
+  if (!waiting.empty() && queue_) {
+    queue_->post([waiting = std::move(waiting)] {
+      for (const auto& r : waiting) r();
+    });
+  }
+}
+
+void WebRequest::Finished::await_suspend(Routine::Handle h) const {
+  request_.transfer_->resume.push_back(detail::await_completion(h.promise().state, h));
 }
 
 }  // namespace gr

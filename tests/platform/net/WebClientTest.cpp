@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <thread>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/net/LoopbackServer.h"
+#include "platform/net/RawReplyServer.h"
 #include "platform/net/WebForm.h"
 #include "support/TempFolder.h"
 
@@ -44,6 +48,18 @@ class WebClientTest : public ::testing::Test {
       res.set_content_provider(1000, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
         sink.write("0123456789", 10);
         return false;  // ends the connection 990 bytes short
+      });
+    });
+    http.routes().Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+      // A byte every 100 ms: always above the low-speed limit of a byte a second, never done.
+      res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+        if (dripping_released || offset > 200) {
+          sink.done();
+          return true;
+        }
+        std::this_thread::sleep_for(100ms);
+        sink.write("x", 1);
+        return true;
       });
     });
     http.routes().Get("/big", [](const httplib::Request&, httplib::Response& res) {
@@ -122,6 +138,7 @@ class WebClientTest : public ::testing::Test {
       received_file_name;
   bool received_expect = true;
   std::atomic<int> hello_served{0};
+  std::atomic<bool> dripping_released{false};
   // The engine (and with it the client's thread) goes before the servers.
   Engine engine;
   WebClient& client = WebClient::install(engine, trusting_options());
@@ -273,6 +290,110 @@ TEST_F(WebClientTest, FileAddressesAreReadAndAMissingFileFails) {
   EXPECT_FALSE(present.http_error());
   WebRequest missing = fetch("file://" + (folder / "nothing.bin").string());
   EXPECT_TRUE(missing.transport_failed());
+}
+
+TEST_F(WebClientTest, FileAddressesReadOnlyRegularFilesOfThisMachineWithinTheLimit) {
+  testing::write_file(folder / "small.txt", "abc");
+  testing::write_file(folder / "large.txt", std::string(2000, 'z'));
+  std::filesystem::create_directory(folder / "a folder");
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string url;
+    WebFailure failure;
+    std::string fragment;
+  };
+  std::vector<Case> cases = {
+      {"file://" + (folder / "pipe").string(), WebFailure::Other, "a pipe"},
+      {"file://" + (folder / "a%20folder").string(), WebFailure::Other, "a folder"},
+      {"file:///dev/zero", WebFailure::Other, "a device"},
+      {"file://" + (folder / "large.txt").string(), WebFailure::TooLarge, "limit of 1000 bytes"},
+      {"file://elsewhere.example/etc/hostname", WebFailure::BadRequest, "of this machine"},
+  };
+  // Standard input is whatever the test runner gave; only when it is no regular file does it show
+  // the refusal (a pipe or a terminal would block libcurl's read for ever).
+  struct stat input {};
+  if (::stat("/dev/stdin", &input) == 0 && !S_ISREG(input.st_mode))
+    cases.push_back({"file:///dev/stdin", WebFailure::Other, "not a file of the file address"});
+  for (const Case& c : cases) {
+    WebRequest request = client.send(HttpRequest::get(c.url).with_max_reply_bytes(1000));
+    ASSERT_TRUE(wait_done(request)) << c.url;
+    EXPECT_EQ(request.failure(), c.failure) << c.url << ": " << request.error();
+    EXPECT_NE(request.error().find(c.fragment), std::string::npos) << c.url << ": " << request.error();
+    EXPECT_EQ(request.error().find(folder.path().string()), std::string::npos) << "names the file: " << request.error();
+  }
+  // The same client goes on serving, and localhost is this machine.
+  WebRequest small = fetch("file://localhost" + (folder / "small.txt").string());
+  EXPECT_EQ(small.body(), "abc") << small.error();
+}
+
+TEST_F(WebClientTest, ARequestEndsAtItsDeadlineHoweverSteadilyTheReplyDrips) {
+  WebClientOptions options = trusting_options();
+  options.deadline_seconds = 1;
+  WebClient patient([this](std::function<void()> task) { engine.post(std::move(task)); }, options);
+  WebRequest request = patient.send(HttpRequest::get(http.url("/drip")));
+  const bool ended = wait_done(request, 8s);
+  dripping_released = true;
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(request.failure(), WebFailure::Timeout) << request.error();
+}
+
+TEST_F(WebClientTest, WhatIsNotAnHttpReplyIsABadReplyAndOnlyARedirectIsARefusedRedirect) {
+  testing::RawReplyServer raw({
+      {"/garbage", "hello world, no status line here\r\n\r\n"},
+      {"/http09", "<html>an HTTP/0.9 body</html>"},
+      {"/status0", "HTTP/1.1 000 Zero\r\nContent-Length: 2\r\n\r\nok"},
+      {"/continue-only", "HTTP/1.1 100 Continue\r\n\r\n"},
+      {"/continue-body", "HTTP/1.1 100 Continue\r\nContent-Length: 2\r\n\r\nok"},
+      {"/to-ftp", "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n"},
+  });
+  struct Case {
+    std::string path;
+    WebFailure failure;
+  };
+  const std::vector<Case> cases = {
+      {"/garbage", WebFailure::BadReply},       {"/http09", WebFailure::BadReply},
+      {"/status0", WebFailure::BadReply},       {"/continue-body", WebFailure::BadReply},
+      {"/to-ftp", WebFailure::Redirect},
+  };
+  for (const Case& c : cases) {
+    WebRequest request = fetch(raw.url(c.path));
+    EXPECT_EQ(request.failure(), c.failure) << c.path << ": " << request.error();
+    if (c.failure == WebFailure::BadReply)
+      EXPECT_NE(request.error().find("is not an HTTP reply"), std::string::npos) << c.path << ": " << request.error();
+    else
+      EXPECT_NE(request.error().find("to a ftp address"), std::string::npos) << request.error();
+  }
+  // A lone interim reply and the end of the connection: no reply at all, never a redirect.
+  WebRequest interim = fetch(raw.url("/continue-only"));
+  EXPECT_TRUE(interim.transport_failed());
+  EXPECT_NE(interim.failure(), WebFailure::Redirect) << interim.error();
+}
+
+TEST_F(WebClientTest, AFailingWaitForTheNetworkFailsTheTransfersOnceLoggedAndNeverSpins) {
+  LogCapture log;
+  WebRequest warm = fetch(http.url("/hello"));  // the transfer thread runs
+  ASSERT_EQ(warm.body(), "hello there");
+  struct Restore {
+    ~Restore() { detail::fail_network_waits_for_tests(false); }
+  } restore;
+  detail::fail_network_waits_for_tests(true);
+  for (int i = 0; i < 2; ++i) {
+    WebRequest request = client.send(HttpRequest::get(http.url("/stall")));
+    ASSERT_TRUE(wait_done(request, 5s));
+    EXPECT_EQ(request.failure(), WebFailure::Other);
+    EXPECT_NE(request.error().find("could not wait for the network"), std::string::npos) << request.error();
+  }
+  // While the failure lasts the thread pauses between attempts instead of retrying at once.
+  const std::uint64_t before = detail::network_waits_for_tests();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_LE(detail::network_waits_for_tests() - before, 3u);
+  std::size_t logged = 0;
+  for (const std::string& line : log.texts(LogLevel::Error)) logged += line.find("could not wait for the network") != std::string::npos;
+  EXPECT_EQ(logged, 1u);
+  http.release_stalls();
+  // Once libcurl waits again, so do the transfers.
+  detail::fail_network_waits_for_tests(false);
+  EXPECT_EQ(fetch(http.url("/hello")).body(), "hello there");
 }
 
 TEST_F(WebClientTest, RequestsThatCannotBeSentAreRefusedAtOnce) {
