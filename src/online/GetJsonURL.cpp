@@ -94,8 +94,7 @@ Routine GetJsonURL::build_list() {
 
   request_ = engine().service<WebClient>().send(
       HttpRequest::get(catalogue_address.get()).with_max_reply_bytes(kMaxReplyBytes));
-  auto finished = [this] { return request_.done(); };
-  co_await until(finished);
+  co_await request_.finished();
   if (request_.transport_failed()) {
     Log::error(request_.error());
     fire(fail);

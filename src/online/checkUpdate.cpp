@@ -54,8 +54,7 @@ Routine checkUpdate::check() {
   form.add_field("PackageID", package_id.get());
   request_ = engine().service<WebClient>().send(
       HttpRequest::post(service_address.get(), form).with_max_reply_bytes(kMaxReplyBytes));
-  auto finished = [this] { return request_.done(); };
-  co_await until(finished);
+  co_await request_.finished();
   if (request_.transport_failed()) {
     fire(failed);
     co_return;

@@ -1,6 +1,7 @@
 #include "online/testgif.h"
 
 #include "online/ImageHost.h"
+#include "online/ReplyExcerpt.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputFile.h"
 #include "platform/engine/Log.h"
@@ -9,6 +10,13 @@
 #include "platform/services/AppConfig.h"
 
 namespace gr {
+namespace {
+
+// A link longer than this is no link; the log shows its start.
+constexpr std::size_t kShownLinkBytes = 2000;
+
+}  // namespace
+
 Result<std::string> testgif::ConvertToBase64(const std::string& image_location) {
   Result<std::string> bytes = read_input_file(image_location, "file", ImageHost::kMaxUploadBytes);
   if (!bytes) return bytes.take_error();
@@ -38,10 +46,9 @@ Routine testgif::upload2() {
     co_return;
   }
   first_request_ = engine().service<WebClient>().send(std::move(request).value());
-  auto finished = [this] { return first_request_.done(); };
-  co_await until(finished);
-  if (first_request_.transport_failed()) Log::info(first_request_.error());
-  else Log::info(std::to_string(first_request_.status()) + " " + first_request_.reply().reason);
+  co_await first_request_.finished();
+  if (first_request_.transport_failed()) Log::info(std::string("the upload failed: ") + web_failure_name(first_request_.failure()));
+  else Log::info(std::to_string(first_request_.status()) + " " + reply_excerpt(first_request_.reply().reason, kShownLinkBytes));
 }
 
 void testgif::UploadFileCo() {
@@ -57,10 +64,10 @@ void testgif::UploadFileCo() {
 
 Routine testgif::send_and_extract_links(HttpRequest request) {
   second_request_ = engine().service<WebClient>().send(std::move(request));
-  auto finished = [this] { return second_request_.done(); };
-  co_await until(finished);
+  co_await second_request_.finished();
   if (second_request_.transport_failed()) {
-    Log::error(second_request_.error());
+    // The error's own text names the host, a setting: the log gets the kind of failure only.
+    Log::error(std::string("the upload failed: ") + web_failure_name(second_request_.failure()));
     co_return;
   }
   Log::info("nhan value");
@@ -70,7 +77,7 @@ Routine testgif::send_and_extract_links(HttpRequest request) {
     Log::error(links.error());
     co_return;
   }
-  for (const std::string& link : links.value()) Log::info(link);
+  for (const std::string& link : links.value()) Log::info(reply_excerpt(link, kShownLinkBytes));
   second_request_ = WebRequest();  // released once the request has completed
 }
 

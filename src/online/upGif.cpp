@@ -1,6 +1,7 @@
 #include "online/upGif.h"
 
 #include "online/ImageHost.h"
+#include "online/ReplyExcerpt.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/InputFile.h"
@@ -12,6 +13,13 @@
 #include "platform/ui/Text.h"
 
 namespace gr {
+namespace {
+
+// At most this much of the host's reply goes into the log line (the whole reply is in linkEmbed).
+constexpr std::size_t kShownReplyBytes = 2000;
+
+}  // namespace
+
 void upGif::on_enable() {
   if (graph_looked_up_) return;
   graph_looked_up_ = true;
@@ -47,15 +55,16 @@ Routine upGif::getLinkEmbed(std::string file) {
       HttpRequest::put(host.value().upload_url, std::move(bytes).value())
           .with_header("Authorization", host.value().authorization));
   uploading = true;
-  auto finished = [this] { return request_.done(); };
-  co_await until(finished);
+  co_await request_.finished();
   if (request_.transport_failed()) {
-    Log::error(request_.error());
+    // The error's own text names the host, which is a setting ("imgur_api_host"): the log gets the
+    // kind of failure only.
+    Log::error(std::string("the upload to the image host failed: ") + web_failure_name(request_.failure()));
     report("fail");
     uploading = false;
     co_return;
   }
-  Log::info(request_.body());
+  Log::info(reply_excerpt(request_.body(), kShownReplyBytes));
   reply_text = request_.body();
   report("t");
   uploading = false;
