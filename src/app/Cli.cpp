@@ -48,6 +48,7 @@ const std::vector<std::pair<std::string, std::string>>& settings_help() {
       {"ad_unit_interstitial", "the ad network's interstitial unit id (default: the network's test unit)"},
       {"ad_unit_native", "the ad network's native-banner unit id (default: the network's test unit)"},
       {"ads_fill", "\"fill\" (default) or \"no_fill\": whether the house-ad SDK has an ad to give"},
+      {"catalogue_url", "the address of the catalogue of the maker's apps (default: the address in the scene)"},
       {"imgur_api_host", "the image host's API address for GIF uploads (default https://api.imgur.com)"},
       {"imgur_client_id", "the image host's client id, sent in each upload's Authorization header; no default"},
       {"installed_packages", "comma-separated package ids the package manager reports as installed"},
@@ -58,6 +59,7 @@ const std::vector<std::pair<std::string, std::string>>& settings_help() {
       {"opener", "the program that opens files for view intents and the settings page (default xdg-open; \"\": none)"},
       {"storage", "the shared-storage root (as --storage)"},
       {"streaming_assets", "the streaming-assets folder holding the font bundle (default: the build's own)"},
+      {"update_url", "the address of the maker's update service (default: the address in the scene)"},
   };
   return table;
 }

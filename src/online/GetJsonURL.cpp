@@ -16,6 +16,7 @@
 #include "platform/java/JavaException.h"
 #include "platform/java/JavaValue.h"
 #include "platform/net/WebClient.h"
+#include "platform/services/AppConfig.h"
 
 namespace gr {
 namespace {
@@ -84,6 +85,10 @@ bool GetJsonURL::IsAppInstalled(const std::string& package_id) {
 
 void GetJsonURL::on_enter() { start_routine(build_list()); }
 
+std::string GetJsonURL::address() const {
+  return engine().service<AppConfig>().get_text(kAddressSetting, "the catalogue's address").value_or(catalogue_address.get());
+}
+
 Routine GetJsonURL::build_list() {
   GameObject* container = ObjectHandle(list_container.get()).get();
   if (container) {
@@ -91,9 +96,18 @@ Routine GetJsonURL::build_list() {
   }
   if (GameObject* holder = ObjectHandle(names.get()).get())
     if (auto* table = holder->get_component<HashTable>()) table->clear();
+  // Without both there is no list to build: the graph hears of it as of any failed run.
+  auto fail_without_list = [this] {
+    Log::error("GetJsonURL: the list container (targetParent) or the button template (buttonTemplate) is not set");
+    fire(fail);
+    request_ = WebRequest();
+  };
+  if (!container || !ObjectHandle(button_template.get()).get()) {
+    fail_without_list();
+    co_return;
+  }
 
-  request_ = engine().service<WebClient>().send(
-      HttpRequest::get(catalogue_address.get()).with_max_reply_bytes(kMaxReplyBytes));
+  request_ = engine().service<WebClient>().send(HttpRequest::get(address()).with_max_reply_bytes(kMaxReplyBytes));
   co_await request_.finished();
   if (request_.transport_failed()) {
     Log::error(request_.error());
@@ -131,8 +145,8 @@ Routine GetJsonURL::build_list() {
     GameObject* parent = ObjectHandle(list_container.get()).get();
     GameObject* source = ObjectHandle(button_template.get()).get();
     if (!parent || !source) {
-      Log::error("GetJsonURL: the list container or the button template is not set");
-      break;
+      fail_without_list();  // gone while the list was built
+      co_return;
     }
     GameObject& button = instantiate(*source, parent);
     const ObjectHandle button_handle(&button);

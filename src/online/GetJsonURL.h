@@ -12,7 +12,12 @@
 // break in a string -> the two characters \n, a missing key -> null). A transport failure fires
 // `fail` with an empty list. A reply that is no catalogue (not JSON, not an array, nested over 64
 // levels) is logged and fires `fail` too; an element that is not an object is logged and skipped.
-// Replies over 8 MB end as a transport failure. `result` and `iconURL` are not touched.
+// Replies over 8 MB end as a transport failure. `result` and `iconURL` are not touched. Without a
+// list container or a button template (or when one goes while the list is built) there is no list:
+// the error is logged and `fail` fires, never `done`.
+//
+// The setting "catalogue_url", when set, is the catalogue's address; `inputUrl` (scene data) is
+// the address without it.
 #include <string>
 
 #include "platform/graph/Action.h"
@@ -32,6 +37,8 @@ class GetJsonURL : public Action {
   StringParam result;
   ObjectParam icon_addresses;
 
+  static constexpr const char* kAddressSetting = "catalogue_url";
+
   void reset() override;
   void on_enter() override;
 
@@ -44,6 +51,8 @@ class GetJsonURL : public Action {
 
  private:
   Routine build_list();
+  // The setting "catalogue_url", else `inputUrl`.
+  std::string address() const;
   WebRequest request_;
 };
 

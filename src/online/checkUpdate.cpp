@@ -8,6 +8,7 @@
 #include "platform/engine/Log.h"
 #include "platform/net/WebClient.h"
 #include "platform/net/WebForm.h"
+#include "platform/services/AppConfig.h"
 
 namespace gr {
 namespace {
@@ -52,8 +53,10 @@ void checkUpdate::on_enter() { start_routine(check()); }
 Routine checkUpdate::check() {
   WebForm form;
   form.add_field("PackageID", package_id.get());
-  request_ = engine().service<WebClient>().send(
-      HttpRequest::post(service_address.get(), form).with_max_reply_bytes(kMaxReplyBytes));
+  const std::string address = engine().service<AppConfig>()
+                                  .get_text(kAddressSetting, "the update service's address")
+                                  .value_or(service_address.get());
+  request_ = engine().service<WebClient>().send(HttpRequest::post(address, form).with_max_reply_bytes(kMaxReplyBytes));
   co_await request_.finished();
   if (request_.transport_failed()) {
     fire(failed);

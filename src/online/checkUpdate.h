@@ -7,6 +7,9 @@
 // The request is a form POST to `urlPost` with one field, "PackageID" = `packID`. The reply is
 // read as a decimal integer (white space around it and a leading sign allowed); any other reply,
 // an HTTP error page included, reads as 0. Replies over 1 MB end as a transport failure.
+//
+// The setting "update_url", when set, is the service's address; `urlPost` (scene data) is the
+// address without it.
 #include <cstdint>
 #include <string_view>
 
@@ -25,6 +28,8 @@ class checkUpdate : public Action {
   EventParam update_now;
   EventParam no_update;
   EventParam failed;
+
+  static constexpr const char* kAddressSetting = "update_url";
 
   void reset() override;
   void on_enter() override;

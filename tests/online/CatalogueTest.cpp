@@ -25,7 +25,8 @@ struct Catalogue : testing::NetFixture {
 
   // The list screen: a container with a graph that counts "y", a hidden button template whose graph
   // keeps the four variables and counts its own "y", a hash table, and the flow that runs the action.
-  void load(const std::string& address) {
+  // `unset`: the flow variable ("list", "template") left without an object.
+  void load(const std::string& address, std::string_view unset = {}) {
     SceneLoader::load_text(engine, R"({"objects": [
       {"name": "Names", "components": [{"type": "HashTable", "fields": {"keys": ["old"], "values": ["entry"]}}]},
       {"name": "List", "components": [{"type": "StateGraph", "graph": {"events": ["y"],
@@ -42,8 +43,8 @@ struct Catalogue : testing::NetFixture {
            "transitions": {"ok": "Done", "bad": "Failed"}}, {"name": "Done"}, {"name": "Failed"}]}}]}]})",
                            "catalogue.json");
     StateGraph& flow = *first_graph(*engine.find_object("Flow"));
-    flow.variables().find("list")->set(Value(engine.find_object("List")->ref()));
-    flow.variables().find("template")->set(Value(engine.find_object("Template")->ref()));
+    if (unset != "list") flow.variables().find("list")->set(Value(engine.find_object("List")->ref()));
+    if (unset != "template") flow.variables().find("template")->set(Value(engine.find_object("Template")->ref()));
     flow.variables().find("names")->set(Value(engine.find_object("Names")->ref()));
     engine.step();  // the flow enters its state and sends the request
   }
@@ -84,6 +85,29 @@ TEST_F(Catalogue, InstalledAppsAreLeftOutAndButtonsComeOneAFrameInDocumentOrder)
   EXPECT_EQ(button_var(buttons()[1], "des"), "null");
   for (GameObject* button : buttons()) EXPECT_EQ(first_graph(*button)->current_state(), "Shown");
   EXPECT_EQ(engine.find_object("Names")->get_component<HashTable>()->size(), 0u);
+}
+
+TEST_F(Catalogue, TheCatalogueUrlSettingIsTheAddressWhenSet) {
+  reply = R"([{"Name": "One", "Package": "com.maker.one"}])";
+  engine.service<AppConfig>().set("catalogue_url", http.url("/apps.json"));
+  load(testing::closed_port_url("/apps.json"));
+  ASSERT_TRUE(step_until([&] { return flow_state() != "Fetch"; }));
+  EXPECT_EQ(flow_state(), "Done");
+  ASSERT_EQ(buttons().size(), 1u);
+  EXPECT_EQ(button_var(buttons()[0], "nme"), "One");
+}
+
+TEST_F(Catalogue, WithoutAContainerOrATemplateTheRunFailsInsteadOfDone) {
+  reply = R"([{"Name": "One", "Package": "com.maker.one"}])";
+  for (const char* missing : {"template", "list"}) {
+    LogCapture log;
+    load(http.url("/apps.json"), missing);
+    ASSERT_TRUE(step_until([&] { return flow_state() != "Fetch"; })) << missing;
+    EXPECT_EQ(flow_state(), "Failed") << missing;
+    EXPECT_TRUE(log.contains(LogLevel::Error, "is not set")) << missing;
+    for (const char* name : {"Names", "List", "Template", "Flow"}) engine.destroy(*engine.find_object(name));
+    engine.step();
+  }
 }
 
 TEST_F(Catalogue, AnEmptyArrayGivesNoButtonAndDone) {

@@ -81,6 +81,13 @@ TEST_F(UpdateCheck, TheNewestVersionDecidesBetweenUpdateAndNoUpdate) {
   EXPECT_EQ(received_package, "org.quillon.reels");
 }
 
+TEST_F(UpdateCheck, TheUpdateUrlSettingIsTheAddressWhenSet) {
+  // The graph names a dead address; the setting names the service.
+  engine.service<AppConfig>().set("update_url", http.url("/version"));
+  EXPECT_EQ(check(11, testing::closed_port_url("/version")), "Update");
+  EXPECT_EQ(newest, 12);
+}
+
 TEST_F(UpdateCheck, ATransportFailureFiresFailed) {
   EXPECT_EQ(check(1, testing::closed_port_url("/version")), "Failed");
   EXPECT_EQ(newest, 0);  // untouched

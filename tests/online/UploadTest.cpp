@@ -82,6 +82,42 @@ TEST_F(Upload, TheFileGoesAsThePutBodyAndTheReplyLandsInLinkEmbedBeforeT) {
   EXPECT_EQ(engine.find_object("Notice")->get_component<Text>()->text, "Uploading GIF");
 }
 
+TEST_F(Upload, TheReplyGoesIntoTheLogCutShortOnOneLine) {
+  // A reply that would forge a log line, and is far longer than a log line should be.
+  reply = std::string(kOneLink) + "\nERROR forged line\r\x1b[31m" + std::string(100000, 'p');
+  serve();
+  LogCapture log;
+  upGif& uploader = load_uploader();
+  uploader.UploadFileCo((folder / "clip.gif").string());
+  ASSERT_TRUE(step_until([&] { return state() != "Wait"; }));
+  ASSERT_EQ(state(), "Uploaded");
+  EXPECT_EQ(uploader.reply_text, reply);  // linkEmbed keeps the whole reply
+  std::string logged;
+  for (const LogLine& line : log.lines())
+    if (line.text.find("i.imgur.com/abc.gif") != std::string::npos) logged = line.text;
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged.find_first_of("\n\r\x1b"), std::string::npos) << logged.substr(0, 300);
+  EXPECT_NE(logged.find("\\nERROR forged line\\r\\u001b[31m"), std::string::npos) << logged.substr(0, 300);
+  EXPECT_LT(logged.size(), 3000u);
+  EXPECT_NE(logged.find(std::to_string(reply.size()) + " bytes"), std::string::npos);
+}
+
+TEST_F(Upload, ATransportFailureIsLoggedWithoutTheHostSetting) {
+  // The host setting is a value the log never shows, however the failure comes about.
+  const std::string host = "http://127.0.0.1:9";
+  engine.service<AppConfig>().set("imgur_api_host", host);
+  LogCapture log;
+  upGif& uploader = load_uploader();
+  uploader.UploadFileCo((folder / "clip.gif").string());
+  ASSERT_TRUE(step_until([&] { return state() != "Wait"; }));
+  ASSERT_EQ(state(), "Failed");
+  EXPECT_TRUE(log.contains(LogLevel::Error, "the upload to the image host failed: no connection"));
+  for (const LogLine& line : log.lines()) {
+    if (line.text.rfind("web: ", 0) == 0) continue;  // the transfer's own trace, turned on by the fixture
+    EXPECT_EQ(line.text.find("127.0.0.1"), std::string::npos) << line.text;
+  }
+}
+
 TEST_F(Upload, AnErrorDocumentIsAReplyWithoutALink) {
   reply = kErrorDocument;
   reply_status = 403;

@@ -98,6 +98,10 @@ AppConfig AppConfig::load(const fs::path& file, const Environment& environment) 
       // The parser's own message quotes the text near the error, which may be a secret.
       throw std::runtime_error("settings file " + file.string() + " is not valid JSON (at byte " +
                                std::to_string(e.byte) + ")");
+    } catch (const nlohmann::json::exception&) {
+      // The one other failure of parsing: a number beyond the range of a double (1e999).
+      throw std::runtime_error("settings file " + file.string() +
+                               " holds a number too large to read; write the value as a string (in quotes)");
     }
     if (!json.is_object())
       throw std::runtime_error("settings file " + file.string() +

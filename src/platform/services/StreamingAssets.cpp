@@ -1,11 +1,17 @@
 #include "platform/services/StreamingAssets.h"
 
+#include <stdexcept>
+
 #include "platform/services/AppConfig.h"
 
 namespace gr {
 
 StreamingAssets StreamingAssets::choose(const AppConfig& config) {
-  if (auto configured = config.get(kConfigKey)) return StreamingAssets(*configured);
+  if (auto configured = config.get_text(kConfigKey, "the streaming-assets folder")) {
+    if (configured->empty())
+      throw std::runtime_error("setting \"streaming_assets\" is empty; set it to a folder or remove it");
+    return StreamingAssets(*configured);
+  }
   return StreamingAssets(built_in());
 }
 

@@ -18,6 +18,7 @@ class StreamingAssets {
  public:
   static constexpr std::string_view kConfigKey = "streaming_assets";
 
+  // Throws std::runtime_error naming the setting when it is empty or not text.
   static StreamingAssets choose(const AppConfig& config);
   // The folder the build fills.
   static std::filesystem::path built_in();

@@ -69,6 +69,8 @@ TEST(AppConfig, BadFilesAreRefusedNamingTheFileButNeverQuotingValues) {
       {std::string("[\"") + kSecret + "\"]", "one JSON object"},
       {std::string(R"({"hosts": {"update": ")") + kSecret + "\"}}", "\"hosts\" must be a string"},
       {std::string(R"({"Bad-Key": ")") + kSecret + "\"}", "\"Bad-Key\" must be lower case"},
+      {std::string(R"({"imgur_client_id": ")") + kSecret + R"(", "ads_fill": 1e999})", "a number too large to read"},
+      {std::string(R"({"imgur_client_id": ")") + kSecret + R"(", "ads_fill": -1e999})", "a number too large to read"},
   };
   for (const auto& [text, expected] : cases) {
     write_private(file, text);
