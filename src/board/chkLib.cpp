@@ -60,7 +60,7 @@ std::string chkLib::refusal_of_reply() const {
   return {};
 }
 
-bool chkLib::store_archive() const {
+Result<void> chkLib::store_archive() const {
   const std::string file = library_archive_file(service<Storage>().data_folder());
   const std::string& bytes = www.body();
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -69,8 +69,14 @@ bool chkLib::store_archive() const {
   if (written) {
     if (auto placed = publish_file(temp.value(), file, PublishMode::Replace); !placed) written = placed.take_error();
   }
-  if (!written) Log::error("chkLib: the library archive could not be stored: " + written.error());
-  return written.ok();
+  return written;
+}
+
+void chkLib::report_failure(LogLevel level, const std::string& text) {
+  if (text == last_failure_) return;
+  last_failure_ = text;
+  if (level == LogLevel::Error) Log::error(text);
+  else Log::info(text);
 }
 
 Routine chkLib::checkLib() {
@@ -79,29 +85,31 @@ Routine chkLib::checkLib() {
     checklibObj->set_active(true);
     co_await next_frame();
 
+    ++attempts_;
     const std::optional<std::string> url = library_archive_url(service<AppConfig>());
     if (url) {
       www = service<WebClient>().send(HttpRequest::get(*url));
     } else {
       www = WebRequest();
-      if (!reported_missing_url_)
-        Log::error("chkLib: the setting " + std::string(kLibraryBaseUrlSetting) +
-                   " (the library server's base address) is not set; the library check keeps trying");
-      reported_missing_url_ = true;
+      report_failure(LogLevel::Error, "chkLib: the setting " + std::string(kLibraryBaseUrlSetting) +
+                                          " (the library server's base address) is not set; the library check keeps trying");
     }
     downloading = true;
-    auto finished = [this] { return !www.sent() || www.done(); };
-    co_await until(finished);
+    co_await www.finished();
 
-    std::string refusal = www.sent() ? refusal_of_reply() : std::string("no address");
-    if (refusal.empty() && store_archive()) {
-      Log::info("chkLib: library archive stored, download progress " + std::to_string(www.download_progress()));
-      service<StoredSettings>().set_string(kLibraryStoredKey, kLibraryStoredValue);
-      start_routine(startSplash());
-      downloading = false;
-      co_return;
+    if (www.sent()) {
+      if (const std::string refusal = refusal_of_reply(); !refusal.empty()) {
+        report_failure(LogLevel::Info, "chkLib: library check attempt failed: " + refusal + "; trying again");
+      } else if (Result<void> stored = store_archive(); !stored) {
+        report_failure(LogLevel::Error, "chkLib: the library archive could not be stored: " + stored.error());
+      } else {
+        Log::info("chkLib: library archive stored, download progress " + std::to_string(www.download_progress()));
+        service<StoredSettings>().set_string(kLibraryStoredKey, kLibraryStoredValue);
+        start_routine(startSplash());
+        downloading = false;
+        co_return;
+      }
     }
-    if (!refusal.empty() && www.sent()) Log::info("chkLib: library check attempt failed: " + refusal + "; trying again");
     co_await end_of_frame();
   }
 }

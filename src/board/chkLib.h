@@ -12,7 +12,8 @@
 //            archive is written (temporary name, fsync, rename over an older one), the progress is
 //            logged, "lib" = "yeah" is stored, the splash starts and `downloading` goes false.
 //            Anything else, a failed write included, is a failed attempt: nothing is stored and a
-//            new attempt starts at the end of the frame, without limit.
+//            new attempt starts at the end of the frame, without limit. A failure is logged once
+//            for a run of attempts that fail the same way (a new kind of failure is logged again).
 // startSplash sends "y" to `behaviorDone`, deactivates `splashWithout`, clears `downloadDone`,
 //            waits `timewait` seconds, sets "started" to true, sets `downloadDone` and shrinks
 //            `checklibObj` to scale 0.
@@ -24,6 +25,8 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handles.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Result.h"
 #include "platform/net/WebRequest.h"
 
 namespace gr {
@@ -48,12 +51,18 @@ class chkLib : public Component {
   Routine startSplash();
   Routine checkLib();
 
+  // Library checks started so far in this component's life.
+  int attempts() const { return attempts_; }
+
  private:
   // Why the finished request in `www` is not the archive; empty when it is.
   std::string refusal_of_reply() const;
-  // Writes the archive; false (logged) when it could not be stored.
-  bool store_archive() const;
-  bool reported_missing_url_ = false;
+  // Writes the archive (temporary name, then renamed over an older one).
+  Result<void> store_archive() const;
+  // Logs a failed attempt unless the attempt before failed in the same way.
+  void report_failure(LogLevel level, const std::string& text);
+  std::string last_failure_;
+  int attempts_ = 0;
 };
 
 }  // namespace gr

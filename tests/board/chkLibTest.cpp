@@ -165,24 +165,44 @@ TEST_F(ChkLib, WithTheNetworkOffAttemptsRepeatEveryFewFramesAndThePanelStays) {
   LogCapture log;
   load();
   std::int64_t first = -1, third = -1;
-  int attempts = 0;
   ASSERT_TRUE(step_until([&] {
-    const auto failed = log.texts(LogLevel::Info);
-    const int now = static_cast<int>(std::count_if(failed.begin(), failed.end(), [](const std::string& t) {
-      return t.find("attempt failed") != std::string::npos;
-    }));
-    if (now > attempts) {
-      attempts = now;
-      if (attempts == 1) first = engine.time().frame_count;
-      if (attempts == 3) third = engine.time().frame_count;
-    }
-    return attempts >= 3;
+    if (first < 0 && splash->attempts() == 1) first = engine.time().frame_count;
+    if (third < 0 && splash->attempts() == 3) third = engine.time().frame_count;
+    return splash->attempts() >= 4;  // the third attempt has ended too
   }));
   EXPECT_LE(third - first, 60) << "attempts should follow each other within a few frames each";
   EXPECT_TRUE(panel->active_self());
   EXPECT_EQ(flow->current_state(), "Wait");
   EXPECT_FALSE(settings->has_key("lib"));
   EXPECT_TRUE(log.contains(LogLevel::Info, "no connection"));
+  // The same failure again and again is one log line, not one an attempt.
+  const auto lines = log.texts(LogLevel::Info);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& t) { return t.find("attempt failed") != std::string::npos; }),
+            1);
+}
+
+TEST_F(ChkLib, AFailedWriteIsAFailedAttemptLoggedOnceAndTheNextGoodWriteStoresIt) {
+  // A folder where the archive goes: every write of it fails, while the download itself is good.
+  fs::create_directories(archive_file());
+  LogCapture log;
+  load();
+  ASSERT_TRUE(step_until([&] { return requests >= 3; }));
+  EXPECT_FALSE(settings->has_key("lib"));
+  EXPECT_EQ(flow->current_state(), "Wait");
+  EXPECT_TRUE(splash->downloading);
+  EXPECT_FALSE(started());
+  const auto errors = log.texts(LogLevel::Error);
+  EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                          [](const std::string& t) { return t.find("could not be stored") != std::string::npos; }),
+            1);
+  // Once the archive can be written, the next attempt stores it and the splash goes on.
+  fs::remove(archive_file());
+  ASSERT_TRUE(step_until([&] { return flow->current_state() == "Go"; }));
+  EXPECT_EQ(testing::read_file(archive_file()), kArchive);
+  EXPECT_EQ(settings->get_string("lib"), "yeah");
+  for (const auto& entry : fs::directory_iterator(data_folder))
+    EXPECT_FALSE(is_publish_temporary(entry.path().filename().string())) << entry.path();
 }
 
 TEST_F(ChkLib, NoLogLineOrErrorCarriesTheServerAddressOrTheDigest) {

@@ -15,24 +15,27 @@
 namespace gr {
 namespace {
 
-// A mono 16-bit PCM WAV file of `frames` samples at 8000 Hz.
-std::string wav_bytes(int frames) {
+// A 16-bit PCM WAV file of `frames` frames of `channels` channels at `rate` Hz (mono 8000 Hz by
+// default).
+std::string wav_bytes(std::uint32_t frames, std::uint32_t channels = 1, std::uint32_t rate = 8000) {
   auto le = [](std::string& out, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
   };
+  const std::uint32_t data = frames * channels * 2;
   std::string out = "RIFF";
-  le(out, 36 + frames * 2, 4);
+  le(out, 36 + data, 4);
   out += "WAVEfmt ";
   le(out, 16, 4);
-  le(out, 1, 2);     // PCM
-  le(out, 1, 2);     // mono
-  le(out, 8000, 4);  // rate
-  le(out, 16000, 4);
-  le(out, 2, 2);
+  le(out, 1, 2);  // PCM
+  le(out, channels, 2);
+  le(out, rate, 4);
+  le(out, rate * channels * 2, 4);
+  le(out, channels * 2, 2);
   le(out, 16, 2);
   out += "data";
-  le(out, frames * 2, 4);
-  for (int i = 0; i < frames; ++i) le(out, static_cast<std::uint16_t>(i % 2 ? 16384 : -16384), 2);
+  le(out, data, 4);
+  for (std::uint32_t i = 0; i < frames * channels; ++i)
+    le(out, static_cast<std::uint16_t>((i / channels) % 2 ? 16384 : -16384), 2);
   return out;
 }
 
@@ -61,9 +64,10 @@ struct WebAction : testing::NetFixture {
     png.assign(encoded.begin(), encoded.end());
   }
 
-  // A graph whose state runs the web action on `path`; the outputs are graph variables.
+  // A graph whose state runs the web action on `path` of the server (or on a whole address); the
+  // outputs are graph variables.
   StateGraph& start(const std::string& path, bool with_audio = false) {
-    const std::string url = path.empty() ? "" : http.url(path);
+    const std::string url = path.empty() || path.starts_with("http:") ? path : http.url(path);
     StateGraph& graph = run_graph(R"({
       "events": ["ok", "bad"],
       "variables": {"text": "string", "picture": "texture", "sound": "object", "error": "string",
@@ -107,6 +111,26 @@ TEST_F(WebAction, AnHttpErrorGoesToErrorStringAndFiresIsError) {
   ASSERT_TRUE(step_until([&] { return graph.current_state() != "Fetch"; }));
   EXPECT_EQ(graph.current_state(), "Error");
   EXPECT_EQ(var(graph, "error").as_string(), "404 Not Found");
+}
+
+TEST_F(WebAction, ATransportFailureOfAGetOrAPostGoesToErrorStringAndFiresIsError) {
+  for (const bool post : {false, true}) {
+    StateGraph& graph = start(testing::closed_port_url("/form"));
+    graph.variables().find("text")->set(Value("before"));
+    if (post) {
+      graph.variables().find("keys")->set(Value(Value::Array{"name"}));
+      graph.variables().find("values")->set(Value(Value::Array{Value("Ann")}));
+    }
+    engine.step();
+    ASSERT_TRUE(step_until([&] { return graph.current_state() != "Fetch"; })) << post;
+    EXPECT_EQ(graph.current_state(), "Error") << post;
+    EXPECT_NE(var(graph, "error").as_string().find("no connection to http://127.0.0.1:9"), std::string::npos)
+        << var(graph, "error").as_string();
+    EXPECT_EQ(var(graph, "text").as_string(), "before") << post;  // nothing stored
+    EXPECT_LT(var(graph, "progress").as_float(), 1.0f) << post;
+    engine.destroy(*engine.find_object("G"));
+    engine.step();
+  }
 }
 
 TEST_F(WebAction, AnEmptyAddressFinishesAtOnceFiringNothing) {
@@ -174,6 +198,25 @@ TEST(WebActionCheck, ListsEachValueTheFormCannotCarry) {
                                     Value(AssetPtr(Texture2D::create(1, 1))), Value(ComponentRef{7})};
   EXPECT_EQ(action.unsupported_values(),
             (std::vector<std::string>{"unknown not supported", "material not supported", "object not supported"}));
+}
+
+TEST(SoundClips, TheBoundCountsSamplesOverEveryChannelWhateverTheRate) {
+  // A tenth of a second of 192 kHz 7.1: 153,600 samples. The bound is 48,000 samples: a second of
+  // 48 kHz mono, but only 6,000 frames (31 ms) of this sound.
+  const std::string bytes = wav_bytes(19200, 8, 192000);
+  auto clip = SoundClip::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                                SoundFormat::Wav, "the reply", 48000);
+  ASSERT_TRUE(clip) << clip.error();
+  EXPECT_EQ(clip.value()->channels, 8);
+  EXPECT_EQ(clip.value()->sample_rate, 192000);
+  EXPECT_EQ(clip.value()->samples.size(), 48000u);
+  EXPECT_EQ(clip.value()->frames(), 6000u);
+  // The same sound in mono at 8 kHz is far below the bound and is kept whole.
+  const std::string small = wav_bytes(800);
+  auto whole = SoundClip::decode(std::span(reinterpret_cast<const std::uint8_t*>(small.data()), small.size()),
+                                 SoundFormat::Wav, "the reply", 48000);
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_EQ(whole.value()->samples.size(), 800u);
 }
 
 TEST(SoundClips, BytesThatAreNoSoundAreRefusedByName) {

@@ -105,7 +105,7 @@ std::optional<SoundFormat> parse_sound_format(std::string_view name) {
 }
 
 Result<std::shared_ptr<SoundClip>> SoundClip::decode(std::span<const std::uint8_t> bytes, SoundFormat format,
-                                                     std::string_view what, double max_seconds) {
+                                                     std::string_view what, std::size_t max_samples) {
   using R = Result<std::shared_ptr<SoundClip>>;
   const std::string subject(what);
   if (auto loaded = ffmpeg::load(); !loaded) return R::failure(subject + ": " + loaded.error());
@@ -148,7 +148,7 @@ Result<std::shared_ptr<SoundClip>> SoundClip::decode(std::span<const std::uint8_
   if (clip->sample_rate <= 0 || clip->channels <= 0 || clip->channels > 8)
     return R::failure(subject + ": the sound has " + std::to_string(clip->channels) + " channels at " +
                       std::to_string(clip->sample_rate) + " Hz, which is not playable");
-  const auto max_frames = static_cast<std::size_t>(max_seconds * clip->sample_rate);
+  const std::size_t max_frames = max_samples / static_cast<std::size_t>(clip->channels);
   ffmpeg::PacketPtr packet(av_packet_alloc());
   ffmpeg::FramePtr frame(av_frame_alloc());
   bool full = false;

@@ -36,10 +36,15 @@ class SoundClip : public Asset {
   std::size_t frames() const { return channels ? samples.size() / static_cast<std::size_t>(channels) : 0; }
   double seconds() const { return sample_rate ? static_cast<double>(frames()) / sample_rate : 0; }
 
+  // The most samples a decoded sound keeps, counted over all its channels (seconds × rate ×
+  // channels): 120 s of 48 kHz stereo, about 46 MB of floats; a 192 kHz 7.1 sound keeps 3.75 s.
+  static constexpr std::size_t kMaxSamples = std::size_t{120} * 48000 * 2;
+
   // The first audio stream of `bytes`, read from memory only (no file or network protocol is ever
-  // opened). At most `max_seconds` are kept. Errors name `what` and say what is wrong.
+  // opened). Decoding stops once `max_samples` samples (all channels counted) are kept. Errors
+  // name `what` and say what is wrong.
   static Result<std::shared_ptr<SoundClip>> decode(std::span<const std::uint8_t> bytes, SoundFormat format,
-                                                   std::string_view what, double max_seconds = 600);
+                                                   std::string_view what, std::size_t max_samples = kMaxSamples);
 };
 
 }  // namespace gr
