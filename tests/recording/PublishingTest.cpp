@@ -112,6 +112,25 @@ TEST_F(Publishing, PreviewGifOpensTheLastSavedFileNotThePath) {
   EXPECT_EQ(desktop->intents().started()[1].data, "file:///s/Glyphreel/GifCapture-240101120000.gif");
 }
 
+TEST_F(Publishing, OpenUrlGifAnswersWhetherAViewerStartedAndDropsARefusalWithoutAWord) {
+  testing::FakeOpener opener(folder.path());
+  make_desktop(opener.program());
+  engine.step();  // start() clears m_LastFile
+  const std::string gif = (folder / "GifCapture-240101120000.gif").string();
+  set_field(record(), "m_LastFile", gif);
+  // Called by name, as a graph calls it: the answer is the operation's value.
+  EXPECT_EQ(call_operation(record(), "openUrlGIF", {}).as_bool(), true);
+  EXPECT_EQ(opener.wait_opened(), gif + "\n");
+  EXPECT_EQ(desktop->intents().started().back().type, "image/gif");
+
+  desktop.reset();
+  make_desktop("");  // no app accepts a view intent
+  LogCapture log;
+  EXPECT_EQ(call_operation(record(), "openUrlGIF", {}).as_bool(), false);
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_EQ(bridge.live_handles(), 0u);
+}
+
 TEST_F(Publishing, ShareSendsThePathAsVideoMp4EvenAfterAGif) {
   make_desktop("");
   set_field(record(), "path", "/s/Glyphreel/GifCapture-240101120000.gif");
