@@ -28,6 +28,19 @@ class Holder : public Component {
   WebRequest request;
 };
 
+// A routine that awaits its request, and what it saw when it went on.
+class Awaiter : public Component {
+ public:
+  WebRequest request;
+  std::shared_ptr<std::string> seen = std::make_shared<std::string>();  // outlives the component
+
+  Routine fetch(WebClient& client, std::string url) {
+    request = client.send(HttpRequest::get(url));
+    co_await request.finished();
+    *seen = request.transport_failed() ? request.error() : request.body();
+  }
+};
+
 class WebClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -167,6 +180,50 @@ TEST_F(WebClientTest, TheResultArrivesThroughTheMainThreadQueue) {
   engine.step();
   ASSERT_TRUE(request.done());
   EXPECT_EQ(request.body(), "hello there");
+}
+
+TEST_F(WebClientTest, ARoutineAwaitingARequestGoesOnInThePhaseItsResultArrives) {
+  auto& awaiter = engine.create_object("awaiter").add_component<Awaiter>();
+  awaiter.start_routine(awaiter.fetch(client, http.url("/hello")));
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!awaiter.request.done() && std::chrono::steady_clock::now() < deadline) {
+    EXPECT_EQ(*awaiter.seen, "");
+    engine.step();
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(awaiter.request.done());
+  // The hand-over and the routine's next step ran in the same main-thread pass.
+  EXPECT_EQ(*awaiter.seen, "hello there");
+  EXPECT_EQ(engine.running_routines(), 0u);
+}
+
+TEST_F(WebClientTest, AnAwaitedRequestThatIsCancelledResumesItsRoutineInALaterFrame) {
+  auto& awaiter = engine.create_object("awaiter").add_component<Awaiter>();
+  awaiter.start_routine(awaiter.fetch(client, http.url("/stall")));
+  engine.step();
+  awaiter.request.cancel();
+  EXPECT_EQ(*awaiter.seen, "") << "not inside the call that cancelled it";
+  engine.step();
+  EXPECT_EQ(*awaiter.seen, "the request was cancelled");
+  EXPECT_EQ(engine.running_routines(), 0u);
+}
+
+TEST_F(WebClientTest, AnAwaitedRequestWhoseOwnerGoesNeverResumesTheRoutine) {
+  GameObject& object = engine.create_object("awaiter");
+  auto& awaiter = object.add_component<Awaiter>();
+  const std::shared_ptr<std::string> seen = awaiter.seen;
+  awaiter.start_routine(awaiter.fetch(client, http.url("/stall")));
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (client.active_transfers() == 0 && std::chrono::steady_clock::now() < deadline) engine.step();
+  engine.destroy(object);
+  http.release_stalls();  // the reply comes, for nobody
+  while (client.active_transfers() > 0 && std::chrono::steady_clock::now() < deadline) {
+    engine.step();
+    std::this_thread::sleep_for(1ms);
+  }
+  engine.run(3);
+  EXPECT_EQ(*seen, "");
+  EXPECT_EQ(engine.running_routines(), 0u);
 }
 
 TEST_F(WebClientTest, A404IsAReplyWhoseErrorIsTheCodeAndReason) {
