@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
+#include <span>
 
+#include "platform/engine/BackgroundJob.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -110,6 +113,7 @@ std::string WWWPOSTMobile::text_form(const Value& value) {
 
 void WWWPOSTMobile::on_enter() {
   sent_ = false;
+  storing_ = false;
   request_ = WebRequest();
   if (url.get().empty()) {
     finish();
@@ -140,7 +144,7 @@ void WWWPOSTMobile::on_enter() {
 }
 
 void WWWPOSTMobile::on_update() {
-  if (finished()) return;
+  if (finished() || storing_) return;
   if (!sent_ || !request_.sent()) {
     error_text.set("WWW Object is Null!");
     fire(is_error);
@@ -158,23 +162,32 @@ void WWWPOSTMobile::on_update() {
   const float received = request_.download_progress();
   progress.set(request_.done() ? received : std::min(received, 0.999f));
   if (!request_.done() || received != 1.0f) return;
-  store_reply();
-  error_text.set(request_.error());
-  fire(request_.error().empty() ? is_done : is_error);
-  finish();
+  storing_ = true;
+  start_routine(store_reply());
 }
 
-void WWWPOSTMobile::store_reply() {
-  const std::string& body = request_.body();
-  store_text.set(body);
-  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+Routine WWWPOSTMobile::store_reply() {
+  // Decoding the reply as a picture and a sound may take a while: a background job does it on a
+  // copy of the reply, and the variables are set here, on the main thread, once it is done.
+  const bool wants_sound = store_audio.is_bound();
+  const SoundFormat format = parse_sound_format(audio_type).value_or(SoundFormat::Unknown);
+  struct Decoded {
+    DecodedPicture picture;
+    std::optional<Result<std::shared_ptr<SoundClip>>> sound;
+  };
+  auto decode = [body = request_.body(), wants_sound, format] {
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+    Decoded decoded{ImageCodec::decode(bytes, "the reply"), std::nullopt};
+    if (wants_sound) decoded.sound = SoundClip::decode(bytes, format, "the reply");
+    return decoded;
+  };
+  Decoded decoded = co_await background("web-reply", decode);
+
+  store_text.set(request_.body());
   // Only a reply that is a picture becomes a texture; any other reply leaves the variable as it was.
-  if (DecodedPicture decoded = ImageCodec::decode(bytes, "the reply"); decoded.ok()) {
-    store_texture.set(AssetPtr(Texture2D::from_bitmap(std::move(decoded.bitmap))));
-  }
-  if (store_audio.is_bound()) {
-    auto clip = SoundClip::decode(bytes, parse_sound_format(audio_type).value_or(SoundFormat::Unknown), "the reply");
-    if (clip) {
+  if (decoded.picture.ok()) store_texture.set(AssetPtr(Texture2D::from_bitmap(std::move(decoded.picture.bitmap))));
+  if (decoded.sound) {
+    if (Result<std::shared_ptr<SoundClip>>& clip = *decoded.sound; clip) {
       clip.value()->positional = positional_audio.get();
       clip.value()->streamed = streamed_audio.get();
       store_audio.set(clip.value());
@@ -182,6 +195,9 @@ void WWWPOSTMobile::store_reply() {
       Log::warning(describe() + ": " + clip.error());
     }
   }
+  error_text.set(request_.error());
+  fire(request_.error().empty() ? is_done : is_error);
+  finish();
 }
 
 }  // namespace gr

@@ -9,7 +9,8 @@
 // a reply status of 400 or more as "<code> <reason>") goes to `errorString` and fires `isError`;
 // otherwise `progress` follows the download and, once it is 1, the reply lands in `storeText`, in
 // `storeTexture` when it is a picture, and in `storeAudio` (when bound) as a sound clip decoded
-// with `audioType`, `audio3d` and `audioStream`; then `isDone`. Events fire before the action
+// with `audioType`, `audio3d` and `audioStream` (at most SoundClip::kMaxSamples samples); then
+// `isDone`. The decoding runs as a background job, so the reply lands a few frames after it came. Events fire before the action
 // finishes. Values the form cannot carry are listed as warnings when the graph is loaded
 // ("material not supported").
 #include <string>
@@ -48,9 +49,11 @@ class WWWPOSTMobile : public Action {
   static std::string text_form(const Value& value);
 
  private:
-  void store_reply();
+  // Decodes the arrived reply off the main thread, stores it, fires and finishes.
+  Routine store_reply();
   WebRequest request_;
   bool sent_ = false;
+  bool storing_ = false;
 };
 
 }  // namespace gr
