@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "platform/graph/StateGraph.h"
 #include "platform/media/VideoPlayer.h"
 #include "platform/render/Screen.h"
+#include "platform/services/PrivateFolder.h"
 #include "platform/services/SafeFileCopy.h"
 #include "platform/services/Storage.h"
 #include "recording/Recorder.h"
@@ -66,18 +68,29 @@ ConvertOptions parse(const std::vector<std::string>& args) {
   return o;
 }
 
-// Copies the user's video into the scratch folder, under its own name: the conversion deletes
-// its source, and that must never be the user's file.
-std::string copy_into_scratch(Engine& engine, const std::string& video) {
+// Thrown from the copy's hook when a stop signal came while the video was being copied.
+struct StoppedWhileCopying {};
+
+// Copies the user's video into a folder of this run's own in the scratch folder, under its own
+// name: the conversion deletes its source, and that must never be the user's file. Other runs
+// into the same storage (another conversion, a recording, which clears the scratch folder's
+// files) leave that folder alone; it goes, with the copy, when the command ends however it ends.
+std::string copy_into_scratch(Engine& engine, const std::string& video, const StopSignals& signals,
+                              std::optional<PrivateFolder>& folder) {
   std::error_code ec;
   const auto status = std::filesystem::status(video, ec);
   if (!std::filesystem::exists(status)) throw std::runtime_error("no file at '" + video + "'; check the path");
   if (!std::filesystem::is_regular_file(status))
     throw std::runtime_error("'" + video + "' is not a file (a folder, a device or a pipe); name a video file");
   const std::string data = engine.service<Storage>().data_folder();
-  prepare_scratch_folder(data);
-  const std::string copy = scratch_folder(data) + std::filesystem::path(video).filename().string();
-  const Result<void> copied = copy_file_safely(video, copy);
+  auto made = PrivateFolder::inside(scratch_folder(data));
+  if (!made) throw std::runtime_error("cannot copy '" + video + "' into the scratch folder: " + made.error());
+  folder.emplace(std::move(made).value());
+  const std::string copy = (folder->path() / std::filesystem::path(video).filename()).string();
+  auto stop_when_asked = [&signals](SafeCopyStage) {
+    if (signals.received()) throw StoppedWhileCopying{};
+  };
+  const Result<void> copied = copy_file_safely(video, copy, stop_when_asked);
   if (!copied.ok()) throw std::runtime_error("cannot copy '" + video + "' into the scratch folder: " + copied.error());
   return copy;
 }
@@ -86,6 +99,12 @@ std::string copy_into_scratch(Engine& engine, const std::string& video) {
 
 int convert_command(const std::vector<std::string>& args, CommandIo io) {
   const ConvertOptions o = parse(args);
+  // Before anything is copied: a stop during the copy ends the command as cleanly as one later.
+  StopSignals signals;
+  auto stopped = [&io, &signals] {
+    io.err << "glyphreel convert: stopped by " << StopSignals::name(signals.received()) << "; nothing was saved\n";
+    return StopSignals::exit_status(signals.received());
+  };
   Session session(o.session);
   // A target that -o cannot take is refused before anything runs.
   if (!o.output.empty()) session.checked_output_target(copy_target("converted.gif", o.output), "-o");
@@ -101,7 +120,13 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
   })};
   LogCapture errors;
   session.load_scene("convert.json");
-  const std::string copy = copy_into_scratch(engine, o.video);
+  std::optional<PrivateFolder> scratch;  // holds the copy; declared after the session, so it goes first
+  std::string copy;
+  try {
+    copy = copy_into_scratch(engine, o.video, signals, scratch);
+  } catch (const StoppedWhileCopying&) {
+    return stopped();
+  }
   board.get_bool(board_names::kSquare)->set(o.square);
   board.get_string(board_names::kPublishedPath)->set(copy);
 
@@ -128,17 +153,13 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
   const auto started = std::chrono::steady_clock::now();
   bool played = false;
   int idle_frames = 0;
-  StopSignals signals;
   for (std::int64_t frame = 0; !converted; ++frame) {
     engine.step();
     if (o.session.realtime) pacer.wait();
-    if (const int signal = signals.received()) {
+    if (signals.received()) {
       progress.done();
       for (Recorder* recorder : engine.find_all_of_type<Recorder>(true)) recorder->cancel_saves();
-      std::error_code ec;
-      std::filesystem::remove(copy, ec);  // the scratch copy, never the user's file
-      io.err << "glyphreel convert: stopped by " << StopSignals::name(signal) << "; nothing was saved\n";
-      return StopSignals::exit_status(signal);
+      return stopped();  // the scratch copy goes with its folder, never the user's file
     }
     if (const auto lines = errors.texts(LogLevel::Error); !lines.empty()) {
       progress.done();

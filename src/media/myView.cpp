@@ -1,6 +1,7 @@
 #include "media/myView.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "board/BoardNames.h"
 #include "platform/engine/Engine.h"
@@ -64,13 +65,23 @@ Routine myView::convert_now() {
   co_await end_of_frame();
 
   resolved(gif_recorder, "GIF recorder").set_capture_disabled(false);
-  start_routine(start_capture_when_ready());
+  // Whether this conversion's capture has started: the recorder may be busy with a recording of
+  // the canvas all along, and its state after `save` then tells of that recording, not of this one.
+  auto capture = std::make_shared<ConversionCapture>();
+  start_routine(start_capture_when_ready(capture));
   resolved(video_player, "video player").Play();
   auto playing = [this] { return resolved(video_player, "video player").isPlaying(); };
   co_await until(playing);
   auto stopped = [this] { return !resolved(video_player, "video player").isPlaying(); };
   co_await until(stopped);
 
+  capture->over = true;
+  if (!capture->started) {
+    // Saving now would save the frames of whatever the recorder was busy with, as if they were
+    // this video's, and delete the video.
+    Log::warning("the video '" + source + "' is kept: the GIF recorder was busy the whole time it played");
+    co_return;
+  }
   Recorder& saving = resolved(gif_recorder, "GIF recorder");
   saving.save();
   Log::info("saved");
@@ -88,18 +99,20 @@ Routine myView::convert_now() {
   }
 }
 
-Routine myView::start_capture_when_ready() {
+Routine myView::start_capture_when_ready(std::shared_ptr<ConversionCapture> capture) {
   co_await end_of_frame();
+  if (capture->over) co_return;  // the video ended before the recorder was free
   Recorder* recorder = gif_recorder.get();
   VideoPlayer* player = video_player.get();
   if (recorder && player && recorder->state() == RecorderState::Paused && player->isPlaying()) {
     Log::info("RecGif");
     recorder->record();
+    capture->started = true;
     take_recorder_reports(*recorder);
     co_return;
   }
   co_await end_of_frame();
-  start_routine(start_capture_when_ready());
+  start_routine(start_capture_when_ready(std::move(capture)));
 }
 
 void myView::take_recorder_reports(Recorder& recorder) {

@@ -12,7 +12,10 @@
 //
 // The recorder's notification slots are taken over when capture starts (whoever set them last
 // receives them); the recorder delivers them on the main thread. A file the player cannot open leaves the
-// conversion waiting for "prepared" (the player logs why); nothing is deleted then.
+// conversion waiting for "prepared" (the player logs why); nothing is deleted then. When the
+// recorder stays busy (a canvas GIF being recorded) until the video has played, the conversion
+// captures nothing: it neither saves the recorder's frames nor deletes the video, and says so.
+#include <memory>
 #include <string>
 
 #include "platform/engine/Handles.h"
@@ -51,8 +54,13 @@ class myView : public CaptureTarget {
   float progress_percent() const { return progress_; }
 
  private:
+  // What one conversion's routines share.
+  struct ConversionCapture {
+    bool started = false;  // the recorder took this video's frames
+    bool over = false;     // the video has stopped playing
+  };
   Routine convert_now();
-  Routine start_capture_when_ready();
+  Routine start_capture_when_ready(std::shared_ptr<ConversionCapture> capture);
   void take_recorder_reports(Recorder& recorder);
 
   bool saving_ = false;

@@ -184,6 +184,33 @@ TEST_F(MyViewTest, CaptureWaitsWhileTheRecorderIsBusyAndStartsOnceItIsPaused) {
   EXPECT_TRUE(log.contains("RecGif"));
 }
 
+// A canvas GIF recording that goes on while the whole video plays: the conversion captured
+// nothing, so it must not save the recorder's frames (they are the canvas's) nor delete the video.
+TEST_F(MyViewTest, AVideoThatPlaysWhileTheRecorderIsBusyIsKeptAndTheBusyRecordingLeftAlone) {
+  recorder->set_enabled(true);
+  recorder->record();  // a canvas GIF is being recorded
+  const std::string source = video(12);
+  set_pp(source);
+  LogCapture log;
+  bool played = false;
+  for (int i = 0; i < 3000 && !(played && !player->isPlaying()); ++i) {
+    engine.step();
+    played = played || player->isPlaying();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_TRUE(played);
+  for (int i = 0; i < 30; ++i) engine.step();
+  EXPECT_TRUE(std::filesystem::exists(source));
+  EXPECT_EQ(recorder->state(), RecorderState::Recording);
+  EXPECT_FALSE(converted());
+  EXPECT_FALSE(log.contains("RecGif"));
+  EXPECT_TRUE(log.contains("is kept")) << "the converter says why nothing was made";
+  // Once the recorder is free again the finished conversion does not start capturing.
+  recorder->pause();
+  for (int i = 0; i < 5; ++i) engine.step();
+  EXPECT_FALSE(log.contains("RecGif"));
+}
+
 TEST_F(MyViewTest, TheMediaScannerIndexesTheGifASecondAfterItIsSaved) {
   set_pp(video(6));
   ASSERT_TRUE(run_until_converted());

@@ -78,10 +78,14 @@ struct VideoPlayer::Decoder {
     if (width > 0 && height > 0) reader.set_output_size(width, height);
     {
       std::lock_guard lock(mutex);
-      frame_length = reader.frame_rate() > 0 ? 1.0 / reader.frame_rate() : 0.0;
+      frame_length = reader.frame_rate() > 0 ? std::min(1.0 / reader.frame_rate(), kLongestPicture) : 0.0;
     }
     bool any = false;
     double first = 0;
+    // Time cut out of the video so far: a pause between two pictures longer than
+    // kLongestPicture is shortened to that (see VideoPlayer.h).
+    double removed = 0;
+    double last_known = 0;  // the latest time stamp seen, as the file has it
     for (;;) {
       {
         std::lock_guard lock(mutex);
@@ -100,17 +104,27 @@ struct VideoPlayer::Decoder {
       }
       if (!any) {
         first = reader.current_timestamp();
-        // Pictures no step will show need not even be decoded when nothing refers to them.
+        last_known = first;
+        // Pictures no step will show need not even be decoded when nothing refers to them. A
+        // picture beyond a pause that is not cut yet is decoded: its time is not known yet.
         if (step > 0 && frame_length > 0)
-          reader.skip_unseen_pictures([first, length = frame_length, step = step](double t) {
-            return !reached_by_a_step(t - first, t - first + length, step);
+          reader.skip_unseen_pictures([this, first, &removed, &last_known](double t) {
+            if (t - last_known > kLongestPicture) return false;
+            const double at = t - first - removed;
+            return !reached_by_a_step(at, at + frame_length, step);
           });
       }
-      const double at = reader.current_timestamp() - first;
+      const double raw_at = reader.current_timestamp();
+      const double at = raw_at - first - removed;
+      const double raw_next = reader.next_timestamp();
+      if (raw_next >= 0) {
+        last_known = std::max(last_known, raw_next);
+        if (raw_next - raw_at > kLongestPicture) removed += raw_next - raw_at - kLongestPicture;
+      }
       // The last picture lasts one frame's length (when the video says how long that is).
-      const double next = reader.next_timestamp() >= 0 ? reader.next_timestamp() - first
-                          : frame_length > 0         ? at + frame_length
-                                                     : -1;
+      const double next = raw_next >= 0       ? raw_next - first - removed
+                          : frame_length > 0 ? at + frame_length
+                                             : -1;
       // The first picture is always shown (at Play).
       if (any && step > 0 && next >= 0 && !reached_by_a_step(at, next, step)) continue;
 
@@ -159,7 +173,8 @@ void VideoPlayer::Prepare() {
 bool VideoPlayer::isPrepared() const {
   if (!decoder_) return false;
   std::lock_guard lock(decoder_->mutex);
-  return decoder_->error.empty() && (decoder_->has_picture || decoder_->ended);
+  // Pictures decoded before damaged data can be played: the failure comes after them.
+  return decoder_->has_picture || (decoder_->ended && decoder_->error.empty());
 }
 
 void VideoPlayer::Play() {

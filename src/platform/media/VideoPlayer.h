@@ -16,9 +16,15 @@
 // when a picture is late: a headless run is as fast as decoding allows and keeps the video's true
 // timing. On the wall clock it never waits: a late picture is shown when it is ready.
 //
+// Time: a picture stays on until the next one's time stamp, but never longer than
+// `kLongestPicture` (10 s): a longer pause (a damaged or spliced file whose time stamps jump)
+// is cut to that, and the pictures after it come that much earlier. So playback takes at most
+// 10 s a picture whatever the time stamps say.
+//
 // Failures never throw: a file that cannot be opened (missing, not a video, too large, a device,
 // a playlist — see VideoReader) leaves the player unprepared, and damaged data met while playing
-// ends playback; either way the reason is written to the log at error level once and kept in
+// ends playback once the pictures decoded before it have been shown (a player with such pictures
+// counts as prepared; without any, it fails at once); either way the reason is written to the log at error level once and kept in
 // `error()`. Main thread only, except for the decoder's own thread, which shares nothing but the
 // queue of pictures.
 #include <memory>
@@ -33,6 +39,9 @@ class VideoPlayer : public Component {
  public:
   std::string url;
   RenderTexturePtr targetTexture;
+
+  // The longest a picture stays on (see above), in seconds.
+  static constexpr double kLongestPicture = 10.0;
 
   VideoPlayer();
   ~VideoPlayer() override;

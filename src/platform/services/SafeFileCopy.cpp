@@ -95,6 +95,7 @@ Result<std::filesystem::path> copy_file(const std::string& source, const std::st
     if (!write_all(out, buffer.data(), static_cast<std::size_t>(n)))
       return failed("cannot write the copy of " + source + " beside " + destination + ": " + reason());
     written += static_cast<std::uint64_t>(n);
+    stage(SafeCopyStage::ChunkWritten);
     if (!half_reported && written * 2 >= expected) {
       half_reported = true;
       stage(SafeCopyStage::HalfWritten);

@@ -22,8 +22,10 @@
 
 namespace gr {
 
-// Points inside a copy, for tests that stop the process there.
-enum class SafeCopyStage { TemporaryCreated, HalfWritten, Synced, Renamed };
+// Points inside a copy, for tests that stop the process there and for callers that stop a long
+// copy: a hook that throws ends the copy there (the temporary is removed, the exception goes on
+// to the caller). ChunkWritten comes after each megabyte written.
+enum class SafeCopyStage { TemporaryCreated, ChunkWritten, HalfWritten, Synced, Renamed };
 
 // Errors name the file; a destination that exists is an error of kind ErrorKind::Exists.
 Result<void> copy_file_safely(

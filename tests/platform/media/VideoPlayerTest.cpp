@@ -156,6 +156,78 @@ TEST(VideoPlayerTest, AVideoOverTheRenderersPictureLimitIsRefused) {
       << run.player->error();
 }
 
+// An MJPEG AVI of `frames` flat red pictures at 30 a second whose picture `damaged` (and only
+// that one) holds no JPEG data: the decoder refuses it. Empty path without ffmpeg.
+std::filesystem::path mjpeg_with_a_damaged_picture(const std::filesystem::path& folder, int frames, int damaged) {
+  const auto video = folder / "damaged.avi";
+  const std::string command = "ffmpeg -v error -y -f lavfi -i color=c=red:size=64x36:rate=30:duration=" +
+                              std::to_string(frames / 30.0) + " -c:v mjpeg '" + video.string() + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  std::string bytes = testing::read_bytes(video);
+  // Picture chunks: "00dc", a little-endian size, then JPEG data (which starts FF D8).
+  int picture = 0;
+  for (std::size_t at = bytes.find("00dc"); at != std::string::npos; at = bytes.find("00dc", at + 4)) {
+    if (at + 10 > bytes.size() || static_cast<unsigned char>(bytes[at + 8]) != 0xFF ||
+        static_cast<unsigned char>(bytes[at + 9]) != 0xD8)
+      continue;
+    if (picture++ != damaged) continue;
+    std::uint32_t size = 0;
+    for (int i = 3; i >= 0; --i) size = (size << 8) | static_cast<unsigned char>(bytes[at + 4 + static_cast<std::size_t>(i)]);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), std::min<std::size_t>(size, bytes.size() - at - 8), '\0');
+    testing::write_bytes(video, bytes);
+    return video;
+  }
+  return {};
+}
+
+// Damaged data after a few good pictures, met while they still wait to be shown: the player
+// counts as prepared, plays them, then fails with the decoder's reason (and so stops playing).
+TEST(VideoPlayerTest, DamagedDataAfterTheFirstPicturesPlaysThemThenFails) {
+  test::ScratchFolder folder;
+  const auto video = mjpeg_with_a_damaged_picture(folder.path(), 9, 3);
+  if (video.empty()) GTEST_SKIP() << "no ffmpeg to make an MJPEG video";
+  LogCapture log;
+  PlayerRun run;
+  run.player->targetTexture = run.target;
+  ASSERT_TRUE(run.prepare(video)) << run.player->error();
+  run.player->Play();
+  ASSERT_TRUE(run.player->isPlaying());
+  for (int i = 0; i < 100 && run.player->isPlaying(); ++i) run.engine.step();
+  EXPECT_FALSE(run.player->isPlaying());
+  EXPECT_EQ(run.player->frames_shown(), 3);
+  EXPECT_NE(run.player->error().find("damaged"), std::string::npos) << run.player->error();
+  const auto errors = log.texts(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(video.string()), std::string::npos) << errors[0];
+}
+
+// Time stamps that jump 10^6 s after the third picture: the pause is cut to the longest a
+// picture stays on, so playback ends after about that long instead of 10^6 s of frames.
+TEST(VideoPlayerTest, AJumpInTheTimeStampsIsCutToTheLongestAPictureStaysOn) {
+  test::ScratchFolder folder;
+  const auto video = folder.path() / "jump.mkv";
+  const std::string command = "ffmpeg -v error -y -f lavfi -i color=c=red:size=64x36:rate=30:duration=0.2 "
+                              "-vf \"setpts='if(gte(N,3),PTS+1000000/TB,PTS)'\" -fps_mode passthrough -c:v mjpeg '" +
+                              video.string() + "'";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no ffmpeg to make a Matroska video";
+  PlayerRun run(0.125);
+  run.player->targetTexture = run.target;
+  ASSERT_TRUE(run.prepare(video)) << run.player->error();
+  run.player->Play();
+  run.engine.step();  // still time 0
+  int frames_playing = 0;
+  for (; run.player->isPlaying() && frames_playing < 10000; ++frames_playing) run.engine.step();
+  EXPECT_FALSE(run.player->isPlaying());
+  // Pictures at 0, 1/30 and 1/15 s, then three more 1/30 s apart from 1/15 s + 10 s on (the last
+  // ends at 10.1667 s). The 1/8 s steps show the first and the third, the fifth (10.1 to 10.133 s)
+  // at 10.125 s, and see the end at 10.25 s.
+  const double longest = VideoPlayer::kLongestPicture;
+  EXPECT_NEAR(run.player->position(), longest + 0.25, 0.01);
+  EXPECT_EQ(run.player->frames_shown(), 3);
+  EXPECT_EQ(frames_playing, static_cast<int>((longest + 0.25) / 0.125 + 0.5));
+  EXPECT_TRUE(run.player->error().empty()) << run.player->error();
+}
+
 struct Refused {
   const char* name;
   std::filesystem::path (*make)(const std::filesystem::path& folder);

@@ -129,6 +129,24 @@ TEST_F(SafeFileCopyTest, ASourceThatChangesWhileCopiedIsRefused) {
   EXPECT_EQ(leftover_temporaries(data), 0);
 }
 
+// A caller stops a long copy by throwing from the hook between two megabytes: the exception
+// reaches it, and neither the destination nor a temporary is left.
+TEST_F(SafeFileCopyTest, AHookThatThrowsBetweenChunksStopsTheCopyAndLeavesNothing) {
+  content = pattern_bytes(3 << 20);
+  write_file(source, content);
+  struct Stop {};
+  int chunks = 0;
+  EXPECT_THROW((void)copy_file_safely(source, destination,
+                                      [&](SafeCopyStage at) {
+                                        if (at == SafeCopyStage::ChunkWritten && ++chunks == 2) throw Stop{};
+                                      }),
+               Stop);
+  EXPECT_EQ(chunks, 2);
+  EXPECT_FALSE(fs::exists(destination));
+  EXPECT_EQ(leftover_temporaries(data), 0);
+  EXPECT_EQ(read_file(source), content);
+}
+
 // The process is killed at each point of a copy (the child _exits there, without any clean-up);
 // then the caller's migration runs again. At no point is the file lost or half-present under its
 // name, and the rerun ends with one whole copy.
