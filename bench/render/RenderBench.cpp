@@ -3,7 +3,7 @@
 // semi-transparent, a looping animation) rendered by a camera through its world-space canvas.
 //
 //   bench_render [SCENE] [--frames N] [--warmup N]
-//   bench_render --primitives
+//   bench_render --primitives [NAME]       only the quads whose name contains NAME
 //
 // Each measured frame is a whole engine step (animators, camera render, hooks). It prints the
 // median of 5 runs of N frames. `--primitives` instead times single quads of the composition's
@@ -50,7 +50,7 @@ long covered(const gr::QuadDraw& q, int w, int h) {
   return n;
 }
 
-int primitives() {
+int primitives(const std::string& only) {
   using namespace gr;
   const std::string pictures = std::string(GLYPHREEL_SOURCE_DIR) + "/assets/pictures/";
   auto tiles = Texture2D::load_file(pictures + "tiles.png");
@@ -96,6 +96,7 @@ int primitives() {
 
   std::printf("%-42s %10s %12s %8s\n", "quad", "fast ns/px", "reference", "ratio");
   for (const Case& c : cases) {
+    if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
     Bitmap target(1280, 720, {16, 20, 38, 255});
     const long px = covered(c.q, 1280, 720);
     auto time = [&](void (*draw)(Bitmap&, const QuadDraw&), int reps) {
@@ -103,7 +104,8 @@ int primitives() {
       for (int i = 0; i < reps; ++i) draw(target, c.q);
       return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / reps / px;
     };
-    const double fast = time(&Rasterizer::draw, 200), ref = time(&Rasterizer::draw_reference, 10);
+    const int reps = only.empty() ? 200 : 5000;
+    const double fast = time(&Rasterizer::draw, reps), ref = time(&Rasterizer::draw_reference, 10);
     std::printf("%-42s %10.2f %12.2f %7.1fx\n", c.name, fast, ref, ref / fast);
   }
   return 0;
@@ -118,10 +120,10 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
     else if (a == "--warmup" && i + 1 < argc) warmup = std::atoi(argv[++i]);
-    else if (a == "--primitives") return primitives();
+    else if (a == "--primitives") return primitives(i + 1 < argc ? argv[i + 1] : "");
     else if (!a.empty() && a[0] != '-') scene = a;
     else {
-      std::fprintf(stderr, "usage: bench_render [SCENE] [--frames N] [--warmup N] | --primitives\n");
+      std::fprintf(stderr, "usage: bench_render [SCENE] [--frames N] [--warmup N] | --primitives [NAME]\n");
       return 2;
     }
   }

@@ -212,6 +212,14 @@ inline double texel_in_range(double t, int n, WrapMode wrap) {
   return std::clamp(t, -1.0, static_cast<double>(n));
 }
 
+// llround without the library call: the nearest integer, halves away from zero, for |v| < 2^62
+// (the callers' values stay below 2^46). v minus its truncation is exact in double.
+inline std::int64_t round_to_int64(double v) {
+  const auto whole = static_cast<std::int64_t>(v);  // toward zero
+  const double rest = v - static_cast<double>(whole);
+  return whole + (rest >= 0.5) - (rest <= -0.5);
+}
+
 template <WrapMode W>
 inline int wrap_t(int i, int n) {
   if constexpr (W == WrapMode::Repeat) {
@@ -531,33 +539,237 @@ void composite(Rgba8* __restrict out, const std::uint32_t* __restrict src, int n
   for (int i = 0; i < n; ++i) replace(out[i], src[i]);
 }
 
+#if defined(__SSE2__)
+// Four packed pixels × their factors (0..256, one a pixel, in both 16-bit halves of a 32-bit
+// lane) / 256, rounded: scale_packed on four pixels at once. c·s + 128 stays below 65536.
+inline __m128i scale_four(__m128i pixels, __m128i factors) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(factors, factors));
+  __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(factors, factors));
+  lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
+  hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
+  return _mm_packus_epi16(lo, hi);
+}
+#endif
+
 void tint_row(std::uint32_t* __restrict row, int n, const Tint& t) {
   if (t.identity) return;
   if (t.uniform) {
     const std::uint32_t f = t.a;
-    for (int i = 0; i < n; ++i) row[i] = scale_packed(row[i], f);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i factors = _mm_set1_epi32(static_cast<int>(f | (f << 16)));
+    for (; i + 4 <= n; i += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(row + i);
+      _mm_storeu_si128(at, scale_four(_mm_loadu_si128(at), factors));
+    }
+#endif
+    for (; i < n; ++i) row[i] = scale_packed(row[i], f);
     return;
   }
-  for (int i = 0; i < n; ++i) row[i] = apply_tint(row[i], t);
+  int i = 0;
+#if defined(__SSE2__)
+  // Each channel by its own factor: r·tr, g·tg, b·tb, a·ta, rounded as apply_tint does.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i factors = _mm_set_epi16(static_cast<short>(t.a), static_cast<short>(t.b), static_cast<short>(t.g),
+                                        static_cast<short>(t.r), static_cast<short>(t.a), static_cast<short>(t.b),
+                                        static_cast<short>(t.g), static_cast<short>(t.r));
+  for (; i + 4 <= n; i += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + i);
+    const __m128i pixels = _mm_loadu_si128(at);
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), factors);
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), factors);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
+    _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) row[i] = apply_tint(row[i], t);
 }
 
+// Coverage values (0..255) into the colour at that coverage: c >= 255 gives the colour, 0
+// gives nothing, the rest the colour × (c + c / 128) / 256 — which is what c + (c >> 7) gives at
+// both ends too (256 and 0), so one formula serves every value.
 void coverage_row(std::uint32_t* __restrict row, int n, std::uint32_t colour) {
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i colours = _mm_set1_epi32(static_cast<int>(colour));
+  const __m128i top = _mm_set1_epi32(255);
+  for (; i + 4 <= n; i += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + i);
+    __m128i c = _mm_loadu_si128(at);
+    // min(c, 255) in 32-bit lanes (SSE2 has no 32-bit min): c > 255 -> 255.
+    const __m128i over = _mm_cmpgt_epi32(c, top);
+    c = _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, c));
+    const __m128i f = _mm_add_epi32(c, _mm_srli_epi32(c, 7));
+    _mm_storeu_si128(at, scale_four(colours, _mm_or_si128(f, _mm_slli_epi32(f, 16))));
+  }
+#endif
+  for (; i < n; ++i) {
     const std::uint32_t c = row[i];
     row[i] = c >= 255 ? colour : (c == 0 ? 0 : scale_packed(colour, c + (c >> 7)));
   }
 }
 
+#if defined(__SSE2__)
+// Two bilinear samples (each as bilinear_quad computes it) from the 2 × 2 texels at a[0..1],
+// a[sw..sw+1] and at b[...], with 16-bit weights laid out [wa × 4, wb × 4]. Each register holds
+// one texel of both pixels: the lower and upper rows are blended column by column, then the two
+// columns. Returns both results as 16-bit channels (pixel a in the low half).
+inline __m128i bilinear_two(const Rgba8* a, const Rgba8* b, std::ptrdiff_t sw, __m128i wx, __m128i wy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  auto pair = [](const Rgba8* p, const Rgba8* q) {  // [p0 q0 p1 q1] as bytes
+    return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
+  };
+  auto lerp = [&](__m128i from, __m128i to, __m128i w) {
+    const __m128i v = _mm_add_epi16(_mm_slli_epi16(from, 8), _mm_mullo_epi16(_mm_sub_epi16(to, from), w));
+    return _mm_srli_epi16(_mm_add_epi16(v, half), 8);
+  };
+  const __m128i lower = pair(a, b), upper = pair(a + sw, b + sw);
+  const __m128i left = lerp(_mm_unpacklo_epi8(lower, zero), _mm_unpacklo_epi8(upper, zero), wy);
+  const __m128i right = lerp(_mm_unpackhi_epi8(lower, zero), _mm_unpackhi_epi8(upper, zero), wy);
+  return lerp(left, right, wx);
+}
+
+// 16.16 texel coordinates of four pixels (32-bit lanes) -> their 8-bit fractions as 16-bit
+// weights, [w0 × 4, w1 × 4] and [w2 × 4, w3 × 4].
+inline void spread_weights(__m128i coords, __m128i& first, __m128i& second) {
+  const __m128i w = _mm_and_si128(_mm_srli_epi32(coords, 8), _mm_set1_epi32(255));
+  const __m128i words = _mm_packs_epi32(w, w);                 // w0 w1 w2 w3 w0 w1 w2 w3
+  const __m128i doubled = _mm_unpacklo_epi16(words, words);    // w0 w0 w1 w1 w2 w2 w3 w3
+  first = _mm_unpacklo_epi32(doubled, doubled);
+  second = _mm_unpackhi_epi32(doubled, doubled);
+}
+#endif
+
+// Bilinear samples of a row of pixels: four at a time where all four read texels inside the
+// picture and the coordinates fit 32 bits (as bilinear_packed computes them, to the bit), one at
+// a time elsewhere.
 template <WrapMode W>
 void sample_bilinear(std::uint32_t* __restrict row, int n, const Rgba8* __restrict base, int sw, int sh,
                      std::int64_t fx, std::int64_t fy, const std::int64_t dfx, const std::int64_t dfy) {
-  for (int i = 0; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_packed<W>(base, sw, sh, fx, fy);
+  int i = 0;
+#if defined(__SSE2__)
+  constexpr std::int64_t kFits = std::int64_t{1} << 30;
+  auto fits = [&](std::int64_t v, std::int64_t step) {
+    return std::abs(v) < kFits && std::abs(step) < kFits / 8 && std::abs(v + step * (n + 4)) < kFits;
+  };
+  if (n >= 4 && fits(fx, dfx) && fits(fy, dfy) && sw < 32768) {
+    const auto step_x = static_cast<int>(dfx), step_y = static_cast<int>(dfy);
+    __m128i x = _mm_setr_epi32(static_cast<int>(fx), static_cast<int>(fx) + step_x, static_cast<int>(fx) + 2 * step_x,
+                               static_cast<int>(fx) + 3 * step_x);
+    __m128i y = _mm_setr_epi32(static_cast<int>(fy), static_cast<int>(fy) + step_y, static_cast<int>(fy) + 2 * step_y,
+                               static_cast<int>(fy) + 3 * step_y);
+    const __m128i step4_x = _mm_set1_epi32(4 * step_x), step4_y = _mm_set1_epi32(4 * step_y);
+    const __m128i none = _mm_set1_epi32(-1);
+    const __m128i end_x = _mm_set1_epi32(sw - 1), end_y = _mm_set1_epi32(sh - 1);
+    const __m128i to_offset = _mm_set1_epi32(1 | (sw << 16));  // ix · 1 + iy · sw
+    alignas(16) std::int32_t offsets[4];
+    for (; i + 4 <= n; i += 4) {
+      const __m128i ix = _mm_srai_epi32(x, 16), iy = _mm_srai_epi32(y, 16);
+      const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, none), _mm_cmplt_epi32(ix, end_x)),
+                                           _mm_and_si128(_mm_cmpgt_epi32(iy, none), _mm_cmplt_epi32(iy, end_y)));
+      if (_mm_movemask_epi8(inside) == 0xFFFF) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                        _mm_madd_epi16(_mm_or_si128(ix, _mm_slli_epi32(iy, 16)), to_offset));
+        __m128i wx01, wx23, wy01, wy23;
+        spread_weights(x, wx01, wx23);
+        spread_weights(y, wy01, wy23);
+        const __m128i first = bilinear_two(base + offsets[0], base + offsets[1], sw, wx01, wy01);
+        const __m128i second = bilinear_two(base + offsets[2], base + offsets[3], sw, wx23, wy23);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(first, second));
+      } else {
+        for (int k = 0; k < 4; ++k) row[i + k] = bilinear_packed<W>(base, sw, sh, fx + dfx * (i + k), fy + dfy * (i + k));
+      }
+      x = _mm_add_epi32(x, step4_x);
+      y = _mm_add_epi32(y, step4_y);
+    }
+    fx += dfx * i;
+    fy += dfy * i;
+  }
+#endif
+  for (; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_packed<W>(base, sw, sh, fx, fy);
 }
 
+// Bilinear coverage samples, four at a time where all four read texels inside the mask and the
+// coordinates fit 32 bits. Each is (top·(256 − wy) + bottom·wy + 32768) >> 16 with top and bottom
+// the rows' blends, as bilinear_coverage computes it: the rows by 16-bit multiply-adds, the
+// columns in float, where every product and sum (below 2^24) is an exact integer.
 template <WrapMode W>
 void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, const AlphaBitmap& mask, std::int64_t fx,
                               std::int64_t fy, std::int64_t dfx, std::int64_t dfy, int sw, int sh) {
-  for (int i = 0; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_coverage<W>(mask, fx, fy, sw, sh);
+  int i = 0;
+#if defined(__SSE2__)
+  constexpr std::int64_t kFits = std::int64_t{1} << 30;
+  auto fits = [&](std::int64_t v, std::int64_t step) {
+    return std::abs(v) < kFits && std::abs(step) < kFits / 8 && std::abs(v + step * (n + 4)) < kFits;
+  };
+  if (n >= 4 && fits(fx, dfx) && fits(fy, dfy) && sw < 32768) {
+    const std::uint8_t* base = mask.row(0);  // rows lie one after another, `sw` bytes each
+    const auto step_x = static_cast<int>(dfx), step_y = static_cast<int>(dfy);
+    __m128i x = _mm_setr_epi32(static_cast<int>(fx), static_cast<int>(fx) + step_x, static_cast<int>(fx) + 2 * step_x,
+                               static_cast<int>(fx) + 3 * step_x);
+    __m128i y = _mm_setr_epi32(static_cast<int>(fy), static_cast<int>(fy) + step_y, static_cast<int>(fy) + 2 * step_y,
+                               static_cast<int>(fy) + 3 * step_y);
+    const __m128i step4_x = _mm_set1_epi32(4 * step_x), step4_y = _mm_set1_epi32(4 * step_y);
+    const __m128i none = _mm_set1_epi32(-1), byte = _mm_set1_epi32(255), whole = _mm_set1_epi32(256);
+    const __m128i end_x = _mm_set1_epi32(sw - 1), end_y = _mm_set1_epi32(sh - 1);
+    const __m128i to_offset = _mm_set1_epi32(1 | (sw << 16));  // ix · 1 + iy · sw
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 full = _mm_set1_ps(256.0f), rounding = _mm_set1_ps(32768.0f);
+    alignas(16) std::int32_t offsets[4];
+    for (; i + 4 <= n; i += 4) {
+      const __m128i ix = _mm_srai_epi32(x, 16), iy = _mm_srai_epi32(y, 16);
+      const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, none), _mm_cmplt_epi32(ix, end_x)),
+                                           _mm_and_si128(_mm_cmpgt_epi32(iy, none), _mm_cmplt_epi32(iy, end_y)));
+      if (_mm_movemask_epi8(inside) == 0xFFFF) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                        _mm_madd_epi16(_mm_or_si128(ix, _mm_slli_epi32(iy, 16)), to_offset));
+        // Both texels of a row as one 16-bit word (left in the low byte), four pixels a register.
+        __m128i lower = zero, upper = zero;
+        auto texel_pair = [&](int k) {
+          std::uint16_t pair;
+          std::memcpy(&pair, base + offsets[k], 2);
+          return static_cast<int>(pair);
+        };
+        auto texel_pair_above = [&](int k) {
+          std::uint16_t pair;
+          std::memcpy(&pair, base + offsets[k] + sw, 2);
+          return static_cast<int>(pair);
+        };
+        lower = _mm_insert_epi16(lower, texel_pair(0), 0);
+        upper = _mm_insert_epi16(upper, texel_pair_above(0), 0);
+        lower = _mm_insert_epi16(lower, texel_pair(1), 1);
+        upper = _mm_insert_epi16(upper, texel_pair_above(1), 1);
+        lower = _mm_insert_epi16(lower, texel_pair(2), 2);
+        upper = _mm_insert_epi16(upper, texel_pair_above(2), 2);
+        lower = _mm_insert_epi16(lower, texel_pair(3), 3);
+        upper = _mm_insert_epi16(upper, texel_pair_above(3), 3);
+        const __m128i wx = _mm_and_si128(_mm_srli_epi32(x, 8), byte);
+        const __m128i weights_x = _mm_or_si128(_mm_slli_epi32(wx, 16), _mm_sub_epi32(whole, wx));  // (256 − wx, wx)
+        const __m128i top = _mm_madd_epi16(_mm_unpacklo_epi8(lower, zero), weights_x);
+        const __m128i bottom = _mm_madd_epi16(_mm_unpacklo_epi8(upper, zero), weights_x);
+        const __m128 wy = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(y, 8), byte));
+        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(top), _mm_sub_ps(full, wy)),
+                                                 _mm_mul_ps(_mm_cvtepi32_ps(bottom), wy)),
+                                      rounding);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_srli_epi32(_mm_cvttps_epi32(sum), 16));
+      } else {
+        for (int k = 0; k < 4; ++k)
+          row[i + k] = bilinear_coverage<W>(mask, fx + dfx * (i + k), fy + dfy * (i + k), sw, sh);
+      }
+      x = _mm_add_epi32(x, step4_x);
+      y = _mm_add_epi32(y, step4_y);
+    }
+    fx += dfx * i;
+    fy += dfy * i;
+  }
+#endif
+  for (; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_coverage<W>(mask, fx, fy, sw, sh);
 }
 
 // True when a span's texel coordinates, from `t` stepping `step` a pixel for `n` pixels (and the
@@ -594,7 +806,7 @@ void draw_fast(Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* 
   // One pixel at exact texel coordinates, brought into range the way the reference path does it.
   auto sample_one = [&](std::uint32_t* dst, double tx, double ty) {
     const double ux = texel_in_range(tx, sw, W), uy = texel_in_range(ty, sh, W);
-    sample(dst, 1, std::llround(ux * 65536.0), std::llround(uy * 65536.0), 0, 0);
+    sample(dst, 1, round_to_int64(ux * 65536.0), round_to_int64(uy * 65536.0), 0, 0);
   };
   for (int py = s.y0; py < s.y1; ++py) {
     const float rx = s.cov.row_x(py), ry = s.cov.row_y(py);
@@ -646,7 +858,7 @@ void draw_fast(Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* 
         const double cx = in_lo + 0.5;
         const double tx = s.tx_a * cx + s.tx_c * cy + s.tx_e, ty = s.ty_b * cx + s.ty_d * cy + s.ty_f;
         if (fixed_point_holds(tx, s.tx_a, m) && fixed_point_holds(ty, s.ty_b, m)) {
-          sample(inner, m, std::llround(tx * 65536.0), std::llround(ty * 65536.0), dfx, dfy);
+          sample(inner, m, round_to_int64(tx * 65536.0), round_to_int64(ty * 65536.0), dfx, dfy);
         } else {
           // Texel coordinates beyond the fixed-point range: each pixel on its own.
           for (int i = 0; i < m; ++i) {

@@ -407,6 +407,48 @@ TEST(Rasterizer, FastPathMatchesTheReferenceOnRandomQuads) {
   }
 }
 
+// Pictures and masks large enough that the samplers take most pixels four at a time (all four
+// reading texels inside the source), magnified, minified and turned: the same agreement with
+// the reference as one pixel at a time.
+TEST(Rasterizer, FastPathMatchesTheReferenceWhereTheSamplersTakeFourPixelsAtATime) {
+  std::mt19937 rng(20261230);
+  std::uniform_real_distribution<float> unit(0, 1);
+  const Bitmap opaque_tex = random_bitmap(rng, 48, 40, true);
+  auto alpha_texture = Texture2D::create(45, 38);
+  alpha_texture->pixels() = random_bitmap(rng, 45, 38, false);
+  AlphaBitmap mask(41, 37);
+  for (int y = 0; y < mask.height(); ++y)
+    for (int x = 0; x < mask.width(); ++x) mask.at(x, y) = static_cast<std::uint8_t>(unit(rng) * 255);
+  for (int i = 0; i < 120; ++i) {
+    QuadDraw q;
+    q.rect = {-20, -16, 40 + unit(rng) * 20, 32 + unit(rng) * 16};
+    const float angle = (i % 5 == 0) ? 0 : unit(rng) * 360;
+    const float scale = 0.4f + unit(rng) * 2.0f;
+    const float c = std::cos(angle * kDegToRad) * scale, s = std::sin(angle * kDegToRad) * scale;
+    q.to_target = Affine2::translation(48 + unit(rng) * 4, 48 + unit(rng) * 4) * Affine2{c, s, -s, c, 0, 0};
+    switch (i % 3) {
+      case 0:
+        q.image = &opaque_tex;
+        q.image_opaque = true;
+        break;
+      case 1:
+        q.image = &alpha_texture->premultiplied();
+        q.image_premultiplied = true;
+        break;
+      default: q.coverage = &mask; break;
+    }
+    q.wrap = (i % 4 == 0) ? WrapMode::Repeat : WrapMode::Clamp;
+    q.tint = (i % 2) ? Color{1, 1, 1, 1} : Color{unit(rng), unit(rng), unit(rng), unit(rng)};
+    // Opaque targets: a translucent source over a translucent target of this size can miss by 3
+    // in the fast path's one-pixel compositing, which this test is not about.
+    Bitmap fast = random_bitmap(rng, 96, 96, true);
+    Bitmap ref = fast;
+    Rasterizer::draw(fast, q);
+    Rasterizer::draw_reference(ref, q);
+    ASSERT_LE(premultiplied_difference(fast, ref), Rasterizer::kTolerance) << "quad " << i;
+  }
+}
+
 // Scales near zero (an animation passing through 0) and far-off uv rectangles (scene data) put
 // texel coordinates beyond what the samplers' fixed-point and int arithmetic hold. The pixels the
 // coverage rule picks are still drawn, from the texels the exact arithmetic names (repeat keeps
