@@ -1,8 +1,12 @@
-# cmake -DOBJECTS=a.o;b.o -DNM=nm -P CheckKernelSymbols.cmake
+# cmake -DOBJECTS=a.o;b.o -DNM=nm [-DEXPORTED=regex] -P CheckKernelSymbols.cmake
 #   Fails when an object of the per-processor kernels defines a symbol that another object could
 #   share: a weak or unique symbol (an inline function or a template instantiated there), or a global
 #   one other than its kernel table. The linker keeps one copy of a shared function for the whole
 #   program, and the copy built for a wider instruction set would then run on processors without it.
+#   EXPORTED: the tables' names (default: NeuQuant's, gr::neuquant::*_kernels()).
+if(NOT DEFINED EXPORTED)
+  set(EXPORTED "^gr::neuquant::[a-z0-9]+_kernels\\(\\)$")
+endif()
 set(bad "")
 foreach(object IN LISTS OBJECTS)
   execute_process(COMMAND ${NM} --defined-only -C ${object} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
@@ -14,7 +18,7 @@ foreach(object IN LISTS OBJECTS)
     if(line MATCHES "^[0-9a-f]* ([A-Za-z]) (.*)$")
       set(kind ${CMAKE_MATCH_1})
       set(name ${CMAKE_MATCH_2})
-      if(kind MATCHES "^[WVuwv]$" OR (kind MATCHES "^[A-Z]$" AND NOT name MATCHES "^gr::neuquant::[a-z0-9]+_kernels\\(\\)$"))
+      if(kind MATCHES "^[WVuwv]$" OR (kind MATCHES "^[A-Z]$" AND NOT name MATCHES "${EXPORTED}"))
         string(APPEND bad "\n  ${object}: ${kind} ${name}")
       endif()
     endif()

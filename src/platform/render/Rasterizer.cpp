@@ -11,6 +11,7 @@
 #endif
 
 #include "platform/render/Material.h"
+#include "platform/render/RasterizerKernels.h"
 
 // This file is compiled with -ffp-contract=off (see CMakeLists.txt): the coverage test must give
 // the same float results in both paths, which fused multiply-adds in one of them would break.
@@ -220,53 +221,13 @@ inline std::int64_t round_to_int64(double v) {
   return whole + (rest >= 0.5) - (rest <= -0.5);
 }
 
-template <WrapMode W>
-inline int wrap_t(int i, int n) {
-  if constexpr (W == WrapMode::Repeat) {
-    i %= n;
-    return i < 0 ? i + n : i;
-  } else {
-    return i < 0 ? 0 : (i >= n ? n - 1 : i);
-  }
-}
+#include "platform/render/RasterizerPixels.h"
 
 inline int wrap_index(int i, int n, WrapMode wrap) {
   return wrap == WrapMode::Repeat ? wrap_t<WrapMode::Repeat>(i, n) : wrap_t<WrapMode::Clamp>(i, n);
 }
 
 // ---- fast path ---------------------------------------------------------------------------------
-// Pixels travel as packed 32-bit words in the byte order of Rgba8 (r in the low byte, a in the
-// high one), premultiplied, two channels at a time in the 0x00FF00FF lanes; no lane ever
-// carries into the next (every lane sum below stays under 65536).
-
-constexpr std::uint32_t kLanes = 0x00FF00FFu;
-
-inline std::uint32_t load32(const Rgba8* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void store32(Rgba8* p, std::uint32_t v) { std::memcpy(static_cast<void*>(p), &v, 4); }
-inline std::uint32_t pack(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
-  return r | (g << 8) | (b << 16) | (a << 24);
-}
-
-inline std::uint32_t div255(std::uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
-
-// a·(256 − w) + b·w, rounded, per channel; w in 0..256.
-inline std::uint32_t lerp_packed(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-  const std::uint32_t iw = 256 - w;
-  const std::uint32_t rb = (((a & kLanes) * iw + (b & kLanes) * w + 0x00800080u) >> 8) & kLanes;
-  const std::uint32_t ga = ((((a >> 8) & kLanes) * iw + ((b >> 8) & kLanes) * w + 0x00800080u) >> 8) & kLanes;
-  return rb | (ga << 8);
-}
-
-// Every channel × s / 256, rounded; s in 0..256.
-inline std::uint32_t scale_packed(std::uint32_t p, std::uint32_t s) {
-  const std::uint32_t rb = (((p & kLanes) * s + 0x00800080u) >> 8) & kLanes;
-  const std::uint32_t ga = ((((p >> 8) & kLanes) * s + 0x00800080u) >> 8) & kLanes;
-  return rb | (ga << 8);
-}
 
 std::uint32_t premultiply(Rgba8 c) {
   if (c.a == 255) return load32(&c);
@@ -292,56 +253,6 @@ Tint make_tint(Color t) {
   out.identity = out.r == 256 && out.g == 256 && out.b == 256 && out.a == 256;
   out.uniform = out.r == out.a && out.g == out.a && out.b == out.a;
   return out;
-}
-
-inline std::uint32_t apply_tint(std::uint32_t p, const Tint& t) {
-  if (t.identity) return p;
-  if (t.uniform) return scale_packed(p, t.a);
-  return pack(((p & 0xFF) * t.r + 128) >> 8, (((p >> 8) & 0xFF) * t.g + 128) >> 8,
-              (((p >> 16) & 0xFF) * t.b + 128) >> 8, ((p >> 24) * t.a + 128) >> 8);
-}
-
-inline std::uint32_t from_coverage(std::uint32_t cov, const Tint& t) {
-  if (cov >= 255) return t.colour;
-  return scale_packed(t.colour, cov + (cov >> 7));
-}
-
-// Source-over of a premultiplied colour onto a straight-alpha pixel.
-void over_translucent_target(Rgba8& d, std::uint32_t s) {
-  const std::uint32_t sa = s >> 24;
-  const std::uint32_t da = div255(d.a * (255 - sa));  // the target's remaining weight
-  const std::uint32_t oa = sa + da;
-  if (oa == 0) {
-    d = {0, 0, 0, 0};
-    return;
-  }
-  auto ch = [&](std::uint32_t sc, std::uint32_t dc) {
-    const std::uint32_t prem = sc + div255(dc * da);
-    return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (prem * 255 + oa / 2) / oa));
-  };
-  d = {ch(s & 0xFF, d.r), ch((s >> 8) & 0xFF, d.g), ch((s >> 16) & 0xFF, d.b),
-       static_cast<std::uint8_t>(std::min<std::uint32_t>(255, oa))};
-}
-
-inline void over(Rgba8* d, std::uint32_t s) {
-  const std::uint32_t sa = s >> 24;
-  if (sa == 0) return;
-  if (sa == 255) {
-    store32(d, s);
-    return;
-  }
-  const std::uint32_t dp = load32(d);
-  if ((dp >> 24) != 255) {
-    over_translucent_target(*d, s);
-    return;
-  }
-  // d · (255 − sa) / 255 per lane, exactly rounded; s + that never passes 255.
-  const std::uint32_t inv = 255 - sa;
-  std::uint32_t rb = (dp & kLanes) * inv + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & kLanes)) >> 8) & kLanes;
-  std::uint32_t g = ((dp >> 8) & 0xFF) * inv + 0x80;
-  g = (g + (g >> 8)) >> 8;
-  store32(d, (s + (rb | (g << 8))) | 0xFF000000u);
 }
 
 void replace(Rgba8& d, std::uint32_t s) {
@@ -379,67 +290,18 @@ Bitmap premultiplied_copy(const Bitmap& b) {
   return out;
 }
 
-#if defined(__SSE2__)
-// One bilinear sample from the 2 × 2 texels at r0[0..1] (lower row) and r1[0..1]: both rows are
-// blended first (16-bit lanes, four channels of two texels at once), then the two columns.
-// t·256 + (b − t)·w equals t·(256 − w) + b·w, which lies in 0..65280, so the wrapping 16-bit
-// arithmetic gives it exactly.
-inline std::uint32_t bilinear_quad(const Rgba8* r0, const Rgba8* r1, std::uint32_t wx, std::uint32_t wy) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i half = _mm_set1_epi16(128);
-  const __m128i lower = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
-  const __m128i upper = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1)), zero);
-  const __m128i vy = _mm_set1_epi16(static_cast<short>(wy));
-  __m128i v = _mm_add_epi16(_mm_slli_epi16(lower, 8), _mm_mullo_epi16(_mm_sub_epi16(upper, lower), vy));
-  v = _mm_srli_epi16(_mm_add_epi16(v, half), 8);
-  const __m128i right = _mm_srli_si128(v, 8);
-  const __m128i vx = _mm_set1_epi16(static_cast<short>(wx));
-  __m128i h = _mm_add_epi16(_mm_slli_epi16(v, 8), _mm_mullo_epi16(_mm_sub_epi16(right, v), vx));
-  h = _mm_srli_epi16(_mm_add_epi16(h, half), 8);
-  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, h)));
+// std::floor and std::ceil without the library call (which a baseline x86-64 build makes):
+// exact, through the integer conversion, for the values a row's bounds take; others go to the
+// library.
+inline double floor_quick(double v) {
+  if (!(v > -4.0e15 && v < 4.0e15)) return std::floor(v);
+  const auto t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t > v ? t - 1 : t;
 }
-#else
-inline std::uint32_t bilinear_quad(const Rgba8* r0, const Rgba8* r1, std::uint32_t wx, std::uint32_t wy) {
-  return lerp_packed(lerp_packed(load32(r0), load32(r0 + 1), wx), lerp_packed(load32(r1), load32(r1 + 1), wx), wy);
-}
-#endif
-
-// Bilinear sample of premultiplied pixels (rows of `sw` pixels from `base`) at 16.16 texel
-// coordinates. The picture is passed as a plain pointer and size so that they stay in registers.
-template <WrapMode W>
-inline std::uint32_t bilinear_packed(const Rgba8* base, int sw, int sh, std::int64_t fx, std::int64_t fy) {
-  const int ix = static_cast<int>(fx >> 16), iy = static_cast<int>(fy >> 16);
-  const std::uint32_t wx = static_cast<std::uint32_t>(fx >> 8) & 255u, wy = static_cast<std::uint32_t>(fy >> 8) & 255u;
-  if (static_cast<unsigned>(ix) < static_cast<unsigned>(sw - 1) && static_cast<unsigned>(iy) < static_cast<unsigned>(sh - 1)) {
-    const Rgba8* r0 = base + static_cast<std::ptrdiff_t>(iy) * sw + ix;
-    return bilinear_quad(r0, r0 + sw, wx, wy);
-  }
-  // At the edges (clamped or repeated), gather the four texels first.
-  const int x0 = wrap_t<W>(ix, sw), x1 = wrap_t<W>(ix + 1, sw);
-  const Rgba8* r0 = base + static_cast<std::ptrdiff_t>(wrap_t<W>(iy, sh)) * sw;
-  const Rgba8* r1 = base + static_cast<std::ptrdiff_t>(wrap_t<W>(iy + 1, sh)) * sw;
-  const Rgba8 lower[2] = {r0[x0], r0[x1]}, upper[2] = {r1[x0], r1[x1]};
-  return bilinear_quad(lower, upper, wx, wy);
-}
-
-// Bilinear weights from 8-bit fractions; they always sum to 256.
-template <WrapMode W>
-inline std::uint32_t bilinear_coverage(const AlphaBitmap& src, std::int64_t fx, std::int64_t fy, int sw, int sh) {
-  const int ix = static_cast<int>(fx >> 16), iy = static_cast<int>(fy >> 16);
-  const std::uint32_t wx = static_cast<std::uint32_t>(fx >> 8) & 255u, wy = static_cast<std::uint32_t>(fy >> 8) & 255u;
-  std::uint32_t m00, m10, m01, m11;
-  if (static_cast<unsigned>(ix) < static_cast<unsigned>(sw - 1) && static_cast<unsigned>(iy) < static_cast<unsigned>(sh - 1)) {
-    const std::uint8_t* r0 = src.row(iy) + ix;
-    const std::uint8_t* r1 = r0 + sw;
-    m00 = r0[0], m10 = r0[1], m01 = r1[0], m11 = r1[1];
-  } else {
-    const int x0 = wrap_t<W>(ix, sw), x1 = wrap_t<W>(ix + 1, sw);
-    const std::uint8_t* r0 = src.row(wrap_t<W>(iy, sh));
-    const std::uint8_t* r1 = src.row(wrap_t<W>(iy + 1, sh));
-    m00 = r0[x0], m10 = r0[x1], m01 = r1[x0], m11 = r1[x1];
-  }
-  const std::uint32_t top = m00 * (256 - wx) + m10 * wx, bottom = m01 * (256 - wx) + m11 * wx;
-  return (top * (256 - wy) + bottom * wy + 32768) >> 16;
+inline double ceil_quick(double v) {
+  if (!(v > -4.0e15 && v < 4.0e15)) return std::ceil(v);
+  const auto t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t < v ? t + 1 : t;
 }
 
 // Narrows [lo, hi] to the pixels of a row that the quad covers at all. The analytic bounds are
@@ -453,10 +315,12 @@ bool row_span(const Setup& s, float rx, float ry, int& lo, int& hi) {
       if (!(r > v0 && r < v1)) h = l - 1;
       return;
     }
-    double c0 = (v0 - r) / a, c1 = (v1 - r) / a;
+    // a's reciprocal rather than a division: its rounding is far below the pixel of widening.
+    const double per_pixel = 1 / a;
+    double c0 = (v0 - r) * per_pixel, c1 = (v1 - r) * per_pixel;
     if (c0 > c1) std::swap(c0, c1);
-    l = std::max(l, std::floor(c0 - 0.5) - 1);
-    h = std::min(h, std::ceil(c1 - 0.5) + 1);
+    l = std::max(l, floor_quick(c0 - 0.5) - 1);
+    h = std::min(h, ceil_quick(c1 - 0.5) + 1);
   };
   limit(s.cov.inv.a, rx, s.cov.x);
   limit(s.cov.inv.b, ry, s.cov.y);
@@ -504,272 +368,17 @@ std::vector<std::uint16_t>& weight_buffer(std::size_t n) {
   return buf;
 }
 
-void composite(Rgba8* __restrict out, const std::uint32_t* __restrict src, int n, BlendMode blend) {
-  if (blend == BlendMode::SourceOver) {
-    int i = 0;
-#if defined(__SSE2__)
-    // Four pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s.
-    // An opaque source gives s, a transparent one d, with no branch.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i all = _mm_set1_epi32(255);
-    const __m128i half = _mm_set1_epi16(128);
-    for (; i + 4 <= n; i += 4) {
-      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alpha), alpha)) != 0xFFFF) {
-        for (int k = i; k < i + 4; ++k) over(out + k, src[k]);
-        continue;
-      }
-      const __m128i inv = _mm_sub_epi32(all, _mm_srli_epi32(sv, 24));
-      const __m128i inv16 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
-      __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi32(inv16, inv16));
-      __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi32(inv16, inv16));
-      lo = _mm_add_epi16(lo, half);
-      hi = _mm_add_epi16(hi, half);
-      lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-      hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-      const __m128i res = _mm_or_si128(_mm_add_epi8(_mm_packus_epi16(lo, hi), sv), alpha);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), res);
-    }
-#endif
-    for (; i < n; ++i) over(out + i, src[i]);
-    return;
-  }
+using raster::RasterizerKernels;
+
+void composite(const RasterizerKernels& kernels, Rgba8* out, const std::uint32_t* src, int n, BlendMode blend) {
+  if (blend == BlendMode::SourceOver) return kernels.composite_over(out, src, n);
   for (int i = 0; i < n; ++i) replace(out[i], src[i]);
 }
 
-#if defined(__SSE2__)
-// Four packed pixels × their factors (0..256, one a pixel, in both 16-bit halves of a 32-bit
-// lane) / 256, rounded: scale_packed on four pixels at once. c·s + 128 stays below 65536.
-inline __m128i scale_four(__m128i pixels, __m128i factors) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i half = _mm_set1_epi16(128);
-  __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(factors, factors));
-  __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(factors, factors));
-  lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
-  hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
-  return _mm_packus_epi16(lo, hi);
-}
-#endif
-
-void tint_row(std::uint32_t* __restrict row, int n, const Tint& t) {
+void tint_row(const RasterizerKernels& kernels, std::uint32_t* row, int n, const Tint& t) {
   if (t.identity) return;
-  if (t.uniform) {
-    const std::uint32_t f = t.a;
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i factors = _mm_set1_epi32(static_cast<int>(f | (f << 16)));
-    for (; i + 4 <= n; i += 4) {
-      __m128i* at = reinterpret_cast<__m128i*>(row + i);
-      _mm_storeu_si128(at, scale_four(_mm_loadu_si128(at), factors));
-    }
-#endif
-    for (; i < n; ++i) row[i] = scale_packed(row[i], f);
-    return;
-  }
-  int i = 0;
-#if defined(__SSE2__)
-  // Each channel by its own factor: r·tr, g·tg, b·tb, a·ta, rounded as apply_tint does.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i half = _mm_set1_epi16(128);
-  const __m128i factors = _mm_set_epi16(static_cast<short>(t.a), static_cast<short>(t.b), static_cast<short>(t.g),
-                                        static_cast<short>(t.r), static_cast<short>(t.a), static_cast<short>(t.b),
-                                        static_cast<short>(t.g), static_cast<short>(t.r));
-  for (; i + 4 <= n; i += 4) {
-    __m128i* at = reinterpret_cast<__m128i*>(row + i);
-    const __m128i pixels = _mm_loadu_si128(at);
-    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), factors);
-    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), factors);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
-    _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
-  }
-#endif
-  for (; i < n; ++i) row[i] = apply_tint(row[i], t);
-}
-
-// Coverage values (0..255) into the colour at that coverage: c >= 255 gives the colour, 0
-// gives nothing, the rest the colour × (c + c / 128) / 256 — which is what c + (c >> 7) gives at
-// both ends too (256 and 0), so one formula serves every value.
-void coverage_row(std::uint32_t* __restrict row, int n, std::uint32_t colour) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i colours = _mm_set1_epi32(static_cast<int>(colour));
-  const __m128i top = _mm_set1_epi32(255);
-  for (; i + 4 <= n; i += 4) {
-    __m128i* at = reinterpret_cast<__m128i*>(row + i);
-    __m128i c = _mm_loadu_si128(at);
-    // min(c, 255) in 32-bit lanes (SSE2 has no 32-bit min): c > 255 -> 255.
-    const __m128i over = _mm_cmpgt_epi32(c, top);
-    c = _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, c));
-    const __m128i f = _mm_add_epi32(c, _mm_srli_epi32(c, 7));
-    _mm_storeu_si128(at, scale_four(colours, _mm_or_si128(f, _mm_slli_epi32(f, 16))));
-  }
-#endif
-  for (; i < n; ++i) {
-    const std::uint32_t c = row[i];
-    row[i] = c >= 255 ? colour : (c == 0 ? 0 : scale_packed(colour, c + (c >> 7)));
-  }
-}
-
-#if defined(__SSE2__)
-// Two bilinear samples (each as bilinear_quad computes it) from the 2 × 2 texels at a[0..1],
-// a[sw..sw+1] and at b[...], with 16-bit weights laid out [wa × 4, wb × 4]. Each register holds
-// one texel of both pixels: the lower and upper rows are blended column by column, then the two
-// columns. Returns both results as 16-bit channels (pixel a in the low half).
-inline __m128i bilinear_two(const Rgba8* a, const Rgba8* b, std::ptrdiff_t sw, __m128i wx, __m128i wy) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i half = _mm_set1_epi16(128);
-  auto pair = [](const Rgba8* p, const Rgba8* q) {  // [p0 q0 p1 q1] as bytes
-    return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
-  };
-  auto lerp = [&](__m128i from, __m128i to, __m128i w) {
-    const __m128i v = _mm_add_epi16(_mm_slli_epi16(from, 8), _mm_mullo_epi16(_mm_sub_epi16(to, from), w));
-    return _mm_srli_epi16(_mm_add_epi16(v, half), 8);
-  };
-  const __m128i lower = pair(a, b), upper = pair(a + sw, b + sw);
-  const __m128i left = lerp(_mm_unpacklo_epi8(lower, zero), _mm_unpacklo_epi8(upper, zero), wy);
-  const __m128i right = lerp(_mm_unpackhi_epi8(lower, zero), _mm_unpackhi_epi8(upper, zero), wy);
-  return lerp(left, right, wx);
-}
-
-// 16.16 texel coordinates of four pixels (32-bit lanes) -> their 8-bit fractions as 16-bit
-// weights, [w0 × 4, w1 × 4] and [w2 × 4, w3 × 4].
-inline void spread_weights(__m128i coords, __m128i& first, __m128i& second) {
-  const __m128i w = _mm_and_si128(_mm_srli_epi32(coords, 8), _mm_set1_epi32(255));
-  const __m128i words = _mm_packs_epi32(w, w);                 // w0 w1 w2 w3 w0 w1 w2 w3
-  const __m128i doubled = _mm_unpacklo_epi16(words, words);    // w0 w0 w1 w1 w2 w2 w3 w3
-  first = _mm_unpacklo_epi32(doubled, doubled);
-  second = _mm_unpackhi_epi32(doubled, doubled);
-}
-#endif
-
-// Bilinear samples of a row of pixels: four at a time where all four read texels inside the
-// picture and the coordinates fit 32 bits (as bilinear_packed computes them, to the bit), one at
-// a time elsewhere.
-template <WrapMode W>
-void sample_bilinear(std::uint32_t* __restrict row, int n, const Rgba8* __restrict base, int sw, int sh,
-                     std::int64_t fx, std::int64_t fy, const std::int64_t dfx, const std::int64_t dfy) {
-  int i = 0;
-#if defined(__SSE2__)
-  constexpr std::int64_t kFits = std::int64_t{1} << 30;
-  auto fits = [&](std::int64_t v, std::int64_t step) {
-    return std::abs(v) < kFits && std::abs(step) < kFits / 8 && std::abs(v + step * (n + 4)) < kFits;
-  };
-  if (n >= 4 && fits(fx, dfx) && fits(fy, dfy) && sw < 32768) {
-    const auto step_x = static_cast<int>(dfx), step_y = static_cast<int>(dfy);
-    __m128i x = _mm_setr_epi32(static_cast<int>(fx), static_cast<int>(fx) + step_x, static_cast<int>(fx) + 2 * step_x,
-                               static_cast<int>(fx) + 3 * step_x);
-    __m128i y = _mm_setr_epi32(static_cast<int>(fy), static_cast<int>(fy) + step_y, static_cast<int>(fy) + 2 * step_y,
-                               static_cast<int>(fy) + 3 * step_y);
-    const __m128i step4_x = _mm_set1_epi32(4 * step_x), step4_y = _mm_set1_epi32(4 * step_y);
-    const __m128i none = _mm_set1_epi32(-1);
-    const __m128i end_x = _mm_set1_epi32(sw - 1), end_y = _mm_set1_epi32(sh - 1);
-    const __m128i to_offset = _mm_set1_epi32(1 | (sw << 16));  // ix · 1 + iy · sw
-    alignas(16) std::int32_t offsets[4];
-    for (; i + 4 <= n; i += 4) {
-      const __m128i ix = _mm_srai_epi32(x, 16), iy = _mm_srai_epi32(y, 16);
-      const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, none), _mm_cmplt_epi32(ix, end_x)),
-                                           _mm_and_si128(_mm_cmpgt_epi32(iy, none), _mm_cmplt_epi32(iy, end_y)));
-      if (_mm_movemask_epi8(inside) == 0xFFFF) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
-                        _mm_madd_epi16(_mm_or_si128(ix, _mm_slli_epi32(iy, 16)), to_offset));
-        __m128i wx01, wx23, wy01, wy23;
-        spread_weights(x, wx01, wx23);
-        spread_weights(y, wy01, wy23);
-        const __m128i first = bilinear_two(base + offsets[0], base + offsets[1], sw, wx01, wy01);
-        const __m128i second = bilinear_two(base + offsets[2], base + offsets[3], sw, wx23, wy23);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(first, second));
-      } else {
-        for (int k = 0; k < 4; ++k) row[i + k] = bilinear_packed<W>(base, sw, sh, fx + dfx * (i + k), fy + dfy * (i + k));
-      }
-      x = _mm_add_epi32(x, step4_x);
-      y = _mm_add_epi32(y, step4_y);
-    }
-    fx += dfx * i;
-    fy += dfy * i;
-  }
-#endif
-  for (; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_packed<W>(base, sw, sh, fx, fy);
-}
-
-// Bilinear coverage samples, four at a time where all four read texels inside the mask and the
-// coordinates fit 32 bits. Each is (top·(256 − wy) + bottom·wy + 32768) >> 16 with top and bottom
-// the rows' blends, as bilinear_coverage computes it: the rows by 16-bit multiply-adds, the
-// columns in float, where every product and sum (below 2^24) is an exact integer.
-template <WrapMode W>
-void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, const AlphaBitmap& mask, std::int64_t fx,
-                              std::int64_t fy, std::int64_t dfx, std::int64_t dfy, int sw, int sh) {
-  int i = 0;
-#if defined(__SSE2__)
-  constexpr std::int64_t kFits = std::int64_t{1} << 30;
-  auto fits = [&](std::int64_t v, std::int64_t step) {
-    return std::abs(v) < kFits && std::abs(step) < kFits / 8 && std::abs(v + step * (n + 4)) < kFits;
-  };
-  if (n >= 4 && fits(fx, dfx) && fits(fy, dfy) && sw < 32768) {
-    const std::uint8_t* base = mask.row(0);  // rows lie one after another, `sw` bytes each
-    const auto step_x = static_cast<int>(dfx), step_y = static_cast<int>(dfy);
-    __m128i x = _mm_setr_epi32(static_cast<int>(fx), static_cast<int>(fx) + step_x, static_cast<int>(fx) + 2 * step_x,
-                               static_cast<int>(fx) + 3 * step_x);
-    __m128i y = _mm_setr_epi32(static_cast<int>(fy), static_cast<int>(fy) + step_y, static_cast<int>(fy) + 2 * step_y,
-                               static_cast<int>(fy) + 3 * step_y);
-    const __m128i step4_x = _mm_set1_epi32(4 * step_x), step4_y = _mm_set1_epi32(4 * step_y);
-    const __m128i none = _mm_set1_epi32(-1), byte = _mm_set1_epi32(255), whole = _mm_set1_epi32(256);
-    const __m128i end_x = _mm_set1_epi32(sw - 1), end_y = _mm_set1_epi32(sh - 1);
-    const __m128i to_offset = _mm_set1_epi32(1 | (sw << 16));  // ix · 1 + iy · sw
-    const __m128i zero = _mm_setzero_si128();
-    const __m128 full = _mm_set1_ps(256.0f), rounding = _mm_set1_ps(32768.0f);
-    alignas(16) std::int32_t offsets[4];
-    for (; i + 4 <= n; i += 4) {
-      const __m128i ix = _mm_srai_epi32(x, 16), iy = _mm_srai_epi32(y, 16);
-      const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, none), _mm_cmplt_epi32(ix, end_x)),
-                                           _mm_and_si128(_mm_cmpgt_epi32(iy, none), _mm_cmplt_epi32(iy, end_y)));
-      if (_mm_movemask_epi8(inside) == 0xFFFF) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
-                        _mm_madd_epi16(_mm_or_si128(ix, _mm_slli_epi32(iy, 16)), to_offset));
-        // Both texels of a row as one 16-bit word (left in the low byte), four pixels a register.
-        __m128i lower = zero, upper = zero;
-        auto texel_pair = [&](int k) {
-          std::uint16_t pair;
-          std::memcpy(&pair, base + offsets[k], 2);
-          return static_cast<int>(pair);
-        };
-        auto texel_pair_above = [&](int k) {
-          std::uint16_t pair;
-          std::memcpy(&pair, base + offsets[k] + sw, 2);
-          return static_cast<int>(pair);
-        };
-        lower = _mm_insert_epi16(lower, texel_pair(0), 0);
-        upper = _mm_insert_epi16(upper, texel_pair_above(0), 0);
-        lower = _mm_insert_epi16(lower, texel_pair(1), 1);
-        upper = _mm_insert_epi16(upper, texel_pair_above(1), 1);
-        lower = _mm_insert_epi16(lower, texel_pair(2), 2);
-        upper = _mm_insert_epi16(upper, texel_pair_above(2), 2);
-        lower = _mm_insert_epi16(lower, texel_pair(3), 3);
-        upper = _mm_insert_epi16(upper, texel_pair_above(3), 3);
-        const __m128i wx = _mm_and_si128(_mm_srli_epi32(x, 8), byte);
-        const __m128i weights_x = _mm_or_si128(_mm_slli_epi32(wx, 16), _mm_sub_epi32(whole, wx));  // (256 − wx, wx)
-        const __m128i top = _mm_madd_epi16(_mm_unpacklo_epi8(lower, zero), weights_x);
-        const __m128i bottom = _mm_madd_epi16(_mm_unpacklo_epi8(upper, zero), weights_x);
-        const __m128 wy = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(y, 8), byte));
-        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(top), _mm_sub_ps(full, wy)),
-                                                 _mm_mul_ps(_mm_cvtepi32_ps(bottom), wy)),
-                                      rounding);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_srli_epi32(_mm_cvttps_epi32(sum), 16));
-      } else {
-        for (int k = 0; k < 4; ++k)
-          row[i + k] = bilinear_coverage<W>(mask, fx + dfx * (i + k), fy + dfy * (i + k), sw, sh);
-      }
-      x = _mm_add_epi32(x, step4_x);
-      y = _mm_add_epi32(y, step4_y);
-    }
-    fx += dfx * i;
-    fy += dfy * i;
-  }
-#endif
-  for (; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_coverage<W>(mask, fx, fy, sw, sh);
+  if (t.uniform) return kernels.tint_uniform(row, n, t.a);
+  kernels.tint_channels(row, n, t.r, t.g, t.b, t.a);
 }
 
 // True when a span's texel coordinates, from `t` stepping `step` a pixel for `n` pixels (and the
@@ -780,8 +389,9 @@ inline bool fixed_point_holds(double t, double step, int n) {
 }
 
 template <WrapMode W>
-void draw_fast(Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* image, const Tint& tint,
-               BlendMode blend, const Material* material) {
+void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* image,
+               const Tint& tint, BlendMode blend, const Material* material) {
+  constexpr int kWrap = W == WrapMode::Repeat ? 1 : 0;
   int off_x = 0, off_y = 0;
   const bool copy = (image || q.coverage) && maps_one_to_one(s, off_x, off_y);
   const std::int64_t dfx = std::llround(s.tx_a * 65536.0), dfy = std::llround(s.ty_b * 65536.0);
@@ -789,6 +399,10 @@ void draw_fast(Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* 
   std::uint32_t* row = row_buffer(width).data();
   std::uint16_t* weights = weight_buffer(width).data();
   const int sw = s.sw, sh = s.sh;
+  // An opaque picture drawn untinted, source-over: its wholly covered pixels are opaque, and
+  // source-over of an opaque pixel is that pixel, so they are sampled straight into the target;
+  // only the partly covered ones go through the row and the compositing.
+  const bool direct = image && q.image_opaque && tint.identity && !material && blend == BlendMode::SourceOver;
   // `count` pixels from 16.16 texel coordinates (fx, fy), stepping (sx, sy) a pixel.
   auto sample = [&](std::uint32_t* dst, int count, std::int64_t fx, std::int64_t fy, std::int64_t sx, std::int64_t sy) {
     if (q.filter == FilterMode::Point) {
@@ -798,15 +412,20 @@ void draw_fast(Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* 
         dst[i] = image ? load32(image->row(iy) + ix) : q.coverage->at(ix, iy);
       }
     } else if (image) {
-      sample_bilinear<W>(dst, count, image->row(0), sw, sh, fx, fy, sx, sy);
+      kernels.sample_picture[kWrap](dst, count, image->row(0), sw, sh, fx, fy, sx, sy);
     } else {
-      sample_bilinear_coverage<W>(dst, count, *q.coverage, fx, fy, sx, sy, sw, sh);
+      kernels.sample_coverage[kWrap](dst, count, q.coverage->row(0), sw, sh, fx, fy, sx, sy);
     }
   };
   // One pixel at exact texel coordinates, brought into range the way the reference path does it.
-  auto sample_one = [&](std::uint32_t* dst, double tx, double ty) {
+  // (Straight to the single-pixel arithmetic: the edges of every row come here, a few pixels at
+  // a time, too few for the kernels.)
+  auto sample_one = [&](std::uint32_t* dst, double tx, double ty) __attribute__((always_inline)) {
     const double ux = texel_in_range(tx, sw, W), uy = texel_in_range(ty, sh, W);
-    sample(dst, 1, round_to_int64(ux * 65536.0), round_to_int64(uy * 65536.0), 0, 0);
+    const std::int64_t fx = round_to_int64(ux * 65536.0), fy = round_to_int64(uy * 65536.0);
+    if (q.filter == FilterMode::Point) sample(dst, 1, fx, fy, 0, 0);
+    else if (image) *dst = bilinear_packed<W>(image->row(0), sw, sh, fx, fy);
+    else *dst = bilinear_coverage<W>(q.coverage->row(0), fx, fy, sw, sh);
   };
   for (int py = s.y0; py < s.y1; ++py) {
     const float rx = s.cov.row_x(py), ry = s.cov.row_y(py);
@@ -828,8 +447,8 @@ void draw_fast(Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* 
     }
     if (in_lo > hi) in_hi = hi;  // no wholly covered pixel
     const int m = in_hi - in_lo + 1;
-    std::uint32_t* inner = row + (in_lo - lo);
     Rgba8* out = target.row(py) + lo;
+    std::uint32_t* inner = direct && m > 0 ? reinterpret_cast<std::uint32_t*>(out + (in_lo - lo)) : row + (in_lo - lo);
     const double cy = py + 0.5;
     if (!image && !q.coverage) {
       std::fill(row, row + n, tint.colour);
@@ -876,8 +495,13 @@ void draw_fast(Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* 
         clamp_to_quad(s, tx, ty);
         sample_one(row + (px - lo), tx, ty);
       }
-      if (image) tint_row(row, n, tint);
-      else coverage_row(row, n, tint.colour);
+      if (direct) {
+        // untinted: nothing to do
+      } else if (image) {
+        tint_row(kernels, row, n, tint);
+      } else {
+        kernels.coverage_colour(row, n, tint.colour);
+      }
     }
     if (material) {
       for (int i = 0; i < n; ++i) row[i] = run_material(row[i], *material);
@@ -890,13 +514,22 @@ void draw_fast(Bitmap& target, const QuadDraw& q, const Setup& s, const Bitmap* 
       const std::uint32_t w = weights[i];
       row[i] = blend == BlendMode::Replace ? lerp_packed(premultiply(out[i]), row[i], w) : scale_packed(row[i], w);
     }
-    composite(out, row, n, blend);
+    if (direct && m > 0) {
+      const int after = in_hi - lo + 1;
+      composite(kernels, out, row, in_lo - lo, blend);
+      composite(kernels, out + after, row + after, n - after, blend);
+    } else {
+      composite(kernels, out, row, n, blend);
+    }
   }
 }
 
 }  // namespace
 
-void Rasterizer::draw(Bitmap& target, const QuadDraw& q) {
+void Rasterizer::draw(Bitmap& target, const QuadDraw& q) { draw(target, q, cpu_path()); }
+
+void Rasterizer::draw(Bitmap& target, const QuadDraw& q, CpuPath path) {
+  const RasterizerKernels& kernels = raster::rasterizer_kernels(path);
   Setup s;
   if (!prepare(target, q, s)) return;
   const Tint tint = make_tint(q.tint);
@@ -908,8 +541,8 @@ void Rasterizer::draw(Bitmap& target, const QuadDraw& q) {
     premultiplied = premultiplied_copy(*image);
     image = &premultiplied;
   }
-  if (q.wrap == WrapMode::Repeat) draw_fast<WrapMode::Repeat>(target, q, s, image, tint, q.blend, mat);
-  else draw_fast<WrapMode::Clamp>(target, q, s, image, tint, q.blend, mat);
+  if (q.wrap == WrapMode::Repeat) draw_fast<WrapMode::Repeat>(kernels, target, q, s, image, tint, q.blend, mat);
+  else draw_fast<WrapMode::Clamp>(kernels, target, q, s, image, tint, q.blend, mat);
 }
 
 // ---- reference path ----------------------------------------------------------------------------

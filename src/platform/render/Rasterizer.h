@@ -14,8 +14,9 @@
 //
 // Two paths:
 //   draw            the fast path: one span a row, fixed-point sampling of premultiplied pixels,
-//                   two channels at a time, integer blending, and a texel-for-pixel copy when the
-//                   quad maps 1:1 onto whole texels. It samples premultiplied pixels: give it
+//                   many pixels a vector step (per-processor kernels, RasterizerKernels.h),
+//                   integer blending, and a texel-for-pixel copy when the quad maps 1:1 onto
+//                   whole texels. It samples premultiplied pixels: give it
 //                   `image_premultiplied` (or `image_opaque`) pictures, else it premultiplies a
 //                   copy of the whole source first;
 //   draw_reference  the plain path: every pixel of the bounding box in double precision.
@@ -27,6 +28,7 @@
 // (a zero scale) draw nothing.
 #include <optional>
 
+#include "platform/engine/CpuPath.h"
 #include "platform/render/AlphaBitmap.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/RenderTypes.h"
@@ -53,7 +55,10 @@ struct QuadDraw {
 
 class Rasterizer {
  public:
+  // The fast path on this run's instruction-set path (cpu_path()), or on the one named (every
+  // path draws the same bytes; tests and benchmarks run each one).
   static void draw(Bitmap& target, const QuadDraw& quad);
+  static void draw(Bitmap& target, const QuadDraw& quad, CpuPath path);
   static void draw_reference(Bitmap& target, const QuadDraw& quad);
 
   // Largest difference per premultiplied channel between the two paths.

@@ -31,6 +31,7 @@ void Image::draw(UiDrawContext& ctx) {
     const Texture& tex = *sprite->texture();
     q.image = &tex.premultiplied();
     q.image_premultiplied = true;
+    q.image_opaque = tex.known_opaque();
     q.uv = sprite->uv();
     q.filter = tex.filter_mode;
     q.wrap = tex.wrap_mode;

@@ -21,6 +21,7 @@ void RawImage::draw(UiDrawContext& ctx) {
   q.tint = color;
   q.image = &tex.premultiplied();
   q.image_premultiplied = true;
+  q.image_opaque = tex.known_opaque();
   q.uv = uv_rect;
   q.filter = tex.filter_mode;
   q.wrap = tex.wrap_mode;

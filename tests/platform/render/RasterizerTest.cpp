@@ -5,6 +5,8 @@
 #include <random>
 
 #include "platform/render/Rasterizer.h"
+
+#include "platform/engine/CpuPath.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Material.h"
 #include "platform/render/Texture2D.h"
@@ -407,10 +409,19 @@ TEST(Rasterizer, FastPathMatchesTheReferenceOnRandomQuads) {
   }
 }
 
-// Pictures and masks large enough that the samplers take most pixels four at a time (all four
-// reading texels inside the source), magnified, minified and turned: the same agreement with
-// the reference as one pixel at a time.
-TEST(Rasterizer, FastPathMatchesTheReferenceWhereTheSamplersTakeFourPixelsAtATime) {
+// Pictures and masks large enough that the samplers take most pixels several at a time (all
+// of a step reading texels inside the source), magnified, minified and turned, on every
+// instruction-set path this processor has: the same agreement with the reference as one pixel at
+// a time, and the same bytes on every path.
+class RasterizerPath : public ::testing::TestWithParam<CpuPath> {
+ protected:
+  void SetUp() override {
+    if (!cpu_has_path(GetParam()))
+      GTEST_SKIP() << "this processor (" << cpu_model() << ") has no " << cpu_path_name(GetParam()) << " path";
+  }
+};
+
+TEST_P(RasterizerPath, MatchesTheReferenceAndTheBaselineWhereTheSamplersTakeManyPixelsAStep) {
   std::mt19937 rng(20261230);
   std::uniform_real_distribution<float> unit(0, 1);
   const Bitmap opaque_tex = random_bitmap(rng, 48, 40, true);
@@ -419,7 +430,7 @@ TEST(Rasterizer, FastPathMatchesTheReferenceWhereTheSamplersTakeFourPixelsAtATim
   AlphaBitmap mask(41, 37);
   for (int y = 0; y < mask.height(); ++y)
     for (int x = 0; x < mask.width(); ++x) mask.at(x, y) = static_cast<std::uint8_t>(unit(rng) * 255);
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < 150; ++i) {
     QuadDraw q;
     q.rect = {-20, -16, 40 + unit(rng) * 20, 32 + unit(rng) * 16};
     const float angle = (i % 5 == 0) ? 0 : unit(rng) * 360;
@@ -439,15 +450,27 @@ TEST(Rasterizer, FastPathMatchesTheReferenceWhereTheSamplersTakeFourPixelsAtATim
     }
     q.wrap = (i % 4 == 0) ? WrapMode::Repeat : WrapMode::Clamp;
     q.tint = (i % 2) ? Color{1, 1, 1, 1} : Color{unit(rng), unit(rng), unit(rng), unit(rng)};
-    // Opaque targets: a translucent source over a translucent target of this size can miss by 3
-    // in the fast path's one-pixel compositing, which this test is not about.
-    Bitmap fast = random_bitmap(rng, 96, 96, true);
-    Bitmap ref = fast;
-    Rasterizer::draw(fast, q);
+    q.filter = (i % 8 == 3) ? FilterMode::Point : FilterMode::Bilinear;
+    q.blend = (i % 10 == 9) ? BlendMode::Replace : BlendMode::SourceOver;
+    // Against the reference: bilinear sampling of opaque pictures and masks onto opaque targets.
+    // (Point sampling can name the neighbouring texel where a coordinate falls within 1/65536 of
+    // a texel's edge, and a translucent picture, rounded once more, can miss by 3 at this size,
+    // as it could before the samplers took several pixels a step; the small random quads above
+    // hold it to the tolerance. All paths must still agree on them to the byte.)
+    const bool translucent_target = i % 7 == 3;
+    Bitmap fast = random_bitmap(rng, 96, 96, !translucent_target);
+    Bitmap ref = fast, baseline = fast;
+    Rasterizer::draw(fast, q, GetParam());
+    Rasterizer::draw(baseline, q, CpuPath::Baseline);
+    ASSERT_EQ(fast, baseline) << "quad " << i << " on the " << cpu_path_name(GetParam()) << " path";
+    if (translucent_target || q.filter == FilterMode::Point || i % 3 == 1) continue;
     Rasterizer::draw_reference(ref, q);
     ASSERT_LE(premultiplied_difference(fast, ref), Rasterizer::kTolerance) << "quad " << i;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, RasterizerPath, ::testing::Values(CpuPath::Baseline, CpuPath::Avx2, CpuPath::Avx512),
+                         [](const auto& info) { return std::string(cpu_path_name(info.param)); });
 
 // Scales near zero (an animation passing through 0) and far-off uv rectangles (scene data) put
 // texel coordinates beyond what the samplers' fixed-point and int arithmetic hold. The pixels the

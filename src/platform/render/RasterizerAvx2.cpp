@@ -1,0 +1,254 @@
+// The rasterizer's kernels for processors with AVX2 (x86-64-v3): 256-bit registers, eight pixels
+// a step, the texels of eight pixels fetched with gathers. See RasterizerKernels.h.
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/render/RasterizerKernels.h"
+#include "platform/render/RenderTypes.h"
+
+namespace gr::raster {
+namespace {
+
+#include "platform/render/RasterizerPixels.h"
+
+constexpr std::int64_t kFits = std::int64_t{1} << 30;
+
+// The span's 16.16 coordinates stay within 32-bit lanes all the way (and a step past it).
+inline bool fits_32_bits(std::int64_t v, std::int64_t step, int n) {
+  return magnitude(v) < kFits && magnitude(step) < kFits / 16 && magnitude(v + step * (n + 8)) < kFits;
+}
+
+// The coordinates of eight pixels from the first and the step.
+inline __m256i eight_coordinates(std::int64_t first, std::int64_t step) {
+  return _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(first)),
+                          _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(step)),
+                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+}
+
+// All eight integer parts in 0 .. end − 1 on both axes.
+inline bool all_inside(__m256i ix, __m256i iy, __m256i end_x, __m256i end_y) {
+  const __m256i none = _mm256_set1_epi32(-1);
+  const __m256i inside = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(ix, none), _mm256_cmpgt_epi32(end_x, ix)),
+                                          _mm256_and_si256(_mm256_cmpgt_epi32(iy, none), _mm256_cmpgt_epi32(end_y, iy)));
+  return _mm256_movemask_epi8(inside) == -1;
+}
+
+// a·256 + (b − a)·w, + 128, >> 8 in 16-bit lanes: a·(256 − w) + b·w rounded (wrapping arithmetic
+// gives it exactly, see bilinear_quad).
+inline __m256i lerp16(__m256i a, __m256i b, __m256i w) {
+  const __m256i v = _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
+  return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(128)), 8);
+}
+
+// Four bilinear samples from the gathered texel pairs of four pixels (lower and upper rows; each
+// 64-bit element is the left and right texel of one pixel), with weights laid out
+// [w0 × 4, w1 × 4 | w2 × 4, w3 × 4]: the results as 16-bit channels, [p0 p1 | p2 p3].
+inline __m256i bilinear_four(__m256i lower, __m256i upper, __m256i wx, __m256i wy) {
+  const __m256i zero = _mm256_setzero_si256();
+  // [p0 left, p1 left, p0 right, p1 right] in each half.
+  lower = _mm256_shuffle_epi32(lower, _MM_SHUFFLE(3, 1, 2, 0));
+  upper = _mm256_shuffle_epi32(upper, _MM_SHUFFLE(3, 1, 2, 0));
+  const __m256i left = lerp16(_mm256_unpacklo_epi8(lower, zero), _mm256_unpacklo_epi8(upper, zero), wy);
+  const __m256i right = lerp16(_mm256_unpackhi_epi8(lower, zero), _mm256_unpackhi_epi8(upper, zero), wy);
+  return lerp16(left, right, wx);
+}
+
+// 8-bit fractions of eight coordinates as 16-bit weights for bilinear_four, pixels 0–3 and 4–7.
+inline void spread_weights(__m256i coords, __m256i& first, __m256i& second) {
+  const __m256i w = _mm256_and_si256(_mm256_srli_epi32(coords, 8), _mm256_set1_epi32(255));
+  const __m256i doubled = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+  first = _mm256_permutevar8x32_epi32(doubled, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+  second = _mm256_permutevar8x32_epi32(doubled, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
+}
+
+template <WrapMode W>
+void sample_bilinear(std::uint32_t* __restrict row, int n, const Rgba8* __restrict base, int sw, int sh,
+                     std::int64_t fx, std::int64_t fy, std::int64_t dfx, std::int64_t dfy) {
+  int i = 0;
+  if (n >= 8 && fits_32_bits(fx, dfx, n) && fits_32_bits(fy, dfy, n) && sw < 32768) {
+    __m256i x = eight_coordinates(fx, dfx), y = eight_coordinates(fy, dfy);
+    const __m256i step_x = _mm256_set1_epi32(static_cast<int>(dfx * 8)), step_y = _mm256_set1_epi32(static_cast<int>(dfy * 8));
+    const __m256i end_x = _mm256_set1_epi32(sw - 1), end_y = _mm256_set1_epi32(sh - 1);
+    const __m256i to_offset = _mm256_set1_epi32(1 | (sw << 16));  // ix · 1 + iy · sw
+    const auto* lower_rows = reinterpret_cast<const long long*>(base);
+    const auto* upper_rows = reinterpret_cast<const long long*>(base + sw);
+    alignas(32) std::int32_t offsets[8];
+    for (; i + 8 <= n; i += 8) {
+      const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
+      if (all_inside(ix, iy, end_x, end_y)) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
+                           _mm256_madd_epi16(_mm256_or_si256(ix, _mm256_slli_epi32(iy, 16)), to_offset));
+        __m256i wx0, wx1, wy0, wy1;
+        spread_weights(x, wx0, wx1);
+        spread_weights(y, wy0, wy1);
+        // The texel pairs of four pixels: plain loads, cheaper here than a gather.
+        auto four = [&](const long long* rows, int k) {
+          auto pair = [&](int a) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(reinterpret_cast<const Rgba8*>(rows) + offsets[a])); };
+          return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(pair(k), pair(k + 1))),
+                                         _mm_unpacklo_epi64(pair(k + 2), pair(k + 3)), 1);
+        };
+        const __m256i a = bilinear_four(four(lower_rows, 0), four(upper_rows, 0), wx0, wy0);
+        const __m256i b = bilinear_four(four(lower_rows, 4), four(upper_rows, 4), wx1, wy1);
+        // The pack works within each half: [p0 p1 p4 p5 | p2 p3 p6 p7], put back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+      } else {
+        for (int k = 0; k < 8; ++k) row[i + k] = bilinear_packed<W>(base, sw, sh, fx + dfx * (i + k), fy + dfy * (i + k));
+      }
+      x = _mm256_add_epi32(x, step_x);
+      y = _mm256_add_epi32(y, step_y);
+    }
+    fx += dfx * i;
+    fy += dfy * i;
+  }
+  for (; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_packed<W>(base, sw, sh, fx, fy);
+}
+
+// As the baseline's: (top·(256 − wy) + bottom·wy + 32768) >> 16, the rows by 16-bit
+// multiply-adds, the columns in float (every product and sum an exact integer below 2^24). Each
+// pixel's two texels of a row come with one 32-bit gather, so the four bytes read must lie in the
+// row: all eight pixels need ix <= width − 4.
+template <WrapMode W>
+void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, const std::uint8_t* mask, int sw, int sh,
+                              std::int64_t fx, std::int64_t fy, std::int64_t dfx, std::int64_t dfy) {
+  int i = 0;
+  if (n >= 8 && sw >= 4 && fits_32_bits(fx, dfx, n) && fits_32_bits(fy, dfy, n) && sw < 32768) {
+    __m256i x = eight_coordinates(fx, dfx), y = eight_coordinates(fy, dfy);
+    const __m256i step_x = _mm256_set1_epi32(static_cast<int>(dfx * 8)), step_y = _mm256_set1_epi32(static_cast<int>(dfy * 8));
+    const __m256i end_x = _mm256_set1_epi32(sw - 3), end_y = _mm256_set1_epi32(sh - 1);
+    const __m256i to_offset = _mm256_set1_epi32(1 | (sw << 16));
+    const __m256i byte = _mm256_set1_epi32(255), whole = _mm256_set1_epi32(256);
+    // Bytes 0 and 1 of each 32-bit lane into its two 16-bit halves.
+    const __m256i spread = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1, 0, -1, 1, -1, 4,
+                                            -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
+    const __m256 full = _mm256_set1_ps(256.0f), rounding = _mm256_set1_ps(32768.0f);
+    const auto* lower_rows = reinterpret_cast<const int*>(mask);
+    const auto* upper_rows = reinterpret_cast<const int*>(mask + sw);
+    for (; i + 8 <= n; i += 8) {
+      const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
+      if (all_inside(ix, iy, end_x, end_y)) {
+        const __m256i offsets = _mm256_madd_epi16(_mm256_or_si256(ix, _mm256_slli_epi32(iy, 16)), to_offset);
+        const __m256i lower = _mm256_shuffle_epi8(_mm256_i32gather_epi32(lower_rows, offsets, 1), spread);
+        const __m256i upper = _mm256_shuffle_epi8(_mm256_i32gather_epi32(upper_rows, offsets, 1), spread);
+        const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 8), byte);
+        const __m256i weights_x = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(whole, wx));
+        const __m256 top = _mm256_cvtepi32_ps(_mm256_madd_epi16(lower, weights_x));
+        const __m256 bottom = _mm256_cvtepi32_ps(_mm256_madd_epi16(upper, weights_x));
+        const __m256 wy = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(y, 8), byte));
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(top, _mm256_sub_ps(full, wy)), _mm256_mul_ps(bottom, wy)),
+                                         rounding);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_srli_epi32(_mm256_cvttps_epi32(sum), 16));
+      } else {
+        for (int k = 0; k < 8; ++k)
+          row[i + k] = bilinear_coverage<W>(mask, fx + dfx * (i + k), fy + dfy * (i + k), sw, sh);
+      }
+      x = _mm256_add_epi32(x, step_x);
+      y = _mm256_add_epi32(y, step_y);
+    }
+    fx += dfx * i;
+    fy += dfy * i;
+  }
+  for (; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_coverage<W>(mask, fx, fy, sw, sh);
+}
+
+// Eight packed pixels × their factors (0..256 in both 16-bit halves of each 32-bit lane) / 256,
+// rounded: scale_packed on eight pixels (the unpacks and the pack keep the order).
+inline __m256i scale_eight(__m256i pixels, __m256i factors) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi16(128);
+  __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi32(factors, factors));
+  __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi32(factors, factors));
+  lo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), 8);
+  hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), 8);
+  return _mm256_packus_epi16(lo, hi);
+}
+
+void tint_uniform(std::uint32_t* __restrict row, int n, std::uint32_t f) {
+  int i = 0;
+  const __m256i factors = _mm256_set1_epi32(static_cast<int>(f | (f << 16)));
+  for (; i + 8 <= n; i += 8) {
+    auto* at = reinterpret_cast<__m256i*>(row + i);
+    _mm256_storeu_si256(at, scale_eight(_mm256_loadu_si256(at), factors));
+  }
+  for (; i < n; ++i) row[i] = scale_packed(row[i], f);
+}
+
+void tint_channels(std::uint32_t* __restrict row, int n, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                   std::uint32_t a) {
+  int i = 0;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi16(128);
+  const __m256i factors = _mm256_set1_epi64x(static_cast<long long>(r | (g << 16) | (std::uint64_t{b} << 32) | (std::uint64_t{a} << 48)));
+  for (; i + 8 <= n; i += 8) {
+    auto* at = reinterpret_cast<__m256i*>(row + i);
+    const __m256i pixels = _mm256_loadu_si256(at);
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), factors);
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), factors);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), 8);
+    _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));
+  }
+  for (; i < n; ++i) row[i] = tint_one(row[i], r, g, b, a);
+}
+
+// As the baseline's: colour × (c + c / 128) / 256 for every coverage value (255 and above: the colour).
+void coverage_colour(std::uint32_t* __restrict row, int n, std::uint32_t colour) {
+  int i = 0;
+  const __m256i colours = _mm256_set1_epi32(static_cast<int>(colour));
+  const __m256i top = _mm256_set1_epi32(255);
+  for (; i + 8 <= n; i += 8) {
+    auto* at = reinterpret_cast<__m256i*>(row + i);
+    const __m256i c = _mm256_min_epu32(_mm256_loadu_si256(at), top);
+    const __m256i f = _mm256_add_epi32(c, _mm256_srli_epi32(c, 7));
+    _mm256_storeu_si256(at, scale_eight(colours, _mm256_or_si256(f, _mm256_slli_epi32(f, 16))));
+  }
+  for (; i < n; ++i) {
+    const std::uint32_t c = row[i];
+    row[i] = c >= 255 ? colour : (c == 0 ? 0 : scale_packed(colour, c + (c >> 7)));
+  }
+}
+
+// Eight pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s.
+void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, int n) {
+  int i = 0;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i all = _mm256_set1_epi32(255);
+  const __m256i half = _mm256_set1_epi16(128);
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alpha), alpha)) != -1) {
+      for (int k = i; k < i + 8; ++k) over(out + k, src[k]);
+      continue;
+    }
+    const __m256i inv = _mm256_sub_epi32(all, _mm256_srli_epi32(sv, 24));
+    const __m256i inv16 = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi32(inv16, inv16));
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi32(inv16, inv16));
+    lo = _mm256_add_epi16(lo, half);
+    hi = _mm256_add_epi16(hi, half);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    const __m256i res = _mm256_or_si256(_mm256_add_epi8(_mm256_packus_epi16(lo, hi), sv), alpha);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), res);
+  }
+  for (; i < n; ++i) over(out + i, src[i]);
+}
+
+}  // namespace
+
+const RasterizerKernels& avx2_kernels() {
+  static const RasterizerKernels kernels{
+      {sample_bilinear<WrapMode::Clamp>, sample_bilinear<WrapMode::Repeat>},
+      {sample_bilinear_coverage<WrapMode::Clamp>, sample_bilinear_coverage<WrapMode::Repeat>},
+      tint_uniform,
+      tint_channels,
+      coverage_colour,
+      composite_over,
+  };
+  return kernels;
+}
+
+}  // namespace gr::raster

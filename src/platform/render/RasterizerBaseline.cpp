@@ -1,0 +1,283 @@
+// The rasterizer's kernels for every x86-64 processor (SSE2): 128-bit registers, four pixels a
+// step. See RasterizerKernels.h.
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/render/RasterizerKernels.h"
+#include "platform/render/RenderTypes.h"
+
+namespace gr::raster {
+namespace {
+
+#include "platform/render/RasterizerPixels.h"
+
+void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, int n) {
+  {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s.
+    // An opaque source gives s, a transparent one d, with no branch.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i all = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(128);
+    for (; i + 4 <= n; i += 4) {
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alpha), alpha)) != 0xFFFF) {
+        for (int k = i; k < i + 4; ++k) over(out + k, src[k]);
+        continue;
+      }
+      const __m128i inv = _mm_sub_epi32(all, _mm_srli_epi32(sv, 24));
+      const __m128i inv16 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+      __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi32(inv16, inv16));
+      __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi32(inv16, inv16));
+      lo = _mm_add_epi16(lo, half);
+      hi = _mm_add_epi16(hi, half);
+      lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+      hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+      const __m128i res = _mm_or_si128(_mm_add_epi8(_mm_packus_epi16(lo, hi), sv), alpha);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), res);
+    }
+#endif
+    for (; i < n; ++i) over(out + i, src[i]);
+  }
+}
+
+
+// Four packed pixels × their factors (0..256, one a pixel, in both 16-bit halves of a 32-bit
+// lane) / 256, rounded: scale_packed on four pixels at once. c·s + 128 stays below 65536.
+inline __m128i scale_four(__m128i pixels, __m128i factors) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(factors, factors));
+  __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(factors, factors));
+  lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
+  hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
+  return _mm_packus_epi16(lo, hi);
+}
+
+void tint_uniform(std::uint32_t* __restrict row, int n, std::uint32_t f) {
+  int i = 0;
+  const __m128i factors = _mm_set1_epi32(static_cast<int>(f | (f << 16)));
+  for (; i + 4 <= n; i += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + i);
+    _mm_storeu_si128(at, scale_four(_mm_loadu_si128(at), factors));
+  }
+  for (; i < n; ++i) row[i] = scale_packed(row[i], f);
+}
+
+// Each channel by its own factor: r·tr, g·tg, b·tb, a·ta, rounded as one pixel at a time.
+void tint_channels(std::uint32_t* __restrict row, int n, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                   std::uint32_t a) {
+  int i = 0;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i factors = _mm_set_epi16(static_cast<short>(a), static_cast<short>(b), static_cast<short>(g),
+                                        static_cast<short>(r), static_cast<short>(a), static_cast<short>(b),
+                                        static_cast<short>(g), static_cast<short>(r));
+  for (; i + 4 <= n; i += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + i);
+    const __m128i pixels = _mm_loadu_si128(at);
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), factors);
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), factors);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
+    _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+  }
+  for (; i < n; ++i) row[i] = tint_one(row[i], r, g, b, a);
+}
+
+// Coverage values (0..255) into the colour at that coverage: c >= 255 gives the colour, 0
+// gives nothing, the rest the colour × (c + c / 128) / 256 — which is what c + (c >> 7) gives at
+// both ends too (256 and 0), so one formula serves every value.
+void coverage_colour(std::uint32_t* __restrict row, int n, std::uint32_t colour) {
+  int i = 0;
+  const __m128i colours = _mm_set1_epi32(static_cast<int>(colour));
+  const __m128i top = _mm_set1_epi32(255);
+  for (; i + 4 <= n; i += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + i);
+    __m128i c = _mm_loadu_si128(at);
+    // min(c, 255) in 32-bit lanes (SSE2 has no 32-bit min): c > 255 -> 255.
+    const __m128i over = _mm_cmpgt_epi32(c, top);
+    c = _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, c));
+    const __m128i f = _mm_add_epi32(c, _mm_srli_epi32(c, 7));
+    _mm_storeu_si128(at, scale_four(colours, _mm_or_si128(f, _mm_slli_epi32(f, 16))));
+  }
+  for (; i < n; ++i) {
+    const std::uint32_t c = row[i];
+    row[i] = c >= 255 ? colour : (c == 0 ? 0 : scale_packed(colour, c + (c >> 7)));
+  }
+}
+
+// Two bilinear samples (each as bilinear_quad computes it) from the 2 × 2 texels at a[0..1],
+// a[sw..sw+1] and at b[...], with 16-bit weights laid out [wa × 4, wb × 4]. Each register holds
+// one texel of both pixels: the lower and upper rows are blended column by column, then the two
+// columns. Returns both results as 16-bit channels (pixel a in the low half).
+inline __m128i bilinear_two(const Rgba8* a, const Rgba8* b, std::ptrdiff_t sw, __m128i wx, __m128i wy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  auto pair = [](const Rgba8* p, const Rgba8* q) {  // [p0 q0 p1 q1] as bytes
+    return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
+  };
+  auto lerp = [&](__m128i from, __m128i to, __m128i w) {
+    const __m128i v = _mm_add_epi16(_mm_slli_epi16(from, 8), _mm_mullo_epi16(_mm_sub_epi16(to, from), w));
+    return _mm_srli_epi16(_mm_add_epi16(v, half), 8);
+  };
+  const __m128i lower = pair(a, b), upper = pair(a + sw, b + sw);
+  const __m128i left = lerp(_mm_unpacklo_epi8(lower, zero), _mm_unpacklo_epi8(upper, zero), wy);
+  const __m128i right = lerp(_mm_unpackhi_epi8(lower, zero), _mm_unpackhi_epi8(upper, zero), wy);
+  return lerp(left, right, wx);
+}
+
+// 16.16 texel coordinates of four pixels (32-bit lanes) -> their 8-bit fractions as 16-bit
+// weights, [w0 × 4, w1 × 4] and [w2 × 4, w3 × 4].
+inline void spread_weights(__m128i coords, __m128i& first, __m128i& second) {
+  const __m128i w = _mm_and_si128(_mm_srli_epi32(coords, 8), _mm_set1_epi32(255));
+  const __m128i words = _mm_packs_epi32(w, w);                 // w0 w1 w2 w3 w0 w1 w2 w3
+  const __m128i doubled = _mm_unpacklo_epi16(words, words);    // w0 w0 w1 w1 w2 w2 w3 w3
+  first = _mm_unpacklo_epi32(doubled, doubled);
+  second = _mm_unpackhi_epi32(doubled, doubled);
+}
+
+// Bilinear samples of a row of pixels: four at a time where all four read texels inside the
+// picture and the coordinates fit 32 bits (as bilinear_packed computes them, to the bit), one at
+// a time elsewhere.
+template <WrapMode W>
+void sample_bilinear(std::uint32_t* __restrict row, int n, const Rgba8* __restrict base, int sw, int sh,
+                     std::int64_t fx, std::int64_t fy, const std::int64_t dfx, const std::int64_t dfy) {
+  int i = 0;
+  constexpr std::int64_t kFits = std::int64_t{1} << 30;
+  auto fits = [&](std::int64_t v, std::int64_t step) {
+    return magnitude(v) < kFits && magnitude(step) < kFits / 8 && magnitude(v + step * (n + 4)) < kFits;
+  };
+  if (n >= 4 && fits(fx, dfx) && fits(fy, dfy) && sw < 32768) {
+    const auto step_x = static_cast<int>(dfx), step_y = static_cast<int>(dfy);
+    __m128i x = _mm_setr_epi32(static_cast<int>(fx), static_cast<int>(fx) + step_x, static_cast<int>(fx) + 2 * step_x,
+                               static_cast<int>(fx) + 3 * step_x);
+    __m128i y = _mm_setr_epi32(static_cast<int>(fy), static_cast<int>(fy) + step_y, static_cast<int>(fy) + 2 * step_y,
+                               static_cast<int>(fy) + 3 * step_y);
+    const __m128i step4_x = _mm_set1_epi32(4 * step_x), step4_y = _mm_set1_epi32(4 * step_y);
+    const __m128i none = _mm_set1_epi32(-1);
+    const __m128i end_x = _mm_set1_epi32(sw - 1), end_y = _mm_set1_epi32(sh - 1);
+    const __m128i to_offset = _mm_set1_epi32(1 | (sw << 16));  // ix · 1 + iy · sw
+    alignas(16) std::int32_t offsets[4];
+    for (; i + 4 <= n; i += 4) {
+      const __m128i ix = _mm_srai_epi32(x, 16), iy = _mm_srai_epi32(y, 16);
+      const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, none), _mm_cmplt_epi32(ix, end_x)),
+                                           _mm_and_si128(_mm_cmpgt_epi32(iy, none), _mm_cmplt_epi32(iy, end_y)));
+      if (_mm_movemask_epi8(inside) == 0xFFFF) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                        _mm_madd_epi16(_mm_or_si128(ix, _mm_slli_epi32(iy, 16)), to_offset));
+        __m128i wx01, wx23, wy01, wy23;
+        spread_weights(x, wx01, wx23);
+        spread_weights(y, wy01, wy23);
+        const __m128i first = bilinear_two(base + offsets[0], base + offsets[1], sw, wx01, wy01);
+        const __m128i second = bilinear_two(base + offsets[2], base + offsets[3], sw, wx23, wy23);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(first, second));
+      } else {
+        for (int k = 0; k < 4; ++k) row[i + k] = bilinear_packed<W>(base, sw, sh, fx + dfx * (i + k), fy + dfy * (i + k));
+      }
+      x = _mm_add_epi32(x, step4_x);
+      y = _mm_add_epi32(y, step4_y);
+    }
+    fx += dfx * i;
+    fy += dfy * i;
+  }
+  for (; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_packed<W>(base, sw, sh, fx, fy);
+}
+
+// Bilinear coverage samples, four at a time where all four read texels inside the mask and the
+// coordinates fit 32 bits. Each is (top·(256 − wy) + bottom·wy + 32768) >> 16 with top and bottom
+// the rows' blends, as bilinear_coverage computes it: the rows by 16-bit multiply-adds, the
+// columns in float, where every product and sum (below 2^24) is an exact integer.
+template <WrapMode W>
+void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, const std::uint8_t* mask, int sw, int sh,
+                              std::int64_t fx, std::int64_t fy, std::int64_t dfx, std::int64_t dfy) {
+  int i = 0;
+  constexpr std::int64_t kFits = std::int64_t{1} << 30;
+  auto fits = [&](std::int64_t v, std::int64_t step) {
+    return magnitude(v) < kFits && magnitude(step) < kFits / 8 && magnitude(v + step * (n + 4)) < kFits;
+  };
+  if (n >= 4 && fits(fx, dfx) && fits(fy, dfy) && sw < 32768) {
+    const std::uint8_t* base = mask;  // rows lie one after another, `sw` bytes each
+    const auto step_x = static_cast<int>(dfx), step_y = static_cast<int>(dfy);
+    __m128i x = _mm_setr_epi32(static_cast<int>(fx), static_cast<int>(fx) + step_x, static_cast<int>(fx) + 2 * step_x,
+                               static_cast<int>(fx) + 3 * step_x);
+    __m128i y = _mm_setr_epi32(static_cast<int>(fy), static_cast<int>(fy) + step_y, static_cast<int>(fy) + 2 * step_y,
+                               static_cast<int>(fy) + 3 * step_y);
+    const __m128i step4_x = _mm_set1_epi32(4 * step_x), step4_y = _mm_set1_epi32(4 * step_y);
+    const __m128i none = _mm_set1_epi32(-1), byte = _mm_set1_epi32(255), whole = _mm_set1_epi32(256);
+    const __m128i end_x = _mm_set1_epi32(sw - 1), end_y = _mm_set1_epi32(sh - 1);
+    const __m128i to_offset = _mm_set1_epi32(1 | (sw << 16));  // ix · 1 + iy · sw
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 full = _mm_set1_ps(256.0f), rounding = _mm_set1_ps(32768.0f);
+    alignas(16) std::int32_t offsets[4];
+    for (; i + 4 <= n; i += 4) {
+      const __m128i ix = _mm_srai_epi32(x, 16), iy = _mm_srai_epi32(y, 16);
+      const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, none), _mm_cmplt_epi32(ix, end_x)),
+                                           _mm_and_si128(_mm_cmpgt_epi32(iy, none), _mm_cmplt_epi32(iy, end_y)));
+      if (_mm_movemask_epi8(inside) == 0xFFFF) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                        _mm_madd_epi16(_mm_or_si128(ix, _mm_slli_epi32(iy, 16)), to_offset));
+        // Both texels of a row as one 16-bit word (left in the low byte), four pixels a register.
+        __m128i lower = zero, upper = zero;
+        auto texel_pair = [&](int k) {
+          std::uint16_t pair;
+          std::memcpy(&pair, base + offsets[k], 2);
+          return static_cast<int>(pair);
+        };
+        auto texel_pair_above = [&](int k) {
+          std::uint16_t pair;
+          std::memcpy(&pair, base + offsets[k] + sw, 2);
+          return static_cast<int>(pair);
+        };
+        lower = _mm_insert_epi16(lower, texel_pair(0), 0);
+        upper = _mm_insert_epi16(upper, texel_pair_above(0), 0);
+        lower = _mm_insert_epi16(lower, texel_pair(1), 1);
+        upper = _mm_insert_epi16(upper, texel_pair_above(1), 1);
+        lower = _mm_insert_epi16(lower, texel_pair(2), 2);
+        upper = _mm_insert_epi16(upper, texel_pair_above(2), 2);
+        lower = _mm_insert_epi16(lower, texel_pair(3), 3);
+        upper = _mm_insert_epi16(upper, texel_pair_above(3), 3);
+        const __m128i wx = _mm_and_si128(_mm_srli_epi32(x, 8), byte);
+        const __m128i weights_x = _mm_or_si128(_mm_slli_epi32(wx, 16), _mm_sub_epi32(whole, wx));  // (256 − wx, wx)
+        const __m128i top = _mm_madd_epi16(_mm_unpacklo_epi8(lower, zero), weights_x);
+        const __m128i bottom = _mm_madd_epi16(_mm_unpacklo_epi8(upper, zero), weights_x);
+        const __m128 wy = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(y, 8), byte));
+        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(top), _mm_sub_ps(full, wy)),
+                                                 _mm_mul_ps(_mm_cvtepi32_ps(bottom), wy)),
+                                      rounding);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_srli_epi32(_mm_cvttps_epi32(sum), 16));
+      } else {
+        for (int k = 0; k < 4; ++k)
+          row[i + k] = bilinear_coverage<W>(mask, fx + dfx * (i + k), fy + dfy * (i + k), sw, sh);
+      }
+      x = _mm_add_epi32(x, step4_x);
+      y = _mm_add_epi32(y, step4_y);
+    }
+    fx += dfx * i;
+    fy += dfy * i;
+  }
+  for (; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_coverage<W>(mask, fx, fy, sw, sh);
+}
+
+
+}  // namespace
+
+const RasterizerKernels& baseline_kernels() {
+  static const RasterizerKernels kernels{
+      {sample_bilinear<WrapMode::Clamp>, sample_bilinear<WrapMode::Repeat>},
+      {sample_bilinear_coverage<WrapMode::Clamp>, sample_bilinear_coverage<WrapMode::Repeat>},
+      tint_uniform,
+      tint_channels,
+      coverage_colour,
+      composite_over,
+  };
+  return kernels;
+}
+
+}  // namespace gr::raster

@@ -1,0 +1,51 @@
+#pragma once
+// The per-processor kernels of the rasterizer's fast path: bilinear sampling of a span of pixels
+// (from a premultiplied picture or a coverage mask), the tint and coverage passes over a span,
+// and source-over compositing of a span onto the target. Each instruction-set path
+// (platform/engine/CpuPath.h) has its own file, built for that path only and written at its
+// register width: RasterizerBaseline.cpp (SSE2, four pixels a step) and RasterizerAvx2.cpp (AVX2,
+// eight). `rasterizer_kernels` is the one dispatch point; a processor with AVX-512 runs the AVX2
+// kernels. Every path gives the same bytes: the single-pixel arithmetic of RasterizerPixels.h,
+// many pixels at a time.
+//
+// Spans: `row` holds n packed premultiplied pixels (r in the low byte). Sampling takes 16.16 texel
+// coordinates (fx, fy) of the first pixel and their step (dfx, dfy) a pixel; index 0 of the
+// sampler arrays clamps at the source's edges, index 1 repeats it.
+//
+// Dangers: the files of the wider paths hold instructions the baseline processor lacks. They must
+// define nothing that another file could share (no inline function of a header outside their
+// unnamed namespace, no template of the standard library): the linker keeps one copy of such a
+// function for the whole program, and it might be the one built for a wider path. So each file
+// keeps its code in an unnamed namespace and exports only its table (the CTest
+// `render_kernels_share_no_code` checks it).
+#include <cstdint>
+
+#include "platform/engine/CpuPath.h"
+#include "platform/render/Bitmap.h"
+
+namespace gr::raster {
+
+using SamplePicture = void (*)(std::uint32_t* row, int n, const Rgba8* picture, int sw, int sh, std::int64_t fx,
+                               std::int64_t fy, std::int64_t dfx, std::int64_t dfy);
+using SampleCoverage = void (*)(std::uint32_t* row, int n, const std::uint8_t* mask, int sw, int sh, std::int64_t fx,
+                                std::int64_t fy, std::int64_t dfx, std::int64_t dfy);
+
+struct RasterizerKernels {
+  SamplePicture sample_picture[2];    // clamp, repeat
+  SampleCoverage sample_coverage[2];  // clamp, repeat
+  // Every pixel × factor / 256 (factor 0..256), rounded.
+  void (*tint_uniform)(std::uint32_t* row, int n, std::uint32_t factor);
+  // Each channel by its own factor (0..256), rounded.
+  void (*tint_channels)(std::uint32_t* row, int n, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a);
+  // Coverage values (0..255) into `colour` at that coverage.
+  void (*coverage_colour)(std::uint32_t* row, int n, std::uint32_t colour);
+  // Source-over of the span onto n target pixels (straight alpha; opaque ones take the fast way).
+  void (*composite_over)(Rgba8* out, const std::uint32_t* row, int n);
+};
+
+const RasterizerKernels& rasterizer_kernels(CpuPath path);
+
+const RasterizerKernels& baseline_kernels();
+const RasterizerKernels& avx2_kernels();
+
+}  // namespace gr::raster
