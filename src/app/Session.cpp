@@ -7,6 +7,7 @@
 #include "app/Commands.h"
 #include "app/Registration.h"
 #include "board/LibraryArchive.h"
+#include "online/SystemClipboard.h"
 #include "platform/engine/BackgroundJobs.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -124,7 +125,11 @@ Session::Session(const SessionOptions& options) : options_(options) {
       *engine_, ad_sdk_settings(engine_->service<AppConfig>(), data_root() / "assets" / "ads")));
 }
 
-Session::~Session() = default;
+Session::~Session() {
+  // The clipboard board holds the Java class of this session's bridge; the next session (a test,
+  // a batch of clips in one process) makes its own from its bridge.
+  SystemClipboard::replace_board(nullptr);
+}
 
 int Session::load_scene(const std::string& scene) {
   std::filesystem::path path = scene;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/anim/Animator.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
@@ -28,6 +29,9 @@ void RecordingStage::awake() {
 }
 
 void RecordingStage::prepare() {
+  // A tap on an item holds the scene's time for a few seconds; a recording asked for meanwhile
+  // plays at once instead of beginning with that pause.
+  engine().set_time_scale(1);
   if (Camera* camera = recording_camera.get()) {
     camera->transform().set_position(camera_position_);
     camera->set_enabled(true);

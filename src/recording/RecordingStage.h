@@ -8,7 +8,9 @@
 // conversion) and `restore()` once the result is in:
 //
 //   prepare()   the capture target takes the board's "square" again (landscape 1280 × 720 or
-//               square 720 × 720), its stop request is cleared, the recording camera renders
+//               square 720 × 720), its stop request is cleared, the recording camera renders;
+//               the time scale is 1 again (a tap on an item holds it at 0 for a while, which
+//               would begin the recording with a still picture)
 //   restore()   the composition canvas is back where it was, seen by the stage camera; the
 //               recording camera stops rendering (nothing watches it between recordings) and
 //               `hiddenDuringRecording` is shown again

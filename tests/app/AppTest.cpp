@@ -6,6 +6,7 @@
 
 #include "app/AppFixture.h"
 #include "editor/CompositionEditor.h"
+#include "support/CliRun.h"
 #include "platform/engine/Clipboard.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/services/AppConfig.h"
@@ -150,7 +151,6 @@ TEST(App, ComposeTwoTextsAndAPictureRecordAGifUploadItAndTheHandlesNeverShowInIt
   EXPECT_NE(made.items[0].font, made.items[1].font) << "the Arabic line took the font picked for it";
   EXPECT_NE(editor.selected_object(), nullptr) << "the picture is selected, its handles on the screen";
 
-  app.frames(100);  // past the tap's pause of the scene's time
   app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
   ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result"); }));
   const std::string first = app.board_string("pp");
@@ -163,13 +163,41 @@ TEST(App, ComposeTwoTextsAndAPictureRecordAGifUploadItAndTheHandlesNeverShowInIt
   app.click(screen::kResultClose[0], screen::kResultClose[1]);
   app.click(screen::kCanvasCorner[0], screen::kCanvasCorner[1]);
   EXPECT_EQ(editor.selected_object(), nullptr);
-  app.frames(100);
+  app.frames(100);  // long after the last tap: nothing of a tap's pause is left
   app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
   ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result") && app.board_string("pp") != first; }));
   const std::string second = app.board_string("pp");
   EXPECT_TRUE(file_bytes(first) == file_bytes(second))
       << "the recording made with an item selected differs from the one made without";
   EXPECT_EQ(app.log.count(LogLevel::Error), 0u) << app.log.texts(LogLevel::Error).front();
+}
+
+// What a person composed and saved records, with `glyphreel record FILE --gif`, to the very GIF
+// the app itself recorded of it.
+TEST(App, ASavedCompositionRecordsTheSameGifAsTheAppDid) {
+  AppRun app;
+  open_app(app);
+  const CompositionEditor& editor = *app.engine().find_object("Editor")->get_component<CompositionEditor>();
+  ASSERT_TRUE(app.step_until([&] { return editor.committed().items.size() == 1; }));
+  app.input(nlohmann::json::array({{{"frame", 0}, {"type", "See you at 8"}}}));
+  app.frames(3);
+  app.click(screen::kPresetFade[0], screen::kPresetFade[1]);
+  EXPECT_EQ(editor.committed().items[0].preset, "fade");
+  app.click(screen::kSave[0], screen::kSave[1]);
+  const auto saved = app.work_folder() / "composition.json";
+  ASSERT_TRUE(app.step_until([&] { return std::filesystem::is_regular_file(saved); }));
+  app.frames(100);
+  app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
+  ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result"); }));
+  const std::string in_app = file_bytes(app.board_string("pp"));
+  app.session.reset();  // one engine at a time
+
+  testing::TempFolder elsewhere;
+  const auto moved = elsewhere / "see-you.json";
+  std::filesystem::copy_file(saved, moved);
+  const testing::CliRun run = testing::cli({"record", moved.string(), "--gif", "--storage", (elsewhere / "storage").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(file_bytes(testing::last_line(run.out)) == in_app) << "the saved file records another GIF";
 }
 
 }  // namespace
