@@ -32,7 +32,11 @@ std::string label_text(AppRun& app, const std::string& path) {
 // folder is writable), then the composition screen.
 void open_app(AppRun& app) {
   ASSERT_TRUE(app.active("UI/Splash"));
-  ASSERT_TRUE(app.step_until([&] { return app.in_state("Flow", "Ready"); })) << app.state_of("Flow");
+  auto composing = [&] {
+    const std::string state = app.state_of("Flow");
+    return state == "UpdateCheck" || state == "UpdateOffer" || state == "Composing";
+  };
+  ASSERT_TRUE(app.step_until(composing)) << app.state_of("Flow");
   EXPECT_FALSE(app.active("UI/Splash"));
   EXPECT_FALSE(app.active("UI/Permission"));
   EXPECT_TRUE(app.active("UI/Editing"));
@@ -170,6 +174,30 @@ TEST(App, ComposeTwoTextsAndAPictureRecordAGifUploadItAndTheHandlesNeverShowInIt
   EXPECT_TRUE(file_bytes(first) == file_bytes(second))
       << "the recording made with an item selected differs from the one made without";
   EXPECT_EQ(app.log.count(LogLevel::Error), 0u) << app.log.texts(LogLevel::Error).front();
+}
+
+// The update check after start-up: without an update service set nothing is offered; a service
+// that knows a newer version makes the top bar say so.
+TEST(App, OffersAnUpdateOnlyWhenTheServiceKnowsANewerVersion) {
+  {
+    AppRun app;
+    open_app(app);
+    ASSERT_TRUE(app.step_until([&] { return app.in_state("Flow", "Composing"); })) << app.state_of("Flow");
+    EXPECT_FALSE(app.active("UI/Editing/TopBar/Update"));
+  }
+  testing::LoopbackServer service;
+  std::string asked_for;
+  service.routes().Post("/update", [&](const httplib::Request& req, httplib::Response& res) {
+    asked_for = req.get_param_value("PackageID");
+    res.set_content("2147483000", "text/plain");
+  });
+  service.start();
+  AppRun app;
+  app.engine().service<AppConfig>().set("update_url", service.url("/update"));
+  open_app(app);
+  ASSERT_TRUE(app.step_until([&] { return app.in_state("Flow", "Composing"); })) << app.state_of("Flow");
+  EXPECT_TRUE(app.active("UI/Editing/TopBar/Update"));
+  EXPECT_EQ(asked_for, "org.quillon.reels");
 }
 
 // What a person composed and saved records, with `glyphreel record FILE --gif`, to the very GIF
