@@ -98,6 +98,7 @@ namespace app_screen {
 inline constexpr float kRecordMp4[] = {800, 59};
 inline constexpr float kRecordGif[] = {1060, 59};
 inline constexpr float kResultConvert[] = {670, 431};
+inline constexpr float kResultPreview[] = {310, 431};
 inline constexpr float kResultUpload[] = {670, 431};
 inline constexpr float kResultClose[] = {850, 431};
 inline constexpr float kAddText[] = {75, 147};

@@ -8,6 +8,7 @@
 #include "editor/CompositionEditor.h"
 #include "support/CliRun.h"
 #include "platform/engine/Clipboard.h"
+#include "platform/media/FullScreenMovie.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/services/AppConfig.h"
 #include "platform/ui/Text.h"
@@ -27,6 +28,8 @@ std::string label_text(AppRun& app, const std::string& path) {
   Text* text = o ? o->get_component<Text>() : nullptr;
   return text ? text->text : "(no label at " + path + ")";
 }
+
+bool showing_result(AppRun& app) { return app.state_of("Recording Camera").rfind("Result", 0) == 0; }
 
 // Start-up: the splash while the library archive is checked, the permission (granted: the storage
 // folder is writable), then the composition screen.
@@ -49,7 +52,7 @@ TEST(App, RecordsAGifWithItsProgressShownAndOffersItsUpload) {
   ASSERT_TRUE(app.step_until([&] { return label_text(app, "UI/Recording/Status").rfind("Capturing frames", 0) == 0; }))
       << label_text(app, "UI/Recording/Status");
   EXPECT_TRUE(app.active("UI/Recording")) << "the interface shows the progress while the capture runs off screen";
-  ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result"); }))
+  ASSERT_TRUE(app.step_until([&] { return showing_result(app); }))
       << app.state_of("Recording Camera");
   const std::string gif = app.board_string("pp");
   EXPECT_TRUE(ends_with(gif, ".gif")) << gif;
@@ -66,15 +69,19 @@ TEST(App, ConvertsARecordedMp4ToAGifInTheWorkFolderAndTheSourceGoes) {
   AppRun app;
   open_app(app);
   app.click(screen::kRecordMp4[0], screen::kRecordMp4[1]);
-  ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result"); }))
+  ASSERT_TRUE(app.step_until([&] { return showing_result(app); }))
       << app.state_of("Recording Camera");
   const std::string mp4 = app.board_string("pp");
   ASSERT_TRUE(ends_with(mp4, ".mp4")) << mp4;
   ASSERT_TRUE(std::filesystem::is_regular_file(mp4));
   EXPECT_TRUE(app.active("UI/Result/Convert"));
+  app.click(screen::kResultPreview[0], screen::kResultPreview[1]);
+  const auto& movies = app.engine().service<FullScreenMovie>().journal();
+  ASSERT_EQ(movies.size(), 1u) << "an MP4 previews in the full-screen player";
+  EXPECT_EQ(movies[0].path, mp4);
   app.click(screen::kResultConvert[0], screen::kResultConvert[1]);
   ASSERT_TRUE(app.step_until([&] { return ends_with(app.board_string("pp"), ".gif") &&
-                                          app.in_state("Recording Camera", "Result"); }))
+                                          showing_result(app); }))
       << app.state_of("Recording Camera") << " " << app.board_string("pp");
   const std::string gif = app.board_string("pp");
   EXPECT_TRUE(std::filesystem::is_regular_file(gif));
@@ -105,7 +112,7 @@ TEST(App, UploadsTheRecordedGifAndCopiesItsLink) {
   app.engine().service<AppConfig>().set("imgur_client_id", "5e1d0c93a7b24f6");
   open_app(app);
   app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
-  ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result"); }));
+  ASSERT_TRUE(app.step_until([&] { return showing_result(app); }));
   app.click(screen::kResultUpload[0], screen::kResultUpload[1]);
   ASSERT_TRUE(app.step_until([&] { return !app.engine().service<Clipboard>().text().empty(); }))
       << app.state_of("Uploader");
@@ -156,7 +163,7 @@ TEST(App, ComposeTwoTextsAndAPictureRecordAGifUploadItAndTheHandlesNeverShowInIt
   EXPECT_NE(editor.selected_object(), nullptr) << "the picture is selected, its handles on the screen";
 
   app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
-  ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result"); }));
+  ASSERT_TRUE(app.step_until([&] { return showing_result(app); }));
   const std::string first = app.board_string("pp");
   app.click(screen::kResultUpload[0], screen::kResultUpload[1]);
   ASSERT_TRUE(app.step_until([&] { return !app.engine().service<Clipboard>().text().empty(); }))
@@ -169,7 +176,7 @@ TEST(App, ComposeTwoTextsAndAPictureRecordAGifUploadItAndTheHandlesNeverShowInIt
   EXPECT_EQ(editor.selected_object(), nullptr);
   app.frames(100);  // long after the last tap: nothing of a tap's pause is left
   app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
-  ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result") && app.board_string("pp") != first; }));
+  ASSERT_TRUE(app.step_until([&] { return showing_result(app) && app.board_string("pp") != first; }));
   const std::string second = app.board_string("pp");
   EXPECT_TRUE(file_bytes(first) == file_bytes(second))
       << "the recording made with an item selected differs from the one made without";
@@ -216,7 +223,7 @@ TEST(App, ASavedCompositionRecordsTheSameGifAsTheAppDid) {
   ASSERT_TRUE(app.step_until([&] { return std::filesystem::is_regular_file(saved); }));
   app.frames(100);
   app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
-  ASSERT_TRUE(app.step_until([&] { return app.in_state("Recording Camera", "Result"); }));
+  ASSERT_TRUE(app.step_until([&] { return showing_result(app); }));
   const std::string in_app = file_bytes(app.board_string("pp"));
   app.session.reset();  // one engine at a time
 
