@@ -153,7 +153,10 @@ inline void advance(const SampleWalk& walk, SampleCursor& c) {
 }
 
 // For each of the next `count` samples: the contest, then the winner and its neighbours move.
-void learn(const LearningNetwork& net, SampleWalk& walk, std::size_t count) {
+void learn(const LearningNetwork& net, SampleWalk& shared_walk, std::size_t count) {
+  // A copy of the walk of its own, which the stores into the network cannot reach, so that its
+  // cursors stay in registers.
+  SampleWalk walk = shared_walk;
   for (std::size_t i = 0; i < count; ++i) {
     __builtin_prefetch(sample_at(walk, walk.ahead));
     advance(walk, walk.ahead);
@@ -164,6 +167,7 @@ void learn(const LearningNetwork& net, SampleWalk& walk, std::size_t count) {
     const int b = sample[2] << kNetBiasShift;
     move_towards(net, contest(net, r, g, b), r, g, b);
   }
+  shared_walk = walk;
 }
 
 // The nearest neuron over all of them at once, giving what the green-index search gives. That
