@@ -3,7 +3,7 @@
 //   gr_bench_gif --size WxH [--quality Q] [--fps F] [--threads 1,4,15] [--runs R] INPUT OUTDIR
 //
 // For each thread count it encodes all frames R times (the frames are copied before the clock
-// starts; the time runs from Start to the saved notification, so it covers quantising, compressing,
+// starts; the time runs from start to the saved notification, so it covers quantising, compressing,
 // writing and renaming the file) and prints the best and the median run:
 //   threads=N seconds=S fps=F median_seconds=S median_fps=F bytes=B file=OUTDIR/ours-tN.gif
 // then "identical=yes" when every output has the same bytes as the one-thread output.
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   for (std::size_t off = 0; off < raw.size(); off += frame_bytes) {
     gr::GifFrame f{width, height, std::vector<gr::Color32>(w * h)};
     for (std::size_t y = 0; y < h; ++y)
-      std::memcpy(f.Data.data() + (h - 1 - y) * w, raw.data() + off + y * w * 4, w * 4);
+      std::memcpy(f.pixels.data() + (h - 1 - y) * w, raw.data() + off + y * w * 4, w * 4);
     frames.push_back(std::move(f));
   }
 
@@ -86,22 +86,22 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
       gr::GifEncoder encoder(0, quality);
-      encoder.SetDelay(gr::RecorderFrameDelayMs(fps));
+      encoder.set_delay(gr::recorder_frame_delay_ms(fps));
       gr::Worker worker(gr::ThreadPriority::Normal);
-      worker.SetEncoder(std::move(encoder));
-      worker.SetFrames(frames);  // copied before the clock starts
-      worker.SetFilePath(out);
-      worker.SetThreadCount(threads);
+      worker.set_encoder(std::move(encoder));
+      worker.set_frames(frames);  // copied before the clock starts
+      worker.set_file_path(out);
+      worker.set_thread_count(threads);
       // The clock stops when the saved notification arrives: the file is complete and in place.
       // (The worker gives the frames' memory back after that, before its thread ends.)
       std::chrono::steady_clock::time_point saved;
-      worker.SetOnFileSaved([&saved](int, const std::string&) { saved = std::chrono::steady_clock::now(); });
+      worker.set_on_file_saved([&saved](int, const std::string&) { saved = std::chrono::steady_clock::now(); });
       const auto start = std::chrono::steady_clock::now();
-      worker.Start();
-      worker.Wait();
+      worker.start();
+      worker.wait();
       const double s = std::chrono::duration<double>(saved - start).count();
-      if (!worker.Saved()) {
-        std::cerr << "gr_bench_gif: " << worker.Error() << "\n";
+      if (!worker.saved()) {
+        std::cerr << "gr_bench_gif: " << worker.error() << "\n";
         return 1;
       }
       times.push_back(s);

@@ -111,17 +111,17 @@ class FrameReader {
   bool operator()(GifFrame& frame) {
     const std::size_t w = static_cast<std::size_t>(o_.width), h = static_cast<std::size_t>(o_.height);
     const std::size_t row_bytes = w * 4, frame_bytes = row_bytes * h;
-    frame.Width = o_.width;
-    frame.Height = o_.height;
+    frame.width = o_.width;
+    frame.height = o_.height;
     try {
-      frame.Data.resize(w * h);
+      frame.pixels.resize(w * h);
     } catch (const std::bad_alloc&) {
       throw std::runtime_error("Not enough memory for a " + std::to_string(o_.width) + "x" +
                                std::to_string(o_.height) + " frame; check --size");
     }
     std::size_t got = 0;
     for (std::size_t y = 0; y < h && in_; ++y) {
-      in_.read(reinterpret_cast<char*>(frame.Data.data() + (h - 1 - y) * w), static_cast<std::streamsize>(row_bytes));
+      in_.read(reinterpret_cast<char*>(frame.pixels.data() + (h - 1 - y) * w), static_cast<std::streamsize>(row_bytes));
       got += static_cast<std::size_t>(in_.gcount());
     }
     bytes_ += got;
@@ -188,30 +188,30 @@ int encode_gif_command(const std::vector<std::string>& args, CommandIo io) {
                                               o.input == "-" ? std::string("standard input") : o.input);
 
   GifEncoder encoder(o.repeat, o.quality);
-  encoder.SetDelay(RecorderFrameDelayMs(o.fps));
-  const int delay = encoder.FrameDelay();
+  encoder.set_delay(recorder_frame_delay_ms(o.fps));
+  const int delay = encoder.frame_delay();
   const int threads =
       o.threads > 0 ? o.threads : static_cast<int>(WorkerThread::hardware_threads());
 
   // The command is the foreground job here, so it does not lower its own priority.
   Worker worker(ThreadPriority::Normal);
-  worker.SetEncoder(std::move(encoder));
+  worker.set_encoder(std::move(encoder));
   // Frames are read while earlier ones are encoded, into a few reused frames: memory stays the same
   // whatever the input's length.
-  worker.SetFrameSource([reader](GifFrame& frame) { return (*reader)(frame); }, expected_frames);
+  worker.set_frame_source([reader](GifFrame& frame) { return (*reader)(frame); }, expected_frames);
   if (to_stdout) {
-    worker.SetOutputStream(&io.out, "standard output");
+    worker.set_output_stream(&io.out, "standard output");
   } else {
-    worker.SetFilePath(o.output);
-    worker.SetPublishMode(PublishMode::Replace);  // the user named the file: an older one is replaced
+    worker.set_file_path(o.output);
+    worker.set_publish_mode(PublishMode::Replace);  // the user named the file: an older one is replaced
   }
-  worker.SetThreadCount(threads);
+  worker.set_thread_count(threads);
   const auto start = std::chrono::steady_clock::now();
-  worker.Start();
-  worker.Wait();
+  worker.start();
+  worker.wait();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!worker.Saved()) throw std::runtime_error("Could not save " + o.output + ": " + worker.Error());
+  if (!worker.saved()) throw std::runtime_error("Could not save " + o.output + ": " + worker.error());
 
   const std::size_t count = reader->frames();
   std::ostringstream summary;

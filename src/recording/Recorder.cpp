@@ -36,7 +36,7 @@ void Recorder::set_capture_target(CaptureTarget* target) { capture_target_ = Ref
 void Recorder::init() {
   state_ = RecorderState::Paused;
   compute_height();
-  max_frame_count_ = static_cast<int>(RoundHalfEven(static_cast<double>(buffer_seconds_) * frames_per_second_));
+  max_frame_count_ = static_cast<int>(round_half_even(static_cast<double>(buffer_seconds_) * frames_per_second_));
   time_ = 0;
   time_per_frame_ = 1.0f / static_cast<float>(frames_per_second_);
   if (save_folder_.empty()) {
@@ -50,7 +50,7 @@ void Recorder::compute_height() {
   if (auto_aspect_) {
     auto* camera = game_object().get_component<Camera>();
     const float aspect = camera ? camera->aspect() : 1.0f;
-    height_ = static_cast<int>(RoundHalfEven(static_cast<double>(width_) / aspect));
+    height_ = static_cast<int>(round_half_even(static_cast<double>(width_) / aspect));
     return;
   }
   CaptureTarget* view = capture_target_.get();
@@ -141,16 +141,16 @@ int Recorder::automatic_worker_threads(std::size_t frames) {
 std::size_t Recorder::running_workers() const {
   std::size_t n = 0;
   for (const auto& w : workers_)
-    if (!w->IsDone()) ++n;
+    if (!w->done()) ++n;
   return n;
 }
 
 void Recorder::wait_for_workers() {
-  for (auto& w : workers_) w->Wait();
+  for (auto& w : workers_) w->wait();
 }
 
 void Recorder::cancel_saves() {
-  for (auto& w : workers_) w->Cancel();
+  for (auto& w : workers_) w->cancel();
 }
 
 float Recorder::frame_clock_after_this_frame() const {
@@ -232,13 +232,13 @@ Routine Recorder::read_back_and_encode(std::string path) {
       frame.reset();  // the frame texture goes as soon as it has been read
       if (RenderServices::installed(engine())) service<RenderTexturePool>().release_unused();
       GifFrame gif;
-      gif.Width = readable->width();
-      gif.Height = readable->height();
+      gif.width = readable->width();
+      gif.height = readable->height();
       const auto pixels = readable->get_pixels32();
       // Both are four bytes R, G, B, A in memory: the read-back goes over as it is.
       static_assert(sizeof(Rgba8) == sizeof(Color32));
-      gif.Data.resize(pixels.size());
-      std::memcpy(static_cast<void*>(gif.Data.data()), pixels.data(), pixels.size() * sizeof(Color32));
+      gif.pixels.resize(pixels.size());
+      std::memcpy(static_cast<void*>(gif.pixels.data()), pixels.data(), pixels.size() * sizeof(Color32));
       frames.push_back(std::move(gif));
     } catch (const std::exception& e) {
       RenderTexture::set_active(nullptr);
@@ -262,31 +262,31 @@ Routine Recorder::read_back_and_encode(std::string path) {
   if (on_frames_read) on_frames_read();
 
   GifEncoder encoder(repeat_, quality_);
-  encoder.SetDelay(static_cast<int>(RoundHalfEven(static_cast<double>(time_per_frame_ * 1000.0f))));
+  encoder.set_delay(static_cast<int>(round_half_even(static_cast<double>(time_per_frame_ * 1000.0f))));
   auto worker = std::make_unique<Worker>(worker_priority);
-  worker->SetEncoder(std::move(encoder));
+  worker->set_encoder(std::move(encoder));
   const int threads = worker_threads != 0 ? worker_threads : automatic_worker_threads(frames.size());
-  worker->SetFrames(std::move(frames));
-  worker->SetFilePath(path);
+  worker->set_frames(std::move(frames));
+  worker->set_file_path(path);
   // The worker reports on its own thread; the handlers run on the main thread, and only while this
   // recorder is still there.
   Engine* engine_ptr = &engine();
   const ComponentRef self = ref();
-  worker->SetOnFileSaved([engine_ptr, self](int id, const std::string& file) {
+  worker->set_on_file_saved([engine_ptr, self](int id, const std::string& file) {
     engine_ptr->post_for(self, [self, id, file] {
       if (Recorder* recorder = Ref<Recorder>(self).get(); recorder && recorder->on_saved) recorder->on_saved(id, file);
     });
   });
-  worker->SetOnFileSaveProgress([engine_ptr, self](int id, float fraction) {
+  worker->set_on_file_save_progress([engine_ptr, self](int id, float fraction) {
     engine_ptr->post_for(self, [self, id, fraction] {
       if (Recorder* recorder = Ref<Recorder>(self).get(); recorder && recorder->on_save_progress)
         recorder->on_save_progress(id, fraction);
     });
   });
-  worker->SetThreadCount(threads);
-  worker->Start();
+  worker->set_thread_count(threads);
+  worker->start();
   // Forget workers that are done; keep the running ones so the component can wait for them.
-  std::erase_if(workers_, [](const std::unique_ptr<Worker>& w) { return w->IsDone(); });
+  std::erase_if(workers_, [](const std::unique_ptr<Worker>& w) { return w->done(); });
   workers_.push_back(std::move(worker));
 }
 

@@ -13,10 +13,10 @@
 namespace gr {
 
 struct EncodedFrame {
-  int Width = 0;
-  int Height = 0;
-  NeuQuant::ColourMap ColorTab{};
-  std::vector<std::uint8_t> ImageData;
+  int width = 0;
+  int height = 0;
+  NeuQuant::ColourMap palette{};
+  std::vector<std::uint8_t> image_data;
 };
 
 }  // namespace gr

@@ -7,7 +7,7 @@
 
 namespace gr {
 
-inline long long RoundHalfEven(double value) {
+inline long long round_half_even(double value) {
   const double floor = std::floor(value);
   const double diff = value - floor;
   auto result = static_cast<long long>(floor);
@@ -15,12 +15,12 @@ inline long long RoundHalfEven(double value) {
   return result;
 }
 
-// Milliseconds between frames captured at `framesPerSecond` (> 0), as the recorder hands them to
+// Milliseconds between frames captured at `frames_per_second` (> 0), as the recorder hands them to
 // `GifEncoder::SetDelay`: the frame time 1 / fps in single precision, times 1000, to the nearest
 // integer. 8 fps gives 125 ms (12 hundredths in the file).
-inline int RecorderFrameDelayMs(int framesPerSecond) {
-  const float time_per_frame = 1.0f / static_cast<float>(framesPerSecond);
-  return static_cast<int>(RoundHalfEven(static_cast<double>(time_per_frame * 1000.0f)));
+inline int recorder_frame_delay_ms(int frames_per_second) {
+  const float time_per_frame = 1.0f / static_cast<float>(frames_per_second);
+  return static_cast<int>(round_half_even(static_cast<double>(time_per_frame * 1000.0f)));
 }
 
 }  // namespace gr

@@ -5,76 +5,76 @@
 namespace gr {
 
 FrameRing::FrameRing(Source source, std::size_t slots, ThreadPriority priority, const std::string& name)
-    : m_Source(std::move(source)), m_Frames(slots), m_Free(slots, true) {
+    : source_(std::move(source)), frames_(slots), free_(slots, true) {
   if (slots == 0) throw std::invalid_argument("a frame ring needs at least one slot");
-  if (!m_Source) throw std::invalid_argument("a frame ring needs a source of frames");
-  m_Reader = std::make_unique<WorkerThread>(name, priority, [this] { ReadAll(); });
+  if (!source_) throw std::invalid_argument("a frame ring needs a source of frames");
+  reader_ = std::make_unique<WorkerThread>(name, priority, [this] { read_all(); });
 }
 
 FrameRing::~FrameRing() {
-  Cancel();
-  m_Reader.reset();
+  cancel();
+  reader_.reset();
 }
 
-void FrameRing::Cancel() {
+void FrameRing::cancel() {
   {
-    std::lock_guard lock(m_Mutex);
-    m_Stop = true;
+    std::lock_guard lock(mutex_);
+    stop_ = true;
   }
-  m_Changed.notify_all();
+  changed_.notify_all();
 }
 
-void FrameRing::ReadAll() {
+void FrameRing::read_all() {
   for (std::size_t index = 0;; ++index) {
-    const std::size_t slot = index % m_Frames.size();
+    const std::size_t slot = index % frames_.size();
     {
-      std::unique_lock lock(m_Mutex);
-      m_Changed.wait(lock, [&] { return m_Stop || m_Free[slot]; });
-      if (m_Stop) return;
-      m_Free[slot] = false;
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stop_ || free_[slot]; });
+      if (stop_) return;
+      free_[slot] = false;
     }
     bool got = false;
     std::exception_ptr error;
     try {
-      got = m_Source(m_Frames[slot]);
+      got = source_(frames_[slot]);
     } catch (...) {
       error = std::current_exception();
     }
     {
-      std::lock_guard lock(m_Mutex);
+      std::lock_guard lock(mutex_);
       if (got) {
-        ++m_Read;
+        ++read_;
       } else {
-        m_Free[slot] = true;
-        m_Error = error;
-        m_Ended = true;
+        free_[slot] = true;
+        error_ = error;
+        ended_ = true;
       }
     }
-    m_Changed.notify_all();
+    changed_.notify_all();
     if (!got) return;
   }
 }
 
-const GifFrame* FrameRing::Acquire(std::size_t index) {
-  std::unique_lock lock(m_Mutex);
-  m_Changed.wait(lock, [&] { return m_Read > index || m_Ended || m_Stop; });
-  if (m_Stop) return nullptr;
-  if (index < m_Read) return &m_Frames[index % m_Frames.size()];
-  if (m_Error && index == m_Read) std::rethrow_exception(m_Error);
+const GifFrame* FrameRing::acquire(std::size_t index) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return read_ > index || ended_ || stop_; });
+  if (stop_) return nullptr;
+  if (index < read_) return &frames_[index % frames_.size()];
+  if (error_ && index == read_) std::rethrow_exception(error_);
   return nullptr;
 }
 
-void FrameRing::Release(std::size_t index) {
+void FrameRing::release(std::size_t index) {
   {
-    std::lock_guard lock(m_Mutex);
-    m_Free[index % m_Frames.size()] = true;
+    std::lock_guard lock(mutex_);
+    free_[index % frames_.size()] = true;
   }
-  m_Changed.notify_all();
+  changed_.notify_all();
 }
 
-std::size_t FrameRing::Read() const {
-  std::lock_guard lock(m_Mutex);
-  return m_Read;
+std::size_t FrameRing::frames_read() const {
+  std::lock_guard lock(mutex_);
+  return read_;
 }
 
 }  // namespace gr

@@ -10,10 +10,10 @@
 // the same time.
 //
 // The source reads one frame into the frame it is given (keeping its storage) and returns false at
-// the end of the input; an exception from it is the input's failure: `Acquire` of the frame that
+// the end of the input; an exception from it is the input's failure: `acquire` of the frame that
 // failed rethrows it, and later frames count as past the end. Sources run on the reading thread.
 //
-// Dangers: a pointer from `Acquire` is valid until that frame is released. The destructor cancels
+// Dangers: a pointer from `acquire` is valid until that frame is released. The destructor cancels
 // the reading (the reader stops after the frame it is reading) and joins the reader.
 #include <condition_variable>
 #include <cstddef>
@@ -39,28 +39,28 @@ class FrameRing {
 
   // Waits until frame `index` has been read; null when the input ended before it. Rethrows the
   // source's exception for the frame whose read failed.
-  const GifFrame* Acquire(std::size_t index);
+  const GifFrame* acquire(std::size_t index);
   // Gives the frame's slot back to the reader.
-  void Release(std::size_t index);
-  // Ends the reading early: waiting and later `Acquire` calls return null at once.
-  void Cancel();
+  void release(std::size_t index);
+  // Ends the reading early: waiting and later `acquire` calls return null at once.
+  void cancel();
 
   // Frames read so far.
-  std::size_t Read() const;
+  std::size_t frames_read() const;
 
  private:
-  void ReadAll();
+  void read_all();
 
-  Source m_Source;
-  std::vector<GifFrame> m_Frames;
-  std::vector<bool> m_Free;  // per slot: the reader may fill it
-  mutable std::mutex m_Mutex;
-  std::condition_variable m_Changed;
-  std::size_t m_Read = 0;
-  bool m_Ended = false;
-  bool m_Stop = false;
-  std::exception_ptr m_Error;  // the failure of frame m_Read
-  std::unique_ptr<WorkerThread> m_Reader;
+  Source source_;
+  std::vector<GifFrame> frames_;
+  std::vector<bool> free_;  // per slot: the reader may fill it
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t read_ = 0;
+  bool ended_ = false;
+  bool stop_ = false;
+  std::exception_ptr error_;  // the failure of frame read_
+  std::unique_ptr<WorkerThread> reader_;
 };
 
 }  // namespace gr

@@ -1,16 +1,16 @@
 #pragma once
 // One picture handed to the GIF encoder: its size and its RGBA pixels.
 //
-// `Data` holds `Width` × `Height` colours, rows from the bottom of the image upwards (the order in
+// `pixels` holds `width` × `height` colours, rows from the bottom of the image upwards (the order in
 // which the engine reads a texture back), each row left to right. The encoder checks the size of
-// `Data` against `Width` × `Height` and refuses a frame that does not match.
+// `pixels` against `width` × `height` and refuses a frame that does not match.
 #include <cstdint>
 #include <vector>
 
 namespace gr {
 
 // A 32-bit colour: one byte each for red, green, blue and alpha, in that order in memory, so a
-// buffer of raw RGBA bytes can be copied into `GifFrame::Data` as it is.
+// buffer of raw RGBA bytes can be copied into `GifFrame::pixels` as it is.
 struct Color32 {
   std::uint8_t r = 0;
   std::uint8_t g = 0;
@@ -22,9 +22,9 @@ struct Color32 {
 static_assert(sizeof(Color32) == 4, "Color32 must be four packed bytes");
 
 struct GifFrame {
-  int Width = 0;
-  int Height = 0;
-  std::vector<Color32> Data;
+  int width = 0;
+  int height = 0;
+  std::vector<Color32> pixels;
 };
 
 }  // namespace gr

@@ -9,16 +9,16 @@
 namespace gr {
 namespace {
 
-constexpr int MaxCode(int bits) { return (1 << bits) - 1; }
+constexpr int max_code(int bits) { return (1 << bits) - 1; }
 
 // The primary slot is (c << kHashShift) ^ prefix: with 5003 slots the shift that keeps the hash
 // within 16 bits is 4.
-constexpr int HashShift() {
+constexpr int hash_shift() {
   int shift = 0;
   for (int fcode = LzwEncoder::kHashSize; fcode < 65536; fcode *= 2) ++shift;
   return 8 - shift;
 }
-constexpr int kHashShift = HashShift();
+constexpr int kHashShift = hash_shift();
 static_assert(kHashShift == 4);
 
 // Packs codes least significant bit first into one run of bytes (the sub-blocks come after, see
@@ -29,7 +29,7 @@ class BitPacker {
  public:
   explicit BitPacker(std::uint8_t* out) : out_(out) {}
 
-  void Put(int code, int bits) {
+  void put(int code, int bits) {
     accum_ |= static_cast<std::uint64_t>(code) << count_;
     count_ += bits;
     const auto word = static_cast<std::uint32_t>(accum_);
@@ -43,7 +43,7 @@ class BitPacker {
     count_ -= full;
   }
   // Writes the remaining bits; returns the end of the written bytes.
-  std::uint8_t* Finish() {
+  std::uint8_t* finish() {
     for (; count_ > 0; count_ -= 8, accum_ >>= 8) *out_++ = static_cast<std::uint8_t>(accum_);
     return out_;
   }
@@ -55,7 +55,7 @@ class BitPacker {
 };
 
 // How many of the pixels from `p` on have index `c`, eight at a time.
-std::size_t RunLength(const std::uint8_t* p, const std::uint8_t* end, int c) {
+std::size_t run_length(const std::uint8_t* p, const std::uint8_t* end, int c) {
   const std::uint8_t* q = p;
   const std::uint64_t pattern = 0x0101010101010101ull * static_cast<std::uint8_t>(c);
   while (end - q >= 8) {
@@ -75,23 +75,23 @@ std::size_t RunLength(const std::uint8_t* p, const std::uint8_t* end, int c) {
 
 }  // namespace
 
-LzwEncoder::LzwEncoder(const std::uint8_t* pixels, std::size_t count, int colorDepth, Mode mode)
-    : pixels_(pixels), count_(count), init_code_size_(std::max(2, colorDepth)), mode_(mode) {
+LzwEncoder::LzwEncoder(const std::uint8_t* pixels, std::size_t count, int color_depth, Mode mode)
+    : pixels_(pixels), count_(count), init_code_size_(std::max(2, color_depth)), mode_(mode) {
   if (count == 0) throw std::invalid_argument("Can't compress an image without pixels.");
-  if (colorDepth < 1 || colorDepth > 8)
-    throw std::invalid_argument("Colour depth " + std::to_string(colorDepth) + " is outside 1..8.");
-  if (colorDepth == 8) return;  // every byte fits
-  const int limit = 1 << colorDepth;
+  if (color_depth < 1 || color_depth > 8)
+    throw std::invalid_argument("Colour depth " + std::to_string(color_depth) + " is outside 1..8.");
+  if (color_depth == 8) return;  // every byte fits
+  const int limit = 1 << color_depth;
   const std::uint8_t largest = *std::max_element(pixels, pixels + count);
   if (largest >= limit) {
     const auto at = std::find(pixels, pixels + count, largest) - pixels;
     throw std::invalid_argument("Palette index " + std::to_string(largest) + " at pixel " +
-                                std::to_string(at) + " does not fit " + std::to_string(colorDepth) +
+                                std::to_string(at) + " does not fit " + std::to_string(color_depth) +
                                 " bits.");
   }
 }
 
-void LzwEncoder::ClearTables() {
+void LzwEncoder::clear_tables() {
   if (mode_ == Mode::Plain) {
     std::fill(std::begin(htab_), std::end(htab_), -1);
   } else {
@@ -102,7 +102,7 @@ void LzwEncoder::ClearTables() {
   }
 }
 
-std::size_t LzwEncoder::MaxEncodedSize(std::size_t count) {
+std::size_t LzwEncoder::max_encoded_size(std::size_t count) {
   // Every pixel its own code, a clear code every ~3800 codes, 12 bits each, one length byte per 254
   // data bytes, the code size byte and the terminator.
   // (The codes are packed first behind a gap of a length byte per block, plus the four bytes
@@ -112,13 +112,13 @@ std::size_t LzwEncoder::MaxEncodedSize(std::size_t count) {
   return 1 + data + data / 254 + 2 + 1 + 4;
 }
 
-void LzwEncoder::Encode(std::vector<std::uint8_t>& out) {
+void LzwEncoder::encode(std::vector<std::uint8_t>& out) {
   const std::size_t start = out.size();
-  out.resize(start + MaxEncodedSize(count_));
-  out.resize(start + Encode(out.data() + start));
+  out.resize(start + max_encoded_size(count_));
+  out.resize(start + encode(out.data() + start));
 }
 
-std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
+std::size_t LzwEncoder::encode(std::uint8_t* const base) {
   const int init_bits = init_code_size_ + 1;
   const int clear_code = 1 << init_code_size_;
   const int eof_code = clear_code + 1;
@@ -131,21 +131,21 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
   BitPacker packer(packed);
 
   int n_bits = init_bits;
-  int maxcode = MaxCode(n_bits);
+  int maxcode = max_code(n_bits);
   int free_ent = clear_code + 2;
   bool clear_flag = false;
   // Sends a code, then widens the codes when the next free code no longer fits (or narrows them
   // back after a clear), exactly when a decoder does.
   auto output = [&](int code) {
-    packer.Put(code, n_bits);
+    packer.put(code, n_bits);
     if (free_ent > maxcode || clear_flag) {
       if (clear_flag) {
         n_bits = init_bits;
-        maxcode = MaxCode(n_bits);
+        maxcode = max_code(n_bits);
         clear_flag = false;
       } else {
         ++n_bits;
-        maxcode = n_bits == kMaxBits ? kMaxMaxCode : MaxCode(n_bits);
+        maxcode = n_bits == kMaxBits ? kMaxMaxCode : max_code(n_bits);
       }
     }
   };
@@ -155,7 +155,7 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
   auto miss = [&](int code) {
     output(code);
     if (free_ent < kMaxMaxCode) return free_ent++;
-    ClearTables();
+    clear_tables();
     free_ent = clear_code + 2;
     clear_flag = true;
     output(clear_code);
@@ -165,7 +165,7 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
   const std::uint8_t* p = pixels_;
   const std::uint8_t* const end = pixels_ + count_;
   int ent;
-  ClearTables();
+  clear_tables();
   output(clear_code);
 
   if (mode_ == Mode::Runs) {
@@ -185,7 +185,7 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
       // ... that exist take it as far as they go (mostly all of it), each longer one that does
       // not gets the next code, and the run goes on from its first pixel again.
       const int c = *p;
-      std::size_t r = RunLength(p, end, c);
+      std::size_t r = run_length(p, end, c);
       std::vector<std::uint16_t>& known = runs_[c];  // known[j]: the string of j + 1 pixels of c
       if (r <= known.size()) {
         ent = known[r - 1];
@@ -302,7 +302,7 @@ std::size_t LzwEncoder::Encode(std::uint8_t* const base) {
 done:
   output(ent);
   output(eof_code);
-  const std::size_t length = static_cast<std::size_t>(packer.Finish() - packed);
+  const std::size_t length = static_cast<std::size_t>(packer.finish() - packed);
   // Block k goes to 1 + 255k, ahead of where its bytes are (packed + 254k, with gap > k), so
   // moving them in order never overwrites bytes still to move.
   std::uint8_t* written = base + 1;

@@ -23,7 +23,7 @@
 // step. `Mode::Plain` walks every pixel through the 5003-slot table, as the
 // algorithm is usually written, to check against.
 //
-// Dangers: every index must be below 2^colorDepth; larger values would corrupt the stream, so they
+// Dangers: every index must be below 2^color_depth; larger values would corrupt the stream, so they
 // are refused, as are zero pixels.
 #include <cstddef>
 #include <cstdint>
@@ -40,19 +40,19 @@ class LzwEncoder {
 
   enum class Mode { Runs, Plain };
 
-  // `pixels`: `count` indices, each below 2^colorDepth (colorDepth 1..8).
-  LzwEncoder(const std::uint8_t* pixels, std::size_t count, int colorDepth, Mode mode = Mode::Runs);
+  // `pixels`: `count` indices, each below 2^color_depth (color_depth 1..8).
+  LzwEncoder(const std::uint8_t* pixels, std::size_t count, int color_depth, Mode mode = Mode::Runs);
 
   // Appends the image data to `out`.
-  void Encode(std::vector<std::uint8_t>& out);
-  // Writes the image data to `out`, which has room for MaxEncodedSize(count) bytes; returns the
+  void encode(std::vector<std::uint8_t>& out);
+  // Writes the image data to `out`, which has room for max_encoded_size(count) bytes; returns the
   // number of bytes written.
-  std::size_t Encode(std::uint8_t* out);
+  std::size_t encode(std::uint8_t* out);
   // The most bytes the image data of `count` pixels can take.
-  static std::size_t MaxEncodedSize(std::size_t count);
+  static std::size_t max_encoded_size(std::size_t count);
 
  private:
-  void ClearTables();
+  void clear_tables();
 
   const std::uint8_t* pixels_;
   std::size_t count_;

@@ -39,19 +39,19 @@ void move_neighbours(
 
 }  // namespace
 
-NeuQuant::NeuQuant(const GifFrame& frame, int sampleFactor, Contest contest, CpuPath path)
+NeuQuant::NeuQuant(const GifFrame& frame, int factor, Contest contest, CpuPath path)
     : NeuQuant(nullptr,
-               3 * static_cast<std::size_t>(std::max(frame.Width, 0)) *
-                   static_cast<std::size_t>(std::max(frame.Height, 0)),
-               sampleFactor, contest, path) {
+               3 * static_cast<std::size_t>(std::max(frame.width, 0)) *
+                   static_cast<std::size_t>(std::max(frame.height, 0)),
+               factor, contest, path) {
   frame_ = &frame;
 }
 
-NeuQuant::NeuQuant(const std::uint8_t* pixels, std::size_t byteCount, int sampleFactor,
+NeuQuant::NeuQuant(const std::uint8_t* pixels, std::size_t byte_count, int factor,
                    Contest contest, CpuPath path)
     : picture_(pixels),
-      byte_count_(byteCount),
-      sample_factor_(std::clamp(sampleFactor, 1, 100)),
+      byte_count_(byte_count),
+      sample_factor_(std::clamp(factor, 1, 100)),
       contest_(contest),
       path_(path),
       kernels_(&neuquant::neuquant_kernels(path)) {
@@ -168,10 +168,10 @@ void NeuQuant::learn() {
 
   // The vector contest walks the picture with cursors that never divide (NeuQuantKernels.h); the
   // plain one takes byte position `pix` of the top-down RGB picture as published.
-  neuquant::SampleWalk walk{picture_, frame_ ? frame_->Data.data() : nullptr, 1, 1, lengthcount, step, 0, 0, {}, {}};
+  neuquant::SampleWalk walk{picture_, frame_ ? frame_->pixels.data() : nullptr, 1, 1, lengthcount, step, 0, 0, {}, {}};
   if (frame_) {
-    walk.width = static_cast<std::size_t>(frame_->Width);
-    walk.height = static_cast<std::size_t>(frame_->Height);
+    walk.width = static_cast<std::size_t>(frame_->width);
+    walk.height = static_cast<std::size_t>(frame_->height);
   }
   walk.step_rows = (step / 3) / walk.width;
   walk.step_cols = (step / 3) % walk.width;
@@ -189,7 +189,7 @@ void NeuQuant::learn() {
       for (; i < end; ++i) {
         const std::uint8_t* sample =
             picture_ ? picture_ + pix
-                     : &frame_->Data[(walk.height - 1 - pix / 3 / walk.width) * walk.width + pix / 3 % walk.width].r;
+                     : &frame_->pixels[(walk.height - 1 - pix / 3 / walk.width) * walk.width + pix / 3 % walk.width].r;
         pix += step;
         if (pix >= lengthcount) pix -= lengthcount;
         const int r = sample[0] << kNetBiasShift;
@@ -357,8 +357,8 @@ void NeuQuant::map_pixels(const std::uint8_t* rgb, std::size_t count, std::uint8
 void NeuQuant::map_frame(const GifFrame& frame, std::uint8_t* indices,
                          std::vector<std::uint32_t>& memo) const {
   memo.resize(std::size_t{1} << neuquant::kMemoBits);
-  kernels_->map_frame(sorted(), frame.Data.data(), static_cast<std::size_t>(frame.Width),
-                      static_cast<std::size_t>(frame.Height), indices, memo.data());
+  kernels_->map_frame(sorted(), frame.pixels.data(), static_cast<std::size_t>(frame.width),
+                      static_cast<std::size_t>(frame.height), indices, memo.data());
 }
 
 }  // namespace gr

@@ -63,13 +63,13 @@ class NeuQuant {
 
   enum class Contest { Vector, Plain };
 
-  // `pixels`: `byteCount` bytes, red, green, blue per pixel. `sampleFactor`: learn from every n-th
+  // `pixels`: `byte_count` bytes, red, green, blue per pixel. `factor`: learn from every n-th
   // pixel, 1 (best, slowest) to 100; values outside are clamped. `path` must be one the processor
   // has.
-  NeuQuant(const std::uint8_t* pixels, std::size_t byteCount, int sampleFactor,
+  NeuQuant(const std::uint8_t* pixels, std::size_t byte_count, int factor,
            Contest contest = Contest::Vector, CpuPath path = cpu_path());
   // Learns from `frame` exactly as from its RGB bytes, top row first, without copying them.
-  NeuQuant(const GifFrame& frame, int sampleFactor, Contest contest = Contest::Vector,
+  NeuQuant(const GifFrame& frame, int factor, Contest contest = Contest::Vector,
            CpuPath path = cpu_path());
 
   // Learns, unbiases and indexes the network; returns the palette (entry i = neuron i, RGB).

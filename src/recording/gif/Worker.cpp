@@ -17,9 +17,9 @@
 namespace gr {
 namespace {
 
-std::atomic<int> g_NextWorkerId{1};
+std::atomic<int> next_worker_id{1};
 
-std::unique_ptr<std::ostream> OpenPlainFile(const std::filesystem::path& path) {
+std::unique_ptr<std::ostream> open_plain_file(const std::filesystem::path& path) {
   auto file = std::make_unique<std::ofstream>();
   errno = 0;
   file->open(path, std::ios::binary | std::ios::out | std::ios::trunc);
@@ -36,160 +36,160 @@ std::unique_ptr<std::ostream> OpenPlainFile(const std::filesystem::path& path) {
 // The frames of one job by number: the vector handed over, or a ring that a reading thread fills.
 class FrameFeed {
  public:
-  explicit FrameFeed(const std::vector<GifFrame>& frames) : m_Frames(&frames) {}
+  explicit FrameFeed(const std::vector<GifFrame>& frames) : frames_(&frames) {}
   FrameFeed(Worker::FrameSource source, std::size_t slots, ThreadPriority priority, const std::string& name)
-      : m_Ring(std::make_unique<FrameRing>(std::move(source), slots, priority, name)) {}
+      : ring_(std::make_unique<FrameRing>(std::move(source), slots, priority, name)) {}
 
   // Null past the last frame.
-  const GifFrame* Acquire(std::size_t index) {
-    if (m_Ring) return m_Ring->Acquire(index);
-    return index < m_Frames->size() ? &(*m_Frames)[index] : nullptr;
+  const GifFrame* acquire(std::size_t index) {
+    if (ring_) return ring_->acquire(index);
+    return index < frames_->size() ? &(*frames_)[index] : nullptr;
   }
-  void Release(std::size_t index) {
-    if (m_Ring) m_Ring->Release(index);
+  void release(std::size_t index) {
+    if (ring_) ring_->release(index);
   }
-  void Cancel() {
-    if (m_Ring) m_Ring->Cancel();
+  void cancel() {
+    if (ring_) ring_->cancel();
   }
   // The number of frames when it is known before they are read (the vector's size).
-  std::size_t KnownCount() const { return m_Ring ? SIZE_MAX : m_Frames->size(); }
+  std::size_t known_count() const { return ring_ ? SIZE_MAX : frames_->size(); }
 
  private:
-  const std::vector<GifFrame>* m_Frames = nullptr;
-  std::unique_ptr<FrameRing> m_Ring;
+  const std::vector<GifFrame>* frames_ = nullptr;
+  std::unique_ptr<FrameRing> ring_;
 };
 
-Worker::Worker(ThreadPriority priority) : m_Id(g_NextWorkerId++), m_Priority(priority) {}
+Worker::Worker(ThreadPriority priority) : id_(next_worker_id++), priority_(priority) {}
 
 Worker::~Worker() {
   // Join before any member goes away: the job reads them all.
-  if (m_Thread) m_Thread->join();
+  if (thread_) thread_->join();
 }
 
-void Worker::RequireNotStarted(const char* what) const {
-  if (m_Started)
+void Worker::require_not_started(const char* what) const {
+  if (started_)
     throw std::logic_error(std::string("Can't change the ") + what +
                            " of a worker that has started; create a new worker for another file.");
 }
 
-void Worker::SetEncoder(GifEncoder encoder) {
-  RequireNotStarted("encoder");
-  m_Encoder = std::move(encoder);
+void Worker::set_encoder(GifEncoder encoder) {
+  require_not_started("encoder");
+  encoder_ = std::move(encoder);
 }
-void Worker::SetFrames(std::vector<GifFrame> frames) {
-  RequireNotStarted("frames");
-  m_Frames = std::move(frames);
-  m_FrameSource = nullptr;
+void Worker::set_frames(std::vector<GifFrame> frames) {
+  require_not_started("frames");
+  frames_ = std::move(frames);
+  frame_source_ = nullptr;
 }
-void Worker::SetFrameSource(FrameSource source, std::size_t expected_frames) {
-  RequireNotStarted("frame source");
-  m_FrameSource = std::move(source);
-  m_ExpectedFrames = expected_frames;
-  m_Frames.clear();
+void Worker::set_frame_source(FrameSource source, std::size_t expected_frames) {
+  require_not_started("frame source");
+  frame_source_ = std::move(source);
+  expected_frames_ = expected_frames;
+  frames_.clear();
 }
-void Worker::SetOutputStream(std::ostream* stream, std::string name) {
-  RequireNotStarted("output stream");
-  m_OutputStream = stream;
-  m_FilePath = std::move(name);
+void Worker::set_output_stream(std::ostream* stream, std::string name) {
+  require_not_started("output stream");
+  output_stream_ = stream;
+  file_path_ = std::move(name);
 }
-void Worker::SetFilePath(std::string path) {
-  RequireNotStarted("file path");
-  m_FilePath = std::move(path);
+void Worker::set_file_path(std::string path) {
+  require_not_started("file path");
+  file_path_ = std::move(path);
 }
-void Worker::SetOnFileSaved(FileSavedHandler handler) {
-  RequireNotStarted("saved handler");
-  m_OnFileSaved = std::move(handler);
+void Worker::set_on_file_saved(FileSavedHandler handler) {
+  require_not_started("saved handler");
+  on_file_saved_ = std::move(handler);
 }
-void Worker::SetOnFileSaveProgress(FileSaveProgressHandler handler) {
-  RequireNotStarted("progress handler");
-  m_OnFileSaveProgress = std::move(handler);
+void Worker::set_on_file_save_progress(FileSaveProgressHandler handler) {
+  require_not_started("progress handler");
+  on_file_save_progress_ = std::move(handler);
 }
-void Worker::SetThreadCount(int threads) {
-  RequireNotStarted("thread count");
+void Worker::set_thread_count(int threads) {
+  require_not_started("thread count");
   if (threads < 0)
     throw std::invalid_argument("A thread count of " + std::to_string(threads) +
                                 " is not possible; use 0 (all cores) or more.");
-  m_ThreadCount = threads;
+  thread_count_ = threads;
 }
-void Worker::SetPublishMode(PublishMode mode) {
-  RequireNotStarted("publish mode");
-  m_PublishMode = mode;
+void Worker::set_publish_mode(PublishMode mode) {
+  require_not_started("publish mode");
+  publish_mode_ = mode;
 }
-void Worker::SetStreamOpener(StreamOpener opener) {
-  RequireNotStarted("stream opener");
-  m_OpenStream = std::move(opener);
-}
-
-void Worker::Start() {
-  if (m_Started) throw std::logic_error("The worker has already been started; a worker runs one job.");
-  m_Started = true;
-  m_Thread = std::make_unique<WorkerThread>("gif-worker-" + std::to_string(m_Id), m_Priority,
-                                            [this] { Run(); });
+void Worker::set_stream_opener(StreamOpener opener) {
+  require_not_started("stream opener");
+  open_stream_ = std::move(opener);
 }
 
-void Worker::Wait() {
-  if (m_Thread) m_Thread->join();
+void Worker::start() {
+  if (started_) throw std::logic_error("The worker has already been started; a worker runs one job.");
+  started_ = true;
+  thread_ = std::make_unique<WorkerThread>("gif-worker-" + std::to_string(id_), priority_,
+                                            [this] { run(); });
 }
 
-std::string Worker::Error() const { return m_Done.load() ? m_Error : std::string(); }
+void Worker::wait() {
+  if (thread_) thread_->join();
+}
 
-std::string Worker::SavedPath() const { return m_Done.load() ? m_SavedPath : std::string(); }
+std::string Worker::error() const { return done_.load() ? error_ : std::string(); }
 
-void Worker::Cancel() { m_Cancelled = true; }
+std::string Worker::saved_path() const { return done_.load() ? saved_path_ : std::string(); }
 
-int Worker::ThreadNice() const { return m_Thread ? m_Thread->applied_nice() : 0; }
+void Worker::cancel() { cancelled_ = true; }
 
-void Worker::Run() {
-  RunJob();
+int Worker::thread_nice() const { return thread_ ? thread_->applied_nice() : 0; }
+
+void Worker::run() {
+  run_job();
   // The frames are given back when the job ends, not one by one as they are encoded: returning a
   // large block to the system interrupts every processor that runs a thread of this process, which
   // would slow the helpers down for little gain (the frames were all in memory at the start anyway).
-  std::vector<GifFrame>().swap(m_Frames);
-  m_Done = true;
+  std::vector<GifFrame>().swap(frames_);
+  done_ = true;
 }
 
-void Worker::RunJob() {
-  const std::filesystem::path target(m_FilePath);
+void Worker::run_job() {
+  const std::filesystem::path target(file_path_);
   std::unique_ptr<std::ostream> file;
   try {
-    if (m_FilePath.empty()) throw std::invalid_argument("no file path was given to the worker");
-    if (m_Frames.empty() && !m_FrameSource) throw std::invalid_argument("there are no frames to encode");
+    if (file_path_.empty()) throw std::invalid_argument("no file path was given to the worker");
+    if (frames_.empty() && !frame_source_) throw std::invalid_argument("there are no frames to encode");
 
-    const int threads = m_ThreadCount == 0 ? static_cast<int>(WorkerThread::hardware_threads())
-                                           : m_ThreadCount;
+    const int threads = thread_count_ == 0 ? static_cast<int>(WorkerThread::hardware_threads())
+                                           : thread_count_;
     std::optional<FrameFeed> feed;
-    if (m_FrameSource)
+    if (frame_source_)
       // Room for a frame per encoding thread, the one being read and one ready.
-      feed.emplace(std::move(m_FrameSource), static_cast<std::size_t>(std::max(threads, 1)) + 2, m_Priority,
-                   "gif-read-" + std::to_string(m_Id));
+      feed.emplace(std::move(frame_source_), static_cast<std::size_t>(std::max(threads, 1)) + 2, priority_,
+                   "gif-read-" + std::to_string(id_));
     else
-      feed.emplace(m_Frames);
+      feed.emplace(frames_);
     // The first frame before any file is made: an input with no frame leaves nothing behind.
-    if (!feed->Acquire(0)) throw std::invalid_argument("there are no frames to encode");
+    if (!feed->acquire(0)) throw std::invalid_argument("there are no frames to encode");
 
-    std::ostream* stream = m_OutputStream;
+    std::ostream* stream = output_stream_;
     // Removed with everything written into it whenever the job ends without publishing it.
     std::optional<PublishTemporary> temp;
     if (!stream) {
       auto made = PublishTemporary::beside(target);
       if (!made) throw GifIoError(made.error());
       temp.emplace(std::move(made).value());
-      file = m_OpenStream ? m_OpenStream(temp->path()) : OpenPlainFile(temp->path());
+      file = open_stream_ ? open_stream_(temp->path()) : open_plain_file(temp->path());
       if (!file) throw GifIoError("Could not create " + temp->path().string());
       stream = file.get();
     }
-    m_Encoder.Start(stream);
+    encoder_.start(stream);
 
-    if (threads <= 1 || feed->KnownCount() == 1)
-      EncodeInOrder(*feed);
+    if (threads <= 1 || feed->known_count() == 1)
+      encode_in_order(*feed);
     else
-      EncodeInParallel(threads, *feed);
+      encode_in_parallel(threads, *feed);
     feed.reset();
 
-    if (auto finished = m_Encoder.Finish(); !finished) throw GifIoError(finished.error());
-    if (m_OutputStream) {
-      if (!m_OutputStream->flush()) throw GifIoError("Could not write the gif to " + m_FilePath);
-      m_SavedPath = m_FilePath;
+    if (auto finished = encoder_.finish(); !finished) throw GifIoError(finished.error());
+    if (output_stream_) {
+      if (!output_stream_->flush()) throw GifIoError("Could not write the gif to " + file_path_);
+      saved_path_ = file_path_;
     } else {
       if (auto* plain = dynamic_cast<std::ofstream*>(file.get())) {
         errno = 0;
@@ -197,42 +197,42 @@ void Worker::RunJob() {
         if (!*plain) throw GifIoError("Could not close " + temp->path().string());
       }
       file.reset();
-      if (m_Cancelled.load()) throw GifIoError("the save was cancelled");
-      auto published = publish_file(*temp, target, m_PublishMode);
+      if (cancelled_.load()) throw GifIoError("the save was cancelled");
+      auto published = publish_file(*temp, target, publish_mode_);
       if (!published) throw GifIoError(published.error());
-      m_SavedPath = published.value().string();
+      saved_path_ = published.value().string();
     }
   } catch (const std::exception& e) {
-    m_Encoder.Abandon();
+    encoder_.abandon();
     file.reset();
-    m_Error = e.what();
+    error_ = e.what();
     // A cancelled save was asked for (the run is ending): not an error of the save.
-    Log::write(m_Cancelled.load() ? LogLevel::Info : LogLevel::Error, "Could not save the gif " + m_FilePath + ": " + m_Error);
+    Log::write(cancelled_.load() ? LogLevel::Info : LogLevel::Error, "Could not save the gif " + file_path_ + ": " + error_);
     return;
   }
 
-  m_Saved = true;
+  saved_ = true;
   try {
-    if (m_OnFileSaved) m_OnFileSaved(m_Id, m_SavedPath);
+    if (on_file_saved_) on_file_saved_(id_, saved_path_);
   } catch (const std::exception& e) {
-    Log::error("The saved notification for " + m_SavedPath + " failed: " + e.what());
+    Log::error("The saved notification for " + saved_path_ + " failed: " + e.what());
   }
 }
 
-void Worker::ReportProgress(std::size_t done) {
-  if (m_Cancelled.load()) throw GifIoError("the save was cancelled");
-  const std::size_t total = m_Frames.empty() ? m_ExpectedFrames : m_Frames.size();
-  if (m_OnFileSaveProgress && total > 0)
-    m_OnFileSaveProgress(m_Id, static_cast<float>(done) / static_cast<float>(total));
+void Worker::report_progress(std::size_t done) {
+  if (cancelled_.load()) throw GifIoError("the save was cancelled");
+  const std::size_t total = frames_.empty() ? expected_frames_ : frames_.size();
+  if (on_file_save_progress_ && total > 0)
+    on_file_save_progress_(id_, static_cast<float>(done) / static_cast<float>(total));
 }
 
-void Worker::EncodeInOrder(FrameFeed& feed) {
+void Worker::encode_in_order(FrameFeed& feed) {
   for (std::size_t i = 0;; ++i) {
-    const GifFrame* frame = feed.Acquire(i);
+    const GifFrame* frame = feed.acquire(i);
     if (!frame) break;
-    m_Encoder.AddFrame(frame);
-    feed.Release(i);
-    ReportProgress(i);
+    encoder_.add_frame(frame);
+    feed.release(i);
+    report_progress(i);
   }
 }
 
@@ -254,13 +254,13 @@ void Worker::EncodeInOrder(FrameFeed& feed) {
 // the indices are made. When the frame count is not known in advance (frames being read), it is
 // the first frame number that the feed answers with nothing; the frames in flight are never more
 // than `window`, so their slots form a ring of that size.
-void Worker::EncodeInParallel(int threads, FrameFeed& feed) {
-  std::size_t n = feed.KnownCount();  // lowered to the real count once the input's end is seen
+void Worker::encode_in_parallel(int threads, FrameFeed& feed) {
+  std::size_t n = feed.known_count();  // lowered to the real count once the input's end is seen
   const std::size_t encoders = std::min<std::size_t>(static_cast<std::size_t>(threads), n);
   const std::size_t buffer_limit = 2 * encoders;
   const std::size_t window = 4 * encoders;
-  const int sample_interval = m_Encoder.SampleInterval();
-  const GifEncoder::Path path = m_Encoder.GetPath();
+  const int sample_interval = encoder_.sample_interval();
+  const GifEncoder::Path path = encoder_.path();
 
   struct Slot {
     std::optional<EncodedFrame> frame;
@@ -316,27 +316,27 @@ void Worker::EncodeInParallel(int threads, FrameFeed& feed) {
     lock.unlock();
     try {
       if (task.kind == Task::Quantise) {
-        const GifFrame* frame = feed.Acquire(task.frame);
+        const GifFrame* frame = feed.acquire(task.frame);
         if (!frame) {
           past_end = true;
         } else {
-          struct Release {
+          struct ReleaseFrame {
             FrameFeed& feed;
             std::size_t index;
-            ~Release() { feed.Release(index); }
+            ~ReleaseFrame() { feed.release(index); }
           } release{feed, task.frame};
           result.emplace();
-          result->Width = frame->Width;
-          result->Height = frame->Height;
+          result->width = frame->width;
+          result->height = frame->height;
           // Quantise refuses a frame whose colours do not fill its size before writing an index.
-          task.indices.resize(frame->Data.size());
-          result->ColorTab =
-              GifEncoder::Quantise(*frame, sample_interval, path, buffers, task.indices.data());
+          task.indices.resize(frame->pixels.size());
+          result->palette =
+              GifEncoder::quantise(*frame, sample_interval, path, buffers, task.indices.data());
         }
       } else {
         result.emplace();
-        result->ImageData =
-            GifEncoder::Compress(task.indices.data(), task.indices.size(), path, buffers);
+        result->image_data =
+            GifEncoder::compress(task.indices.data(), task.indices.size(), path, buffers);
       }
     } catch (...) {
       error = std::current_exception();
@@ -355,7 +355,7 @@ void Worker::EncodeInParallel(int threads, FrameFeed& feed) {
       slot.indices = std::move(task.indices);
       quantised.push_back(task.frame);
     } else {
-      slot.frame->ImageData = std::move(result->ImageData);
+      slot.frame->image_data = std::move(result->image_data);
       slot.ready = true;
       spare.push_back(std::move(task.indices));
     }
@@ -391,14 +391,14 @@ void Worker::EncodeInParallel(int threads, FrameFeed& feed) {
         stop = true;
       }
       cv.notify_all();
-      feed.Cancel();  // a helper may wait for a frame that is being read
+      feed.cancel();  // a helper may wait for a frame that is being read
       pool.clear();
     }
   } stop_helpers{mutex, stop, changed, pool, feed};
 
   for (std::size_t k = 0; k < encoders; ++k)
     pool.push_back(std::make_unique<WorkerThread>(
-        "gif-" + std::to_string(m_Id) + "-" + std::to_string(k + 1), m_Priority, helper));
+        "gif-" + std::to_string(id_) + "-" + std::to_string(k + 1), priority_, helper));
 
   std::unique_lock lock(mutex);
   for (std::size_t i = 0; i < n;) {
@@ -409,9 +409,9 @@ void Worker::EncodeInParallel(int threads, FrameFeed& feed) {
       slot.frame.reset();
       slot.ready = false;
       lock.unlock();
-      m_Encoder.WriteFrame(*frame);
+      encoder_.write_frame(*frame);
       frame.reset();
-      ReportProgress(i);
+      report_progress(i);
       lock.lock();
       written = ++i;
       changed.notify_all();

@@ -1,13 +1,13 @@
 #pragma once
 // Runs one GIF encoding job on a thread of its own: the frames, the configured encoder and the file
-// path are handed over before `Start`; the thread encodes the frames into the file, reports progress
+// path are handed over before `start`; the thread encodes the frames into the file, reports progress
 // after each frame and, once the file is complete, the saved notification.
 //
 // Output safety: the file is written under a temporary name in the target folder and published
-// (publish_file) only after `Finish` has succeeded, so a reader never sees a partial GIF under the
+// (publish_file) only after `finish` has succeeded, so a reader never sees a partial GIF under the
 // final name; by default a save never replaces an existing file: when the name is taken, "_1",
 // "_2"... goes before ".gif". The saved notification carries the path written. After any
-// failure (or a `Cancel`) the temporary file is removed, the error is logged with its message and
+// failure (or a `cancel`) the temporary file is removed, the error is logged with its message and
 // no saved notification is sent.
 //
 // Threads: with a thread count above 1 the frames are quantised and compressed on that many helper
@@ -16,18 +16,18 @@
 // between quantising and compressing. Both notifications run on the worker's thread, in order; a
 // receiver that touches engine objects or the state board must hand that work to the main thread.
 //
-// Frames come either all at once (`SetFrames`) or from a source that reads them one by one
-// (`SetFrameSource`): then a reading thread of the worker's own fills a small ring of reused frames
+// Frames come either all at once (`set_frames`) or from a source that reads them one by one
+// (`set_frame_source`): then a reading thread of the worker's own fills a small ring of reused frames
 // while earlier frames are encoded, so memory stays bounded whatever the input's length (the ring
 // holds the thread count + 2 frames). The bytes written are the same either way.
 //
-// Output: to a file (`SetFilePath`, through a temporary name as above) or straight into a stream
-// the caller owns (`SetOutputStream`, e.g. standard output), which is flushed and checked at the
+// Output: to a file (`set_file_path`, through a temporary name as above) or straight into a stream
+// the caller owns (`set_output_stream`, e.g. standard output), which is flushed and checked at the
 // end; a failure there leaves what was written, since a stream cannot be taken back.
 //
-// Dangers: after `Start` the worker owns its frames, encoder and file; the caller must not touch
+// Dangers: after `start` the worker owns its frames, encoder and file; the caller must not touch
 // them (the setters refuse). The destructor waits for the job to end. The frames' memory is given
-// back when the job ends, before `IsDone` turns true.
+// back when the job ends, before `done` turns true.
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -54,80 +54,80 @@ class Worker {
   using StreamOpener = std::function<std::unique_ptr<std::ostream>(const std::filesystem::path&)>;
 
   // Takes the next worker id (ids start at 1, one counter per process). The thread is created by
-  // `Start`, at `priority`.
+  // `start`, at `priority`.
   explicit Worker(ThreadPriority priority = ThreadPriority::BelowNormal);
   ~Worker();
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
-  void SetEncoder(GifEncoder encoder);
-  void SetFrames(std::vector<GifFrame> frames);
+  void set_encoder(GifEncoder encoder);
+  void set_frames(std::vector<GifFrame> frames);
   // Reads frames while they are encoded (see above). The source runs on the reading thread, fills
   // the frame it is given (reusing its storage) and returns false at the end of the input; an
   // exception from it fails the save with its message. `expected_frames` (0: unknown) is the
   // denominator of the progress notifications, which are not sent while it is unknown.
   using FrameSource = std::function<bool(GifFrame& frame)>;
-  void SetFrameSource(FrameSource source, std::size_t expected_frames = 0);
+  void set_frame_source(FrameSource source, std::size_t expected_frames = 0);
   // Writes the GIF into `stream` instead of a file; the caller keeps it alive until the job ends.
   // The saved notification then carries the name given here.
-  void SetOutputStream(std::ostream* stream, std::string name);
-  void SetFilePath(std::string path);
-  void SetOnFileSaved(FileSavedHandler handler);
-  void SetOnFileSaveProgress(FileSaveProgressHandler handler);
+  void set_output_stream(std::ostream* stream, std::string name);
+  void set_file_path(std::string path);
+  void set_on_file_saved(FileSavedHandler handler);
+  void set_on_file_save_progress(FileSaveProgressHandler handler);
   // Threads that encode frames: 1 (the default) encodes on the worker's thread; 0 means one per
   // hardware thread.
-  void SetThreadCount(int threads);
-  void SetStreamOpener(StreamOpener opener);
+  void set_thread_count(int threads);
+  void set_stream_opener(StreamOpener opener);
   // How the file is published (publish_file): KeepNumbered by default; Replace for a file the user
   // named, which then replaces an older file there.
-  void SetPublishMode(PublishMode mode);
+  void set_publish_mode(PublishMode mode);
 
   // Starts the job. A worker runs exactly one job.
-  void Start();
+  void start();
   // Waits until the job has ended (returns at once when it was never started).
-  void Wait();
+  void wait();
 
-  int Id() const { return m_Id; }
-  ThreadPriority Priority() const { return m_Priority; }
-  bool IsDone() const { return m_Done.load(); }
+  int id() const { return id_; }
+  ThreadPriority priority() const { return priority_; }
+  bool done() const { return done_.load(); }
   // After the job: whether the file was saved, and the reason when it was not.
-  bool Saved() const { return m_Saved.load(); }
-  std::string Error() const;
+  bool saved() const { return saved_.load(); }
+  std::string error() const;
   // After a saved job: the path written (the file path, or it with a number when that was taken).
-  std::string SavedPath() const;
+  std::string saved_path() const;
   // The nice value the worker's thread ran with (after the job has started).
-  int ThreadNice() const;
+  int thread_nice() const;
   // Asks a running job to stop after the frame it is on; it then saves nothing. Any thread.
-  void Cancel();
+  void cancel();
 
  private:
-  void Run();
-  void RunJob();
-  void EncodeInOrder(FrameFeed& feed);
-  void EncodeInParallel(int threads, FrameFeed& feed);
-  void ReportProgress(std::size_t done);
-  void RequireNotStarted(const char* what) const;
+  void run();
+  void run_job();
+  void encode_in_order(FrameFeed& feed);
+  void encode_in_parallel(int threads, FrameFeed& feed);
+  void report_progress(std::size_t done);
+  void require_not_started(const char* what) const;
 
-  std::unique_ptr<WorkerThread> m_Thread;
-  int m_Id;
-  ThreadPriority m_Priority;
-  std::vector<GifFrame> m_Frames;
-  FrameSource m_FrameSource;
-  std::size_t m_ExpectedFrames = 0;
-  std::ostream* m_OutputStream = nullptr;
-  GifEncoder m_Encoder;
-  std::string m_FilePath;
-  FileSavedHandler m_OnFileSaved;
-  FileSaveProgressHandler m_OnFileSaveProgress;
-  int m_ThreadCount = 1;
-  StreamOpener m_OpenStream;
-  PublishMode m_PublishMode = PublishMode::KeepNumbered;
-  bool m_Started = false;
-  std::atomic<bool> m_Done{false};
-  std::atomic<bool> m_Saved{false};
-  std::atomic<bool> m_Cancelled{false};
-  std::string m_Error;      // written by the job before m_Done is set
-  std::string m_SavedPath;  // likewise
+  std::unique_ptr<WorkerThread> thread_;
+  int id_;
+  ThreadPriority priority_;
+  std::vector<GifFrame> frames_;
+  FrameSource frame_source_;
+  std::size_t expected_frames_ = 0;
+  std::ostream* output_stream_ = nullptr;
+  GifEncoder encoder_;
+  std::string file_path_;
+  FileSavedHandler on_file_saved_;
+  FileSaveProgressHandler on_file_save_progress_;
+  int thread_count_ = 1;
+  StreamOpener open_stream_;
+  PublishMode publish_mode_ = PublishMode::KeepNumbered;
+  bool started_ = false;
+  std::atomic<bool> done_{false};
+  std::atomic<bool> saved_{false};
+  std::atomic<bool> cancelled_{false};
+  std::string error_;      // written by the job before done_ is set
+  std::string saved_path_;  // likewise
 };
 
 }  // namespace gr

@@ -18,9 +18,9 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes Raw(const std::vector<GifFrame>& frames) {
   Bytes raw;
   for (const auto& f : frames)
-    for (int y = f.Height - 1; y >= 0; --y)
-      for (int x = 0; x < f.Width; ++x) {
-        const Color32& c = f.Data[static_cast<std::size_t>(y) * f.Width + x];
+    for (int y = f.height - 1; y >= 0; --y)
+      for (int x = 0; x < f.width; ++x) {
+        const Color32& c = f.pixels[static_cast<std::size_t>(y) * f.width + x];
         raw.insert(raw.end(), {c.r, c.g, c.b, c.a});
       }
   return raw;

@@ -38,7 +38,7 @@ void ExpectPalette(const Bytes& b, std::size_t at, const NeuQuant::ColourMap& co
 }
 
 NeuQuant::ColourMap PaletteOf(const GifFrame& frame, int quality) {
-  return GifEncoder::EncodeImage(frame, quality).ColorTab;
+  return GifEncoder::encode_image(frame, quality).palette;
 }
 
 TEST(GifEncoder, OneFrameFileHasExactlyTheDocumentedParts) {
@@ -82,14 +82,14 @@ TEST(GifEncoder, RepeatDecidesTheLoopingBlock) {
                                        std::end("NETSCAPE2.0") - 1) != b.end();
     EXPECT_EQ(has_block, c.loop_count >= 0);
   }
-  EXPECT_EQ(GifEncoder().Repeat(), -1);
-  EXPECT_EQ(GifEncoder().SampleInterval(), 10);
+  EXPECT_EQ(GifEncoder().repeat(), -1);
+  EXPECT_EQ(GifEncoder().sample_interval(), 10);
 }
 
 TEST(GifEncoder, QualityIsClampedToOneToHundred) {
-  EXPECT_EQ(GifEncoder(0, 0).SampleInterval(), 1);
-  EXPECT_EQ(GifEncoder(0, 20).SampleInterval(), 20);
-  EXPECT_EQ(GifEncoder(0, 1000).SampleInterval(), 100);
+  EXPECT_EQ(GifEncoder(0, 0).sample_interval(), 1);
+  EXPECT_EQ(GifEncoder(0, 20).sample_interval(), 20);
+  EXPECT_EQ(GifEncoder(0, 1000).sample_interval(), 100);
 }
 
 TEST(GifEncoder, DelaysRoundToHundredthsHalvesToEven) {
@@ -97,33 +97,33 @@ TEST(GifEncoder, DelaysRoundToHundredthsHalvesToEven) {
                                         {1000, 100}, {655354, 65535}};
   for (auto [ms, hundredths] : delays) {
     GifEncoder e;
-    e.SetDelay(ms);
-    EXPECT_EQ(e.FrameDelay(), hundredths) << ms << " ms";
+    e.set_delay(ms);
+    EXPECT_EQ(e.frame_delay(), hundredths) << ms << " ms";
   }
   GifEncoder e;
-  EXPECT_THROW(e.SetDelay(-1), std::invalid_argument);
-  EXPECT_THROW(e.SetDelay(655355), std::invalid_argument);
+  EXPECT_THROW(e.set_delay(-1), std::invalid_argument);
+  EXPECT_THROW(e.set_delay(655355), std::invalid_argument);
 
   const std::pair<float, int> rates[] = {{8.0f, 12}, {3.0f, 33}, {30.0f, 3}, {100.0f, 1}};
   for (auto [fps, hundredths] : rates) {
     GifEncoder f;
-    f.SetFrameRate(fps);
-    EXPECT_EQ(f.FrameDelay(), hundredths) << fps << " fps";
+    f.set_frame_rate(fps);
+    EXPECT_EQ(f.frame_delay(), hundredths) << fps << " fps";
   }
   GifEncoder g;
-  g.SetDelay(250);
-  g.SetFrameRate(0.0f);
-  g.SetFrameRate(-3.0f);
-  EXPECT_EQ(g.FrameDelay(), 25) << "a rate of 0 or less changes nothing";
+  g.set_delay(250);
+  g.set_frame_rate(0.0f);
+  g.set_frame_rate(-3.0f);
+  EXPECT_EQ(g.frame_delay(), 25) << "a rate of 0 or less changes nothing";
 }
 
 // The recorder's rule: 1/fps seconds in single precision, times 1000, to the nearest integer.
 TEST(GifEncoder, RecorderDelayRule) {
   const std::pair<int, int> cases[] = {{8, 125}, {16, 62}, {30, 33}, {1, 1000}, {7, 143}, {24, 42}};
-  for (auto [fps, ms] : cases) EXPECT_EQ(RecorderFrameDelayMs(fps), ms) << fps << " fps";
+  for (auto [fps, ms] : cases) EXPECT_EQ(recorder_frame_delay_ms(fps), ms) << fps << " fps";
   GifEncoder e;
-  e.SetDelay(RecorderFrameDelayMs(8));
-  EXPECT_EQ(e.FrameDelay(), 12);
+  e.set_delay(recorder_frame_delay_ms(8));
+  EXPECT_EQ(e.frame_delay(), 12);
 }
 
 TEST(GifEncoder, LaterFramesCarryLocalTablesAndTheFirstFramesSize) {
@@ -174,8 +174,8 @@ TEST(GifEncoder, DecodersGiveBackTheChosenColours) {
     const auto ffmpeg = test::DecodeWithFfmpeg(file);
     ASSERT_EQ(giflib.frames.size(), c.frames.size()) << c.name;
     ASSERT_EQ(ffmpeg.size(), c.frames.size()) << c.name;
-    EXPECT_EQ(giflib.width, c.frames[0].Width);
-    EXPECT_EQ(giflib.height, c.frames[0].Height);
+    EXPECT_EQ(giflib.width, c.frames[0].width);
+    EXPECT_EQ(giflib.height, c.frames[0].height);
     for (std::size_t f = 0; f < c.frames.size(); ++f) {
       const auto expected = test::ExpectedColours(c.frames[f], 20);
       EXPECT_TRUE(giflib.frames[f] == expected) << c.name << ": giflib, frame " << f;
@@ -201,10 +201,10 @@ TEST(GifEncoder, FinishResetsForAnotherFile) {
   GifEncoder encoder(0, 10);
   std::ostringstream first, second;
   for (auto* out : {&first, &second}) {
-    encoder.Start(out);
-    for (const auto& f : clip) encoder.AddFrame(f);
-    ASSERT_TRUE(encoder.Finish().ok());
-    EXPECT_FALSE(encoder.HasStarted());
+    encoder.start(out);
+    for (const auto& f : clip) encoder.add_frame(f);
+    ASSERT_TRUE(encoder.finish().ok());
+    EXPECT_FALSE(encoder.started());
   }
   EXPECT_EQ(first.str(), second.str());
 }
@@ -214,20 +214,20 @@ TEST(GifEncoder, WritesAFileItOpens) {
   const auto file = folder.path() / "own.gif";
   const auto clip = test::TextClip(30, 20, 2);
   GifEncoder encoder(0, 10);
-  encoder.SetDelay(125);
-  encoder.Start(file);
-  for (const auto& f : clip) encoder.AddFrame(f);
-  ASSERT_TRUE(encoder.Finish().ok());
+  encoder.set_delay(125);
+  encoder.start(file);
+  for (const auto& f : clip) encoder.add_frame(f);
+  ASSERT_TRUE(encoder.finish().ok());
   EXPECT_EQ(test::ReadFile(file), test::EncodePlain(clip, 0, 10, 125, false));
 
   try {
-    encoder.Start(folder.path() / "missing" / "x.gif");
+    encoder.start(folder.path() / "missing" / "x.gif");
     FAIL() << "opened a file in a missing folder";
   } catch (const GifIoError& e) {
     EXPECT_NE(std::string(e.what()).find("missing/x.gif"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
   }
-  EXPECT_FALSE(encoder.HasStarted());
+  EXPECT_FALSE(encoder.started());
 }
 
 template <class E>
@@ -244,33 +244,33 @@ TEST(GifEncoder, RefusesCallsInTheWrongStateAndBadFrames) {
   const GifFrame frame = test::TextClipFrame(8, 6, 0);
   std::ostringstream out;
   GifEncoder e;
-  ExpectRefusal<std::invalid_argument>([&] { e.Start(static_cast<std::ostream*>(nullptr)); },
+  ExpectRefusal<std::invalid_argument>([&] { e.start(static_cast<std::ostream*>(nullptr)); },
                                        "Stream is null.");
-  ExpectRefusal<std::invalid_argument>([&] { e.AddFrame(nullptr); },
+  ExpectRefusal<std::invalid_argument>([&] { e.add_frame(nullptr); },
                                        "Can't add a null frame to the gif.");
-  ExpectRefusal<std::logic_error>([&] { e.AddFrame(frame); },
-                                  "Call Start() before adding frames to the gif.");
-  ExpectRefusal<std::logic_error>([&] { (void)e.Finish(); }, "Can't finish a non-started gif.");
+  ExpectRefusal<std::logic_error>([&] { e.add_frame(frame); },
+                                  "Call start() before adding frames to the gif.");
+  ExpectRefusal<std::logic_error>([&] { (void)e.finish(); }, "Can't finish a non-started gif.");
   EXPECT_TRUE(out.str().empty());
 
-  e.Start(&out);
-  ExpectRefusal<std::logic_error>([&] { e.Start(&out); },
+  e.start(&out);
+  ExpectRefusal<std::logic_error>([&] { e.start(&out); },
                                   "Call Finish() before starting another gif.");
-  e.AddFrame(frame);
+  e.add_frame(frame);
   ExpectRefusal<std::invalid_argument>(
-      [&] { e.AddFrame(test::TextClipFrame(9, 6, 0)); },
+      [&] { e.add_frame(test::TextClipFrame(9, 6, 0)); },
       "Can't add a frame of 9 x 6 pixels to a gif of 8 x 6; every frame must have the size of the "
       "first.");
   GifFrame short_data = frame;
-  short_data.Data.pop_back();
-  ExpectRefusal<std::invalid_argument>([&] { e.AddFrame(short_data); },
+  short_data.pixels.pop_back();
+  ExpectRefusal<std::invalid_argument>([&] { e.add_frame(short_data); },
                                        "The frame says 8 x 6 pixels but holds 47 colours.");
-  ExpectRefusal<std::invalid_argument>([&] { e.AddFrame(GifFrame{0, 6, {}}); },
+  ExpectRefusal<std::invalid_argument>([&] { e.add_frame(GifFrame{0, 6, {}}); },
                                        "Can't add a frame of 0 x 6 pixels; width and height must "
                                        "be 1 to 65535.");
-  ExpectRefusal<std::logic_error>([&] { e.SetSize(8, 6); },
+  ExpectRefusal<std::logic_error>([&] { e.set_size(8, 6); },
                                   "Can't change the size of a gif after its first frame.");
-  EXPECT_TRUE(e.Finish().ok());
+  EXPECT_TRUE(e.finish().ok());
   // The refused frames left no trace: the file holds the one good frame.
   test::TempFolder folder;
   const auto s = out.str();
@@ -280,14 +280,14 @@ TEST(GifEncoder, RefusesCallsInTheWrongStateAndBadFrames) {
 
 TEST(GifEncoder, SetSizeFixesTheSize) {
   GifEncoder e;
-  EXPECT_THROW(e.SetSize(0, 5), std::invalid_argument);
-  EXPECT_THROW(e.SetSize(5, 65536), std::invalid_argument);
-  e.SetSize(8, 6);
+  EXPECT_THROW(e.set_size(0, 5), std::invalid_argument);
+  EXPECT_THROW(e.set_size(5, 65536), std::invalid_argument);
+  e.set_size(8, 6);
   std::ostringstream out;
-  e.Start(&out);
-  EXPECT_THROW(e.AddFrame(test::TextClipFrame(6, 8, 0)), std::invalid_argument);
-  e.AddFrame(test::TextClipFrame(8, 6, 0));
-  EXPECT_TRUE(e.Finish().ok());
+  e.start(&out);
+  EXPECT_THROW(e.add_frame(test::TextClipFrame(6, 8, 0)), std::invalid_argument);
+  e.add_frame(test::TextClipFrame(8, 6, 0));
+  EXPECT_TRUE(e.finish().ok());
 }
 
 // A stream buffer that accepts `limit` bytes and then fails like a full disk.
@@ -322,28 +322,28 @@ TEST(GifEncoder, OutputErrorsAreReported) {
     FailingBuffer buffer(full.size() / 2);
     std::ostream out(&buffer);
     GifEncoder e(0, 10);
-    e.Start(&out);
+    e.start(&out);
     try {
-      for (const auto& f : clip) e.AddFrame(f);
+      for (const auto& f : clip) e.add_frame(f);
       FAIL() << "no error";
     } catch (const GifIoError& err) {
       EXPECT_EQ(std::string(err.what()), "Could not write the gif: No space left on device");
     }
-    e.Abandon();
-    EXPECT_FALSE(e.HasStarted());
+    e.abandon();
+    EXPECT_FALSE(e.started());
   }
   {
     // Fails on the trailer: Finish says so with the output error's message.
     FailingBuffer buffer(full.size() - 1);
     std::ostream out(&buffer);
     GifEncoder e(0, 10);
-    e.SetDelay(125);
-    e.Start(&out);
-    for (const auto& f : clip) e.AddFrame(f);
-    const Result<void> finished = e.Finish();
+    e.set_delay(125);
+    e.start(&out);
+    for (const auto& f : clip) e.add_frame(f);
+    const Result<void> finished = e.finish();
     EXPECT_FALSE(finished.ok());
     EXPECT_EQ(finished.error(), "Could not write the gif: No space left on device");
-    EXPECT_FALSE(e.HasStarted());
+    EXPECT_FALSE(e.started());
   }
 }
 

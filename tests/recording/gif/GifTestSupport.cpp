@@ -21,10 +21,10 @@ namespace gr::test {
 
 GifFrame FrameFromTopDown(int width, int height, const std::vector<Color32>& top_down) {
   GifFrame frame{width, height, {}};
-  frame.Data.resize(top_down.size());
+  frame.pixels.resize(top_down.size());
   for (int y = 0; y < height; ++y)
     std::copy_n(top_down.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
-                frame.Data.begin() + static_cast<std::ptrdiff_t>(height - 1 - y) * width);
+                frame.pixels.begin() + static_cast<std::ptrdiff_t>(height - 1 - y) * width);
   return frame;
 }
 
@@ -71,12 +71,12 @@ std::vector<GifFrame> TextClip(int width, int height, int frames) {
 }
 
 Rgb ExpectedColours(const GifFrame& frame, int quality) {
-  const int w = frame.Width, h = frame.Height;
+  const int w = frame.width, h = frame.height;
   Rgb rgb;
   rgb.reserve(static_cast<std::size_t>(w) * h * 3);
   for (int y = h - 1; y >= 0; --y)
     for (int x = 0; x < w; ++x) {
-      const Color32& c = frame.Data[static_cast<std::size_t>(y) * w + x];
+      const Color32& c = frame.pixels[static_cast<std::size_t>(y) * w + x];
       rgb.insert(rgb.end(), {c.r, c.g, c.b});
     }
   NeuQuant nq(rgb.data(), rgb.size(), quality);
@@ -93,11 +93,11 @@ std::vector<std::uint8_t> EncodePlain(const std::vector<GifFrame>& frames, int r
                                       int delay_ms, bool reference) {
   std::ostringstream out;
   GifEncoder encoder(repeat, quality);
-  encoder.SetDelay(delay_ms);
-  if (reference) encoder.SetPath(GifEncoder::Path::Reference);
-  encoder.Start(&out);
-  for (const auto& f : frames) encoder.AddFrame(f);
-  if (!encoder.Finish()) throw std::runtime_error("plain encoding failed");
+  encoder.set_delay(delay_ms);
+  if (reference) encoder.set_path(GifEncoder::Path::Reference);
+  encoder.start(&out);
+  for (const auto& f : frames) encoder.add_frame(f);
+  if (!encoder.finish()) throw std::runtime_error("plain encoding failed");
   const std::string s = out.str();
   return {s.begin(), s.end()};
 }

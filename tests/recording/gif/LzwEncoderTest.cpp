@@ -9,10 +9,10 @@
 namespace gr {
 namespace {
 
-std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& pixels, int depth = 8,
+std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& pixels, int depth = 8,
                                    LzwEncoder::Mode mode = LzwEncoder::Mode::Runs) {
   std::vector<std::uint8_t> out;
-  LzwEncoder(pixels.data(), pixels.size(), depth, mode).Encode(out);
+  LzwEncoder(pixels.data(), pixels.size(), depth, mode).encode(out);
   return out;
 }
 
@@ -85,7 +85,7 @@ Unpacked Decompress(const std::vector<std::uint8_t>& data) {
 
 TEST(LzwEncoder, OnePixelGivesClearPixelEnd) {
   // 9-bit codes 256, 0, 257 packed least significant bit first.
-  EXPECT_EQ(Compress({0}), (std::vector<std::uint8_t>{8, 4, 0x00, 0x01, 0x04, 0x04, 0}));
+  EXPECT_EQ(compress({0}), (std::vector<std::uint8_t>{8, 4, 0x00, 0x01, 0x04, 0x04, 0}));
 }
 
 TEST(LzwEncoder, RoundTripsThroughAnIndependentDecoder) {
@@ -105,7 +105,7 @@ TEST(LzwEncoder, RoundTripsThroughAnIndependentDecoder) {
   cases.push_back({"stripes", stripes});
   for (const auto& c : cases) {
     for (auto mode : {LzwEncoder::Mode::Runs, LzwEncoder::Mode::Plain}) {
-    const auto data = Compress(c.pixels, 8, mode);
+    const auto data = compress(c.pixels, 8, mode);
     EXPECT_EQ(data[0], 8) << c.name;
     const auto back = Decompress(data);
     EXPECT_EQ(back.pixels, c.pixels) << c.name;
@@ -133,8 +133,8 @@ TEST(LzwEncoder, RunShortcutEqualsPlainWalk) {
       if (rng() % 3 == 0 && pixels.size() < target) pixels.push_back(static_cast<std::uint8_t>(rng() % colours));
     }
     const int depth = colours <= 2 ? 1 : 7;
-    ASSERT_EQ(Compress(pixels, depth, LzwEncoder::Mode::Runs),
-              Compress(pixels, depth, LzwEncoder::Mode::Plain))
+    ASSERT_EQ(compress(pixels, depth, LzwEncoder::Mode::Runs),
+              compress(pixels, depth, LzwEncoder::Mode::Plain))
         << "round " << round << ", " << pixels.size() << " pixels";
   }
   // Rows of bands that repeat with a few pixels changed, as a quantised gradient gives: strings
@@ -147,17 +147,17 @@ TEST(LzwEncoder, RunShortcutEqualsPlainWalk) {
       for (int k = 0; k < jitter; ++k) row[rng() % row.size()] = static_cast<std::uint8_t>(rng() % 128);
       rows.insert(rows.end(), row.begin(), row.end());
     }
-    ASSERT_EQ(Compress(rows, 8, LzwEncoder::Mode::Runs), Compress(rows, 8, LzwEncoder::Mode::Plain))
+    ASSERT_EQ(compress(rows, 8, LzwEncoder::Mode::Runs), compress(rows, 8, LzwEncoder::Mode::Plain))
         << "rows changing " << jitter << " pixels each";
   }
   const std::vector<std::uint8_t> one_colour(300000, 5);
-  EXPECT_EQ(Compress(one_colour, 8, LzwEncoder::Mode::Runs),
-            Compress(one_colour, 8, LzwEncoder::Mode::Plain));
+  EXPECT_EQ(compress(one_colour, 8, LzwEncoder::Mode::Runs),
+            compress(one_colour, 8, LzwEncoder::Mode::Plain));
 }
 
 TEST(LzwEncoder, SmallColourDepthsUseMinimumCodeSizeTwo) {
   const std::vector<std::uint8_t> pixels = {0, 1, 1, 0, 1, 1, 1, 0};
-  const auto data = Compress(pixels, 1);
+  const auto data = compress(pixels, 1);
   EXPECT_EQ(data[0], 2);
   EXPECT_EQ(Decompress(data).pixels, pixels);
 }

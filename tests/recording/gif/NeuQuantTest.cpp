@@ -50,7 +50,7 @@ int L1(const NeuQuant::ColourMap& map, int index, int r, int g, int b) {
 
 std::vector<std::uint8_t> Rgb(const GifFrame& frame) {
   std::vector<std::uint8_t> rgb;
-  for (const auto& c : frame.Data) rgb.insert(rgb.end(), {c.r, c.g, c.b});
+  for (const auto& c : frame.pixels) rgb.insert(rgb.end(), {c.r, c.g, c.b});
   return rgb;
 }
 
@@ -105,9 +105,9 @@ TEST(NeuQuant, MemoisedMappingEqualsPlainSearch) {
 // RGB bytes top row first, as the encoder's plain path builds them from a frame.
 std::vector<std::uint8_t> TopDownRgb(const GifFrame& frame) {
   std::vector<std::uint8_t> rgb;
-  for (int y = frame.Height - 1; y >= 0; --y)
-    for (int x = 0; x < frame.Width; ++x) {
-      const Color32& c = frame.Data[static_cast<std::size_t>(y) * frame.Width + x];
+  for (int y = frame.height - 1; y >= 0; --y)
+    for (int x = 0; x < frame.width; ++x) {
+      const Color32& c = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
       rgb.insert(rgb.end(), {c.r, c.g, c.b});
     }
   return rgb;
@@ -140,27 +140,27 @@ TEST_P(NeuQuantPath, FastPathEqualsPlainAlgorithm) {
   // White (the colour of an empty memo slot), black and others in short runs, with alpha changing
   // under equal colours.
   GifFrame edges{37, 9, {}};
-  for (int i = 0; i < edges.Width * edges.Height; ++i) {
+  for (int i = 0; i < edges.width * edges.height; ++i) {
     const auto alpha = static_cast<std::uint8_t>(i * 37);
     const std::uint8_t level = (i / 3) % 3 == 0 ? 255 : (i / 3) % 3 == 1 ? 0 : static_cast<std::uint8_t>(i * 11);
-    edges.Data.push_back({level, level, static_cast<std::uint8_t>(i % 5 == 0 ? 255 - level : level), alpha});
+    edges.pixels.push_back({level, level, static_cast<std::uint8_t>(i % 5 == 0 ? 255 - level : level), alpha});
   }
   frames.push_back(edges);
   for (const auto& frame : frames) {
     const auto rgb = TopDownRgb(frame);
-    const bool large = frame.Width * frame.Height > 100000;  // factor 1 on it is slow under ASan
+    const bool large = frame.width * frame.height > 100000;  // factor 1 on it is slow under ASan
     for (int factor : {1, 10, 20, 100}) {
       if (large && factor == 1) continue;
       NeuQuant plain(rgb.data(), rgb.size(), factor, NeuQuant::Contest::Plain);
       NeuQuant fast(frame, factor, NeuQuant::Contest::Vector, GetParam());
       ASSERT_EQ(fast.process(), plain.process())
-          << frame.Width << "x" << frame.Height << " factor " << factor;
+          << frame.width << "x" << frame.height << " factor " << factor;
       std::vector<std::uint8_t> indices(rgb.size() / 3);
       std::vector<std::uint32_t> memo;
       fast.map_frame(frame, indices.data(), memo);
       for (std::size_t i = 0; i < indices.size(); ++i)
         ASSERT_EQ(indices[i], plain.map(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]))
-            << frame.Width << "x" << frame.Height << " pixel " << i;
+            << frame.width << "x" << frame.height << " pixel " << i;
     }
   }
 }
@@ -176,13 +176,13 @@ TEST_P(NeuQuantPath, RgbLearningAndEveryColourOfACubeEqualThePlainSearch) {
   GifFrame cube{0, 1, {}};
   for (int r = 0; r < 256; r += 15)
     for (int g = 0; g < 256; g += 5)
-      for (int b = 0; b < 256; b += 15) cube.Data.push_back({std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 255});
-  cube.Width = static_cast<int>(cube.Data.size());
-  std::vector<std::uint8_t> indices(cube.Data.size());
+      for (int b = 0; b < 256; b += 15) cube.pixels.push_back({std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 255});
+  cube.width = static_cast<int>(cube.pixels.size());
+  std::vector<std::uint8_t> indices(cube.pixels.size());
   std::vector<std::uint32_t> memo;
   fast.map_frame(cube, indices.data(), memo);
   for (std::size_t i = 0; i < indices.size(); ++i)
-    ASSERT_EQ(indices[i], plain.map(cube.Data[i].r, cube.Data[i].g, cube.Data[i].b)) << "colour " << i;
+    ASSERT_EQ(indices[i], plain.map(cube.pixels[i].r, cube.pixels[i].g, cube.pixels[i].b)) << "colour " << i;
 }
 
 // The palette NeuQuant learns from one small frame, pinned byte for byte: a change to the learning

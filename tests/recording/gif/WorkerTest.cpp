@@ -21,8 +21,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 GifEncoder Encoder(bool reference = false) {
   GifEncoder e(0, 20);
-  e.SetDelay(125);
-  if (reference) e.SetPath(GifEncoder::Path::Reference);
+  e.set_delay(125);
+  if (reference) e.set_path(GifEncoder::Path::Reference);
   return e;
 }
 
@@ -41,12 +41,12 @@ struct Events {
 };
 
 void Wire(Worker& w, Events& events) {
-  w.SetOnFileSaveProgress([&events](int id, float fraction) {
+  w.set_on_file_save_progress([&events](int id, float fraction) {
     std::lock_guard lock(events.mutex);
     events.progress.push_back({id, fraction});
     events.threads.push_back(std::this_thread::get_id());
   });
-  w.SetOnFileSaved([&events](int id, const std::string& path) {
+  w.set_on_file_saved([&events](int id, const std::string& path) {
     std::lock_guard lock(events.mutex);
     events.saved.push_back({id, path});
     events.threads.push_back(std::this_thread::get_id());
@@ -55,9 +55,9 @@ void Wire(Worker& w, Events& events) {
 
 TEST(Worker, IdsComeFromOneCounter) {
   Worker a, b, c;
-  EXPECT_GE(a.Id(), 1);
-  EXPECT_EQ(b.Id(), a.Id() + 1);
-  EXPECT_EQ(c.Id(), b.Id() + 1);
+  EXPECT_GE(a.id(), 1);
+  EXPECT_EQ(b.id(), a.id() + 1);
+  EXPECT_EQ(c.id(), b.id() + 1);
 }
 
 // The file is the same, byte for byte, whatever the number of threads, and equals what the plain
@@ -70,13 +70,13 @@ TEST(Worker, SameBytesForAnyThreadCount) {
   for (int threads : {1, 2, 3, 0}) {
     const fs::path file = folder.path() / ("t" + std::to_string(threads) + ".gif");
     Worker w;
-    w.SetEncoder(Encoder());
-    w.SetFrames(clip);
-    w.SetFilePath(file.string());
-    w.SetThreadCount(threads);
-    w.Start();
-    w.Wait();
-    ASSERT_TRUE(w.Saved()) << w.Error();
+    w.set_encoder(Encoder());
+    w.set_frames(clip);
+    w.set_file_path(file.string());
+    w.set_thread_count(threads);
+    w.start();
+    w.wait();
+    ASSERT_TRUE(w.saved()) << w.error();
     EXPECT_TRUE(test::ReadFile(file) == reference) << threads << " threads";
   }
 }
@@ -94,18 +94,18 @@ TEST(Worker, FramesFromASourceGiveTheSameBytesWithAFewFramesInMemory) {
     std::size_t next = 0;
     const fs::path file = folder.path() / ("s" + std::to_string(threads) + ".gif");
     Worker w;
-    w.SetEncoder(Encoder());
-    w.SetFrameSource([&](GifFrame& frame) {
+    w.set_encoder(Encoder());
+    w.set_frame_source([&](GifFrame& frame) {
       if (next == clip.size()) return false;
       frames_used.insert(&frame);
       frame = clip[next++];
       return true;
     });
-    w.SetFilePath(file.string());
-    w.SetThreadCount(threads);
-    w.Start();
-    w.Wait();
-    ASSERT_TRUE(w.Saved()) << w.Error();
+    w.set_file_path(file.string());
+    w.set_thread_count(threads);
+    w.start();
+    w.wait();
+    ASSERT_TRUE(w.saved()) << w.error();
     EXPECT_TRUE(test::ReadFile(file) == reference) << threads << " threads";
     EXPECT_LE(frames_used.size(), static_cast<std::size_t>(threads) + 2) << threads << " threads";
   }
@@ -122,28 +122,28 @@ TEST(Worker, AFailingSourceLeavesNoFile) {
       std::size_t next = 0;
       const fs::path file = folder.path() / "out.gif";
       Worker w;
-      w.SetEncoder(Encoder());
-      w.SetFrameSource([&](GifFrame& frame) {
+      w.set_encoder(Encoder());
+      w.set_frame_source([&](GifFrame& frame) {
         if (next == fail_at) throw std::runtime_error("input holds 7 bytes too many");
         frame = clip[next++];
         return true;
       });
-      w.SetFilePath(file.string());
-      w.SetThreadCount(threads);
-      w.Start();
-      w.Wait();
-      EXPECT_FALSE(w.Saved());
-      EXPECT_EQ(w.Error(), "input holds 7 bytes too many");
+      w.set_file_path(file.string());
+      w.set_thread_count(threads);
+      w.start();
+      w.wait();
+      EXPECT_FALSE(w.saved());
+      EXPECT_EQ(w.error(), "input holds 7 bytes too many");
       EXPECT_TRUE(Listing(folder.path()).empty()) << threads << " threads, failing at " << fail_at;
     }
     Worker empty;
-    empty.SetEncoder(Encoder());
-    empty.SetFrameSource([](GifFrame&) { return false; });
-    empty.SetFilePath((folder.path() / "none.gif").string());
-    empty.SetThreadCount(threads);
-    empty.Start();
-    empty.Wait();
-    EXPECT_NE(empty.Error().find("there are no frames to encode"), std::string::npos) << empty.Error();
+    empty.set_encoder(Encoder());
+    empty.set_frame_source([](GifFrame&) { return false; });
+    empty.set_file_path((folder.path() / "none.gif").string());
+    empty.set_thread_count(threads);
+    empty.start();
+    empty.wait();
+    EXPECT_NE(empty.error().find("there are no frames to encode"), std::string::npos) << empty.error();
     EXPECT_TRUE(Listing(folder.path()).empty());
   }
 }
@@ -155,24 +155,24 @@ TEST(Worker, ReportsProgressThenSavedOnItsOwnThread) {
     Events events;
     Worker w;
     Wire(w, events);
-    w.SetEncoder(Encoder());
-    w.SetFrames(test::TextClip(32, 24, 4));
-    w.SetFilePath(file.string());
-    w.SetThreadCount(threads);
-    w.Start();
-    w.Wait();
-    ASSERT_TRUE(w.Saved());
+    w.set_encoder(Encoder());
+    w.set_frames(test::TextClip(32, 24, 4));
+    w.set_file_path(file.string());
+    w.set_thread_count(threads);
+    w.start();
+    w.wait();
+    ASSERT_TRUE(w.saved());
     const std::vector<std::pair<int, float>> expected = {
-        {w.Id(), 0.0f}, {w.Id(), 0.25f}, {w.Id(), 0.5f}, {w.Id(), 0.75f}};
+        {w.id(), 0.0f}, {w.id(), 0.25f}, {w.id(), 0.5f}, {w.id(), 0.75f}};
     EXPECT_EQ(events.progress, expected);
     ASSERT_EQ(events.saved.size(), 1u);
-    EXPECT_EQ(events.saved[0], std::make_pair(w.Id(), file.string()));
+    EXPECT_EQ(events.saved[0], std::make_pair(w.id(), file.string()));
     ASSERT_EQ(events.threads.size(), 5u);
     for (const auto& id : events.threads) {
       EXPECT_NE(id, std::this_thread::get_id());
       EXPECT_EQ(id, events.threads[0]) << "all notifications come from the worker's thread";
     }
-    EXPECT_TRUE(w.IsDone());
+    EXPECT_TRUE(w.done());
   }
 }
 
@@ -194,14 +194,14 @@ TEST(Worker, RunsBelowNormalPriorityByDefault) {
                         {ThreadPriority::Normal, base}};
   for (const auto& c : cases) {
     Worker w(c.priority);
-    w.SetEncoder(Encoder());
-    w.SetFrames(test::TextClip(8, 8, 1));
-    w.SetFilePath((folder.path() / "n.gif").string());
-    w.Start();
-    w.Wait();
-    EXPECT_EQ(w.ThreadNice(), c.expected);
+    w.set_encoder(Encoder());
+    w.set_frames(test::TextClip(8, 8, 1));
+    w.set_file_path((folder.path() / "n.gif").string());
+    w.start();
+    w.wait();
+    EXPECT_EQ(w.thread_nice(), c.expected);
   }
-  EXPECT_EQ(Worker().Priority(), ThreadPriority::BelowNormal);
+  EXPECT_EQ(Worker().priority(), ThreadPriority::BelowNormal);
   EXPECT_EQ(OwnNice(), base) << "the caller's priority is left alone";
 }
 
@@ -253,17 +253,17 @@ TEST(Worker, WriteErrorRemovesTheTemporaryFileAndSendsNoSavedNotification) {
       LogCapture log;
       Worker w;
       Wire(w, events);
-      w.SetEncoder(Encoder());
-      w.SetFrames(clip);
-      w.SetFilePath(file.string());
-      w.SetThreadCount(threads);
-      w.SetStreamOpener([&](const fs::path& temp) {
+      w.set_encoder(Encoder());
+      w.set_frames(clip);
+      w.set_file_path(file.string());
+      w.set_thread_count(threads);
+      w.set_stream_opener([&](const fs::path& temp) {
         temp_seen = temp;
         return std::make_unique<LimitedStream>(temp, limit);
       });
-      w.Start();
-      w.Wait();
-      EXPECT_FALSE(w.Saved());
+      w.start();
+      w.wait();
+      EXPECT_FALSE(w.saved());
       EXPECT_TRUE(events.saved.empty()) << "no saved notification after a write error";
       EXPECT_EQ(temp_seen.parent_path(), folder.path()) << "the temporary file is in the target folder";
       EXPECT_FALSE(fs::exists(temp_seen)) << "temporary file removed (limit " << limit << ")";
@@ -271,7 +271,7 @@ TEST(Worker, WriteErrorRemovesTheTemporaryFileAndSendsNoSavedNotification) {
       EXPECT_EQ(test::ReadFile(file), older) << "the older file is untouched";
       EXPECT_TRUE(log.contains(LogLevel::Error, "Could not save the gif " + file.string()));
       EXPECT_TRUE(log.contains(LogLevel::Error, "No space left on device"));
-      EXPECT_NE(w.Error().find("No space left on device"), std::string::npos) << w.Error();
+      EXPECT_NE(w.error().find("No space left on device"), std::string::npos) << w.error();
     }
   }
 }
@@ -295,14 +295,14 @@ TEST(Worker, UnusableTargetsFailCleanly) {
     LogCapture log;
     Worker w;
     Wire(w, events);
-    w.SetEncoder(Encoder());
-    w.SetFrames(test::TextClip(16, 16, 2));
-    w.SetFilePath(c.target.string());
-    w.Start();
-    w.Wait();
-    EXPECT_FALSE(w.Saved()) << c.name;
+    w.set_encoder(Encoder());
+    w.set_frames(test::TextClip(16, 16, 2));
+    w.set_file_path(c.target.string());
+    w.start();
+    w.wait();
+    EXPECT_FALSE(w.saved()) << c.name;
     EXPECT_TRUE(events.saved.empty()) << c.name;
-    EXPECT_NE(w.Error().find(c.reason), std::string::npos) << c.name << ": " << w.Error();
+    EXPECT_NE(w.error().find(c.reason), std::string::npos) << c.name << ": " << w.error();
     EXPECT_EQ(log.count(LogLevel::Error), 1u) << c.name;
   }
   EXPECT_EQ(Listing(folder.path()), (std::vector<fs::path>{"a-folder", "plain-file"}))
@@ -314,12 +314,12 @@ TEST(Worker, SavesUnderTheLongestNamesAFolderAllows) {
   test::TempFolder folder;
   const fs::path file = folder.path() / (std::string(251, 'n') + ".gif");
   Worker w;
-  w.SetEncoder(Encoder());
-  w.SetFrames(test::TextClip(8, 8, 1));
-  w.SetFilePath(file.string());
-  w.Start();
-  w.Wait();
-  EXPECT_TRUE(w.Saved()) << w.Error();
+  w.set_encoder(Encoder());
+  w.set_frames(test::TextClip(8, 8, 1));
+  w.set_file_path(file.string());
+  w.start();
+  w.wait();
+  EXPECT_TRUE(w.saved()) << w.error();
   EXPECT_EQ(Listing(folder.path()), std::vector<fs::path>{file.filename()});
 }
 
@@ -334,13 +334,13 @@ TEST(Worker, RefusesNothingToSaveAndFramesOfAnotherSize) {
       LogCapture log;
       Worker w;
       Wire(w, events);
-      w.SetEncoder(Encoder());
-      w.SetFrames(frames);
-      w.SetFilePath(file.string());
-      w.SetThreadCount(threads);
-      w.Start();
-      w.Wait();
-      EXPECT_FALSE(w.Saved());
+      w.set_encoder(Encoder());
+      w.set_frames(frames);
+      w.set_file_path(file.string());
+      w.set_thread_count(threads);
+      w.start();
+      w.wait();
+      EXPECT_FALSE(w.saved());
       EXPECT_TRUE(events.saved.empty());
       // Frames before the bad one were encoded and reported, as on one thread.
       EXPECT_EQ(events.progress.size(), frames.empty() ? 0u : 3u);
@@ -373,19 +373,19 @@ TEST(Worker, SavesToOneNameNeverReplaceEachOther) {
     for (int i = 0; i < c.saves; ++i) {
       auto w = std::make_unique<Worker>();
       Wire(*w, events);
-      w->SetEncoder(Encoder());
-      w->SetFilePath(file.string());
-      w->SetThreadCount(2);
-      w->SetFrames(i % 2 == 0 ? first : second);
-      w->Start();
-      if (!c.at_once) w->Wait();
+      w->set_encoder(Encoder());
+      w->set_file_path(file.string());
+      w->set_thread_count(2);
+      w->set_frames(i % 2 == 0 ? first : second);
+      w->start();
+      if (!c.at_once) w->wait();
       workers.push_back(std::move(w));
     }
     std::set<std::string> paths;
     for (std::size_t i = 0; i < workers.size(); ++i) {
-      workers[i]->Wait();
-      ASSERT_TRUE(workers[i]->Saved()) << workers[i]->Error();
-      const std::string path = workers[i]->SavedPath();
+      workers[i]->wait();
+      ASSERT_TRUE(workers[i]->saved()) << workers[i]->error();
+      const std::string path = workers[i]->saved_path();
       EXPECT_EQ(test::ReadFile(path), i % 2 == 0 ? a : b) << path;
       paths.insert(path);
     }
@@ -406,16 +406,16 @@ TEST(Worker, ACancelledSaveWritesNothing) {
   Events events;
   Worker w;
   Wire(w, events);
-  w.SetEncoder(Encoder());
-  w.SetFrames(test::TextClip(64, 48, 40));
-  w.SetFilePath(file.string());
-  w.SetOnFileSaveProgress([&w](int, float) { w.Cancel(); });
+  w.set_encoder(Encoder());
+  w.set_frames(test::TextClip(64, 48, 40));
+  w.set_file_path(file.string());
+  w.set_on_file_save_progress([&w](int, float) { w.cancel(); });
   LogCapture log;
-  w.Start();
-  w.Wait();
-  EXPECT_FALSE(w.Saved());
+  w.start();
+  w.wait();
+  EXPECT_FALSE(w.saved());
   EXPECT_TRUE(events.saved.empty());
-  EXPECT_NE(w.Error().find("cancelled"), std::string::npos) << w.Error();
+  EXPECT_NE(w.error().find("cancelled"), std::string::npos) << w.error();
   EXPECT_EQ(log.count(LogLevel::Error), 0u) << "a cancel is asked for, not a failure";
   EXPECT_TRUE(Listing(folder.path()).empty());
 }
@@ -423,16 +423,16 @@ TEST(Worker, ACancelledSaveWritesNothing) {
 TEST(Worker, IsConfiguredOnlyBeforeStart) {
   test::TempFolder folder;
   Worker w;
-  w.SetEncoder(Encoder());
-  w.SetFrames(test::TextClip(8, 8, 1));
-  w.SetFilePath((folder.path() / "s.gif").string());
-  EXPECT_THROW(w.SetThreadCount(-1), std::invalid_argument);
-  w.Start();
-  EXPECT_THROW(w.SetFilePath("elsewhere.gif"), std::logic_error);
-  EXPECT_THROW(w.SetFrames({}), std::logic_error);
-  EXPECT_THROW(w.Start(), std::logic_error);
-  w.Wait();
-  EXPECT_TRUE(w.Saved());
+  w.set_encoder(Encoder());
+  w.set_frames(test::TextClip(8, 8, 1));
+  w.set_file_path((folder.path() / "s.gif").string());
+  EXPECT_THROW(w.set_thread_count(-1), std::invalid_argument);
+  w.start();
+  EXPECT_THROW(w.set_file_path("elsewhere.gif"), std::logic_error);
+  EXPECT_THROW(w.set_frames({}), std::logic_error);
+  EXPECT_THROW(w.start(), std::logic_error);
+  w.wait();
+  EXPECT_TRUE(w.saved());
 }
 
 }  // namespace
