@@ -26,9 +26,9 @@ constexpr const char* kAppScene = "app/app.json";
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"record",
-       "record [SCENE] [--gif] [--square|--landscape] [--storage DIR] [-o PATH] [--realtime] [--max-seconds S] [--input FILE] [--pick FILE]",
+       "record [SCENE] [--gif [--best]] [--square|--landscape] [--storage DIR] [-o PATH] [--realtime] [--max-seconds S] [--input FILE] [--pick FILE]",
        "record a scene's animation to an MP4 (or a GIF) and print the file's path", record_command},
-      {"convert", "convert VIDEO [--square] [--storage DIR] [-o PATH] [--realtime]",
+      {"convert", "convert VIDEO [--best] [--square] [--storage DIR] [-o PATH] [--realtime]",
        "turn a copy of a video into an animated GIF (800x450, or 800x800 square) and print its path",
        convert_command},
       {"run", "run SCENE [--frames N] [--snapshot PNG] [--storage DIR] [--realtime] [--input FILE] [--pick FILE] [--verbose]",
@@ -36,7 +36,7 @@ const std::vector<Command>& commands() {
       {"window", "window [SCENE] [--storage DIR] [--frames N] [--input FILE] [--pick FILE] [--verbose]",
        "show a scene in a desktop window (wall clock; the mouse is the touch screen)", window_command},
       {"encode-gif",
-       "encode-gif --size WxH [--fps F] [--repeat R] [--quality Q] [--threads N] INPUT OUTPUT",
+       "encode-gif --size WxH [--fps F] [--repeat R] [--quality Q] [--threads N] [--best] INPUT OUTPUT",
        "raw RGBA frames (- reads stdin) into an animated GIF", encode_gif_command},
   };
   return table;

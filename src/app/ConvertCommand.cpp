@@ -40,6 +40,7 @@ constexpr int kHeadlessScreenHeight = 90;
 struct ConvertOptions {
   std::string video;
   bool square = false;
+  bool best = false;
   std::string output;
   SessionOptions session;
 };
@@ -50,6 +51,8 @@ ConvertOptions parse(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "--square") {
       o.square = true;
+    } else if (a == "--best") {
+      o.best = true;
     } else if (a == "-o" || a == "--output") {
       if (i + 1 >= args.size()) throw UsageError(a + " needs a file path");
       o.output = args[++i];
@@ -120,6 +123,7 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
   })};
   LogCapture errors;
   session.load_scene("convert.json");
+  for (Recorder* recorder : engine.find_all_of_type<Recorder>(true)) recorder->best_palette = o.best;
   std::optional<PrivateFolder> scratch;  // holds the copy; declared after the session, so it goes first
   std::string copy;
   try {

@@ -32,6 +32,7 @@ struct Options {
   int repeat = 0;
   int quality = 20;
   int threads = 0;   // 0: one per hardware thread
+  bool best = false;  // palettes chosen for quality (BestPalette) instead of the recorder's
   std::string input;
   std::string output;
 };
@@ -61,6 +62,10 @@ Options Parse(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
       positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--best") {
+      o.best = true;
       continue;
     }
     std::string name = arg, value;
@@ -189,6 +194,7 @@ int encode_gif_command(const std::vector<std::string>& args, CommandIo io) {
 
   GifEncoder encoder(o.repeat, o.quality);
   encoder.set_delay(recorder_frame_delay_ms(o.fps));
+  if (o.best) encoder.set_path(GifEncoder::Path::Best);
   const int delay = encoder.frame_delay();
   const int threads =
       o.threads > 0 ? o.threads : static_cast<int>(WorkerThread::hardware_threads());

@@ -37,6 +37,7 @@ constexpr double kMaxSaveSeconds = 3600;
 struct RecordOptions {
   std::string scene = "demo.json";
   bool gif = false;
+  bool best = false;
   bool square = false;
   bool square_given = false;  // --square or --landscape; otherwise the scene's own "square" holds
   std::string output;
@@ -51,6 +52,8 @@ RecordOptions parse(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "--gif") {
       o.gif = true;
+    } else if (a == "--best") {
+      o.best = true;
     } else if (a == "--square" || a == "--landscape") {
       o.square = a == "--square";
       o.square_given = true;
@@ -77,6 +80,7 @@ RecordOptions parse(const std::vector<std::string>& args) {
       throw UsageError("only one scene can be recorded, got '" + o.scene + "' and '" + a + "'");
     }
   }
+  if (o.best && !o.gif) throw UsageError("--best chooses the GIF's palettes; it goes with --gif");
   return o;
 }
 
@@ -111,6 +115,7 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   // recorder): stop at once with it instead of waiting out the time limit.
   LogCapture errors;
   session.load_scene(o.scene);
+  for (Recorder* recorder : engine.find_all_of_type<Recorder>(true)) recorder->best_palette = o.best;
   // The scene may declare the switches itself (a saved square composition does); the command line
   // wins when it names the shape.
   board.variables().define_or_keep(std::string(board_names::kSquare), VariableKind::Bool, VariableKind::Variant, created);

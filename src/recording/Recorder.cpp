@@ -262,6 +262,7 @@ Routine Recorder::read_back_and_encode(std::string path) {
   if (on_frames_read) on_frames_read();
 
   GifEncoder encoder(repeat_, quality_);
+  if (best_palette) encoder.set_path(GifEncoder::Path::Best);
   encoder.set_delay(static_cast<int>(round_half_even(static_cast<double>(time_per_frame_ * 1000.0f))));
   auto worker = std::make_unique<Worker>(worker_priority);
   worker->set_encoder(std::move(encoder));

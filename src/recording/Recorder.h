@@ -74,6 +74,9 @@ class Recorder : public Component {
   // Threads each worker encodes with (1: the worker's own; 0: automatic, see automatic_worker_threads).
   // Same bytes either way.
   int worker_threads = 0;
+  // Palettes chosen for quality (GifEncoder::Path::Best) instead of NeuQuant's alone: slower, and
+  // other bytes. Set by `record --gif --best` and `convert --best`.
+  bool best_palette = false;
   // Frames a helper thread must have to itself before the automatic count adds it.
   static constexpr std::size_t kFramesPerHelper = 16;
   // One thread per core, but at most one per kFramesPerHelper frames: each encoding thread holds

@@ -42,7 +42,8 @@ TEST(Cli, HelpVersionAndBadUsageHaveTheirExitStatus) {
   const std::vector<std::vector<std::string>> usage = {
       {"fly"}, {"run"}, {"run", "a.json", "--frames", "x"}, {"record", "--max-seconds", "0"},
       {"record", "--max-seconds", "1e300"}, {"record", "--max-seconds", "nan"},
-      {"record", "--wobble"}, {"run", "a.json", "b.json"}, {"run", "a.json", "--storage", ""}};
+      {"record", "--wobble"}, {"run", "a.json", "b.json"}, {"run", "a.json", "--storage", ""},
+      {"record", "--best"}};
   for (const auto& args : usage) EXPECT_EQ(cli(args).status, kExitUsage) << (args.empty() ? "" : args[0]);
 }
 

@@ -8,12 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include "recording/gif/BestPalette.h"
+
 namespace gr {
 
 struct EncodeBuffers {
   std::vector<std::uint8_t> pixels;    // RGB, top row first (plain path only)
   std::vector<std::uint8_t> indexed;   // one palette index per pixel
-  std::vector<std::uint32_t> memo;     // nearest-colour memo (NeuQuant::MapPixels)
+  std::vector<std::uint32_t> memo;     // nearest-colour memo (NeuQuant::map_frame)
+  BestPalette::Buffers best;           // the histogram of GifEncoder::Path::Best
   // LZW output, room for the worst case; left uninitialised, since a frame writes only a small
   // part of it and clearing it all would cost more memory traffic than the compression itself.
   std::unique_ptr<std::uint8_t[]> compressed;

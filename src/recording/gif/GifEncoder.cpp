@@ -174,7 +174,8 @@ NeuQuant::ColourMap GifEncoder::quantise(const GifFrame& frame, int sample_inter
           quantiser.map(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]));
     return palette;
   }
-  // The same picture read in place, sixteen neurons at a time, each colour searched once.
+  if (path == Path::Best) return BestPalette::quantise(frame, sample, buffers.best, indexed);
+  // The same picture read in place, a vector of neurons at a time, each colour searched once.
   NeuQuant quantiser(frame, sample, NeuQuant::Contest::Vector);
   const NeuQuant::ColourMap palette = quantiser.process();
   quantiser.map_frame(frame, indexed, buffers.memo);

@@ -17,7 +17,9 @@
 // Speed: `add_frame` is `encode_image` (pure; safe on any thread) followed by `write_frame` (in display
 // order, one writer). The fast path (vector contest while learning, memoised nearest-colour search,
 // run shortcut in LZW) writes the same bytes as the plain one; `set_path(Path::Reference)` selects
-// the plain one, as published, to check that.
+// the plain one, as published, to check that. `Path::Best` trades time for palettes that serve the
+// frame's pixels better (BestPalette: NeuQuant refined by k-means, nearest colours by squared
+// distance); it writes other bytes, the same on any thread.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +38,9 @@ namespace gr {
 
 class GifEncoder {
  public:
-  enum class Path { Fast, Reference };
+  // Fast: NeuQuant's palettes with the per-processor kernels; Reference: the same bytes the plain
+  // way, as published, to check them; Best: palettes chosen for quality (BestPalette), other bytes.
+  enum class Path { Fast, Reference, Best };
 
   // Repeat -1 (no looping block), quality 10.
   GifEncoder();

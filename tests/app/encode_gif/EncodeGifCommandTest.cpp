@@ -5,6 +5,7 @@
 
 #include "app/Commands.h"
 #include "platform/engine/Log.h"
+#include "recording/gif/GifEncoder.h"
 #include "recording/gif/GifFrame.h"
 #include "recording/gif/GifTestSupport.h"
 
@@ -82,6 +83,30 @@ TEST(EncodeGifCommand, OptionsReachTheEncoder) {
     Encode(args);
     EXPECT_TRUE(test::ReadFile(output) == test::EncodePlain(clip, c.repeat, c.quality, c.delay_ms, false))
         << c.options[0] << " " << c.options[1];
+  }
+}
+
+// --best chooses the palettes for quality: other bytes than the default, those of an encoder set to
+// the best palettes, whatever the thread count.
+TEST(EncodeGifCommand, BestWritesTheBestPalettesGif) {
+  test::TempFolder folder;
+  const auto clip = test::TextClip(48, 27, 3);
+  const fs::path input = folder.path() / "clip.rgba";
+  test::WriteFile(input, Raw(clip));
+  std::stringstream expected;
+  GifEncoder encoder(0, 20);
+  encoder.set_delay(125);
+  encoder.set_path(GifEncoder::Path::Best);
+  encoder.start(&expected);
+  for (const auto& frame : clip) encoder.add_frame(frame);
+  ASSERT_TRUE(encoder.finish());
+  const std::string bytes = expected.str();
+  for (const char* threads : {"1", "2"}) {
+    const fs::path output = folder.path() / "best.gif";
+    Encode({"--size", "48x27", "--best", "--threads", threads, input.string(), output.string()});
+    const auto written = test::ReadFile(output);
+    EXPECT_TRUE(std::string(written.begin(), written.end()) == bytes) << threads << " threads";
+    EXPECT_FALSE(written == test::EncodePlain(clip, 0, 20, 125, false));
   }
 }
 
