@@ -33,8 +33,10 @@ const std::vector<Command>& commands() {
        convert_command},
       {"run", "run SCENE [--frames N] [--snapshot PNG] [--storage DIR] [--realtime] [--input FILE] [--pick FILE] [--verbose]",
        "load a scene and run it headless", run_scene_command},
-      {"window", "window [SCENE] [--storage DIR] [--frames N] [--input FILE] [--pick FILE] [--verbose]",
-       "show a scene in a desktop window (wall clock; the mouse is the touch screen)", window_command},
+      {"window", "window [SCENE] [--storage DIR] [--frames N] [--input FILE] [--pick FILE] [--verbose] [--dummy-display]",
+       "show a scene in a desktop window (wall clock; mouse and touch screen are the phone's touch screen, the keyboard types); "
+       "without a display it fails, unless --dummy-display runs it on SDL's dummy driver, showing nothing (tests)",
+       window_command},
       {"encode-gif",
        "encode-gif --size WxH [--fps F] [--repeat R] [--quality Q] [--threads N] [--best] INPUT OUTPUT",
        "raw RGBA frames (- reads stdin) into an animated GIF", encode_gif_command},

@@ -17,10 +17,13 @@ int window_command(const std::vector<std::string>& args, CommandIo io) {
   std::string scene = "demo.json";
   bool scene_given = false;
   std::int64_t frames = -1;
+  DesktopWindow::Options window_options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--frames") {
       frames = parse_frame_count(args, i);
+    } else if (a == "--dummy-display") {
+      window_options.dummy_display = true;
     } else if (parse_session_option(args, i, options)) {
       continue;
     } else if (!a.empty() && a[0] == '-') {
@@ -35,7 +38,7 @@ int window_command(const std::vector<std::string>& args, CommandIo io) {
   options.realtime = true;  // a window runs on the wall clock, whatever the options said
   Session session(options);
   session.load_scene(scene);
-  auto window = DesktopWindow::open(session.engine(), {});
+  auto window = DesktopWindow::open(session.engine(), window_options);
   // Activities started for a result (the font picker) open the desktop's file dialog.
   FileDialog file_dialog(*session.engine().service<JavaPlatform>().desktop().activity());
   // The gallery picker opens it too, unless --pick named the file.

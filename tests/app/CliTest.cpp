@@ -239,11 +239,35 @@ TEST(Cli, PickNamesTheFileTheGalleryPickerChooses) {
 }
 
 TEST(Cli, WindowShowsTheSceneForTheFramesAsked) {
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);  // no display in tests
   gr::testing::TempFolder dir;
-  const CliRun r = cli({"window", "demo-composition.json", "--frames", "3", "--storage", dir.str() + "/storage"});
+  const CliRun r = cli({"window", "demo-composition.json", "--frames", "3", "--storage", dir.str() + "/storage",
+                        "--dummy-display"});  // no display in tests
   ASSERT_EQ(r.status, kExitOk) << r.err;
   EXPECT_NE(r.err.find("showed 3 frame(s)"), std::string::npos) << r.err;
+}
+
+// The window used to open on SDL's dummy driver when asked by the environment, and ran unseen.
+TEST(Cli, WindowWithoutADisplayFailsSayingSo) {
+  gr::testing::TempFolder dir;
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved_display = display ? display : "";
+  ::unsetenv("DISPLAY");
+  struct Case {
+    const char* driver;
+    const char* message;
+  };
+  for (const Case& c : {Case{"dummy", "SDL's video driver is \"dummy\", which shows nothing"},
+                        Case{"offscreen", "SDL's video driver is \"offscreen\", which shows nothing"},
+                        Case{"x11", "no display to show the window on (SDL: "}}) {
+    ::setenv("SDL_VIDEODRIVER", c.driver, 1);
+    const CliRun r = cli({"window", "demo-composition.json", "--frames", "3", "--storage", dir.str() + "/storage"});
+    EXPECT_EQ(r.status, kExitFailure) << c.driver;
+    EXPECT_NE(r.err.find("glyphreel window: no display to show the window on"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("showed"), std::string::npos) << r.err;
+  }
+  ::unsetenv("SDL_VIDEODRIVER");
+  if (!saved_display.empty()) ::setenv("DISPLAY", saved_display.c_str(), 1);
 }
 
 // A limit too large for the frame bound used to end the run at once, reporting a negative limit.

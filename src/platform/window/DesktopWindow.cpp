@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -11,22 +13,34 @@
 #include "platform/engine/Clipboard.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FramePacer.h"
+#include "platform/engine/KeyPress.h"
 #include "platform/media/FullScreenMovie.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
-#include "platform/engine/KeyPress.h"
 #include "platform/ui/KeyboardInput.h"
 #include "platform/ui/PointerInput.h"
+#include "platform/window/Letterbox.h"
 #include "platform/window/SdlLibrary.h"
 #include "platform/window/WindowMoviePlayer.h"
 
 namespace gr {
 namespace {
 
-std::runtime_error sdl_error(const std::string& doing) {
-  return std::runtime_error("cannot " + doing + ": " + SDL_GetError() +
-                            " (on a machine without a display, set SDL_VIDEODRIVER=dummy)");
+std::runtime_error sdl_error(const std::string& doing) { return std::runtime_error("cannot " + doing + ": " + SDL_GetError()); }
+
+std::runtime_error no_display(const std::string& why) {
+  return std::runtime_error("no display to show the window on (" + why +
+                            "); run it on a desktop (X11 or Wayland: DISPLAY or WAYLAND_DISPLAY set)");
 }
+
+// Video drivers that open windows nobody can see.
+bool shows_nothing(const char* driver) {
+  const std::string name = driver ? driver : "";
+  return name == "dummy" || name == "offscreen";
+}
+
+constexpr int kFirstFingerPointer = 1;
+constexpr int kLastFingerPointer = 31;
 
 // The key press of an SDL key, or nothing for a key that types a character (it comes as text) or
 // that the keyboard path does not name.
@@ -69,7 +83,8 @@ struct DesktopWindow::Impl {
   SDL_Texture* texture = nullptr;
   int texture_w = 0, texture_h = 0;
   FramePacer pacer;
-  bool pressed = false;
+  bool mouse_pressed = false;
+  std::map<SDL_FingerID, int> fingers;  // finger -> pointer id
   std::unique_ptr<WindowMoviePlayer> movie;
 
   ~Impl() {
@@ -78,20 +93,51 @@ struct DesktopWindow::Impl {
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
+
+  // The screen's place in the window, in window coordinates (where mouse and fingers are).
+  Letterbox input_box(const Screen& screen) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return Letterbox::fit(screen.width(), screen.height(), w, h);
+  }
+  // A free pointer id for a new finger, or -1 when all are held.
+  int pointer_for_new_finger() const {
+    for (int id = kFirstFingerPointer; id <= kLastFingerPointer; ++id) {
+      bool taken = false;
+      for (const auto& [finger, pointer] : fingers) taken = taken || pointer == id;
+      if (!taken) return id;
+    }
+    return -1;
+  }
 };
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const Options& options) {
   if (auto loaded = sdl::load(); !loaded) throw std::runtime_error("cannot open a window: " + loaded.error());
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw sdl_error("start the video system");
+  // The dummy driver only when asked for here; otherwise SDL picks the desktop's.
+  if (options.dummy_display)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  else
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw no_display(std::string("SDL: ") + SDL_GetError());
   auto impl = std::make_unique<Impl>();
+  if (!options.dummy_display && shows_nothing(SDL_GetCurrentVideoDriver())) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    throw no_display(std::string("SDL's video driver is \"") + SDL_GetCurrentVideoDriver() + "\", which shows nothing" +
+                     (asked && *asked ? "; SDL_VIDEODRIVER asks for it" : "; SDL found no display"));
+  }
   const Screen& screen = engine.service<Screen>();
-  const double scale = std::min({1.0, static_cast<double>(options.max_width) / screen.width(),
-                                 static_cast<double>(options.max_height) / screen.height()});
-  const int w = std::max(1, static_cast<int>(screen.width() * scale));
-  const int h = std::max(1, static_cast<int>(screen.height() * scale));
-  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                  SDL_WINDOW_RESIZABLE);
+  SDL_Rect usable{0, 0, screen.width(), screen.height()};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+    usable = {0, 0, screen.width(), screen.height()};
+  const double share = std::clamp(options.desktop_share, 0.1, 1.0);
+  const int box_w = std::min(screen.width(), static_cast<int>(usable.w * share));
+  const int box_h = std::min(screen.height(), static_cast<int>(usable.h * share));
+  const Letterbox size = Letterbox::fit(screen.width(), screen.height(), box_w, box_h);
+  const int w = std::max(1, size.width()), h = std::max(1, size.height());
+  impl->window = SDL_CreateWindow(options.title.c_str(), usable.x + (usable.w - w) / 2, usable.y + (usable.h - h) / 2,
+                                  w, h, SDL_WINDOW_RESIZABLE);
   if (!impl->window) throw sdl_error("open a window");
+  SDL_SetWindowMinimumSize(impl->window, 64, 64);
   impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
   if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
   if (!impl->renderer) throw sdl_error("draw into the window");
@@ -134,6 +180,11 @@ DesktopWindow::~DesktopWindow() {
 
 std::int64_t DesktopWindow::movie_frames_shown() const { return impl_->movie ? impl_->movie->frames_shown() : 0; }
 
+std::string DesktopWindow::video_driver() const {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver ? driver : "";
+}
+
 int DesktopWindow::width() const {
   int w = 0, h = 0;
   SDL_GetWindowSize(impl_->window, &w, &h);
@@ -150,32 +201,48 @@ void DesktopWindow::pump_events() {
   const Screen& screen = engine_.service<Screen>();
   PointerInput& input = engine_.service<PointerInput>();
   KeyboardInput* keyboard = engine_.find_service<KeyboardInput>();
-  // Window pixels -> screen pixels (y up), through the letterboxed picture.
-  auto to_screen = [&](int x, int y) {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(impl_->window, &ww, &wh);
-    const double scale = std::min(static_cast<double>(ww) / screen.width(), static_cast<double>(wh) / screen.height());
-    const double ox = (ww - screen.width() * scale) / 2, oy = (wh - screen.height() * scale) / 2;
-    const double sx = (x - ox) / scale, sy = (y - oy) / scale;
-    return Vec2{static_cast<float>(sx), static_cast<float>(screen.height() - sy)};
+  auto mouse_point = [&](int x, int y) { return impl_->input_box(screen).to_picture(x + 0.5, y + 0.5); };
+  // Finger positions are fractions of the window.
+  auto finger_point = [&](const SDL_TouchFingerEvent& f) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    return impl_->input_box(screen).to_picture(f.x * w, f.y * h);
   };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: engine_.request_quit(); break;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) {
-          input.press(to_screen(e.button.x, e.button.y));
-          impl_->pressed = true;
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+          input.press(mouse_point(e.button.x, e.button.y));
+          impl_->mouse_pressed = true;
         }
         break;
       case SDL_MOUSEMOTION:
-        if (impl_->pressed) input.move(to_screen(e.motion.x, e.motion.y));
+        if (e.motion.which != SDL_TOUCH_MOUSEID && impl_->mouse_pressed) input.move(mouse_point(e.motion.x, e.motion.y));
         break;
       case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && impl_->pressed) {
-          input.release(to_screen(e.button.x, e.button.y));
-          impl_->pressed = false;
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && impl_->mouse_pressed) {
+          input.release(mouse_point(e.button.x, e.button.y));
+          impl_->mouse_pressed = false;
+        }
+        break;
+      case SDL_FINGERDOWN:
+        if (!impl_->fingers.count(e.tfinger.fingerId)) {
+          const int pointer = impl_->pointer_for_new_finger();
+          if (pointer < 0) break;  // more fingers than the UI tells apart
+          impl_->fingers[e.tfinger.fingerId] = pointer;
+          input.press(finger_point(e.tfinger), pointer);
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (auto f = impl_->fingers.find(e.tfinger.fingerId); f != impl_->fingers.end())
+          input.move(finger_point(e.tfinger), f->second);
+        break;
+      case SDL_FINGERUP:
+        if (auto f = impl_->fingers.find(e.tfinger.fingerId); f != impl_->fingers.end()) {
+          input.release(finger_point(e.tfinger), f->second);
+          impl_->fingers.erase(f);
         }
         break;
       case SDL_TEXTINPUT:
@@ -206,11 +273,11 @@ void DesktopWindow::present() {
     impl_->texture_h = pixels.height();
   }
   SDL_UpdateTexture(impl_->texture, nullptr, pixels.row(0), pixels.width() * 4);
-  int ww = 0, wh = 0;
-  SDL_GetWindowSize(impl_->window, &ww, &wh);
-  const double scale = std::min(static_cast<double>(ww) / pixels.width(), static_cast<double>(wh) / pixels.height());
-  SDL_Rect dst{static_cast<int>((ww - pixels.width() * scale) / 2), static_cast<int>((wh - pixels.height() * scale) / 2),
-               static_cast<int>(pixels.width() * scale), static_cast<int>(pixels.height() * scale)};
+  // The drawing area is in output pixels (more than the window's on a high-density display).
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(impl_->renderer, &ow, &oh) != 0) SDL_GetWindowSize(impl_->window, &ow, &oh);
+  const Letterbox box = Letterbox::fit(pixels.width(), pixels.height(), ow, oh);
+  const SDL_Rect dst{box.x(), box.y(), box.width(), box.height()};
   SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(impl_->renderer);
   // The framebuffer's row 0 is the bottom of the picture.

@@ -14,11 +14,10 @@ namespace gr {
 namespace {
 
 TEST(SdlLibrary, LoadsWhenTheWindowOpensAndWorks) {
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   Engine engine;
   RenderServices::install(engine, {90, 160});
   EXPECT_FALSE(sdl::library().in_process());
-  auto window = DesktopWindow::open(engine, {});
+  auto window = DesktopWindow::open(engine, {.dummy_display = true});
   EXPECT_TRUE(sdl::library().in_process());
   for (int i = 0; i < 3; ++i) engine.step();
   EXPECT_EQ(window->frames_presented(), 3);
