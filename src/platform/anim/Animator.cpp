@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
@@ -82,6 +84,27 @@ void Animator::stop() { playing_ = -1; }
 
 std::string Animator::current_state() const {
   return playing_ >= 0 ? states[static_cast<std::size_t>(playing_)].name : std::string();
+}
+
+void Animator::awake() {
+  std::set<std::pair<std::string, std::string>> reported;  // path, component
+  for (const AnimatorState& state : states) {
+    if (!state.clip) continue;
+    for (const AnimationTrack& track : state.clip->tracks) {
+      GameObject* target = target_of(game_object(), track.path);
+      const bool lacks_component = target && track.transform == TransformProperty::None && !track.component.empty() &&
+                                   !target->get_component(track.component);
+      if ((target && !lacks_component) || !reported.emplace(track.path, target ? track.component : "").second)
+        continue;
+      const std::string what = "state '" + state.name + "' (clip '" + state.clip->name + "') animates '" + track.path + "'";
+      if (!target)
+        Log::warning(describe() + ": " + what + ", which names no object" +
+                     (track.path.front() == '/' ? std::string() : " below '" + game_object().path() + "'") +
+                     ": the track animates nothing");
+      else
+        Log::warning(describe() + ": " + what + ", which has no " + track.component + ": the track animates nothing");
+    }
+  }
 }
 
 void Animator::start() {

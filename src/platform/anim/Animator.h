@@ -8,6 +8,10 @@
 //
 // A disabled animator, or one on an inactive object, does not advance. Events of the clip fire
 // once when playback reaches their time (an event at time 0 fires on the first frame).
+//
+// When it wakes (at the end of the scene's load) the animator looks for what its tracks animate:
+// a path that names no object, or an object without the track's component, is a warning naming
+// the state, the clip and the path, once each (such a track animates nothing).
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +43,7 @@ class Animator : public Component {
   // Seconds into the current state (clip time).
   double state_time() const { return time_; }
 
+  void awake() override;
   void start() override;
   // Advances by `dt` scaled seconds and applies the clip (the Animate system calls it).
   void advance(double dt);

@@ -4,6 +4,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
 #include "platform/scene/SceneLoader.h"
 
@@ -137,6 +138,27 @@ TEST_F(AnimatorTest, NonFiniteSpeedsLeaveTheClipTimeUsable) {
     EXPECT_EQ(animator->state_time(), c.time) << c.what;
     EXPECT_TRUE(std::isfinite(title->transform().local_position().x)) << c.what;
   }
+}
+
+TEST_F(AnimatorTest, ATrackThatFindsNothingToAnimateIsOneWarningAtLoad) {
+  LogCapture log;
+  install_animation_system(engine);
+  SceneLoader::load_text(engine, R"({
+    "clips": {"intro": {"tracks": [
+        {"path": "Titel", "property": "position", "keys": [{"t": 0, "v": [0, 0, 0]}]},
+        {"path": "Titel", "component": "Label", "field": "text", "keys": [{"t": 0, "v": "a"}]},
+        {"path": "Title", "component": "Animator", "field": "speed", "keys": [{"t": 0, "v": 1}]},
+        {"path": "Title", "component": "Label", "field": "text", "keys": [{"t": 0, "v": "a"}]},
+        {"path": "", "property": "scale", "keys": [{"t": 0, "v": [1, 1, 1]}]}]}},
+    "objects": [{"name": "Root", "components": [{"type": "Animator", "states": [{"name": "Intro", "clip": "intro"},
+                                                                                {"name": "Again", "clip": "intro"}]}],
+                 "children": [{"name": "Title", "components": [{"type": "Label"}]}]}]
+  })", "anim.json");
+  const auto warnings = log.texts(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 2u) << ::testing::PrintToString(warnings);
+  EXPECT_NE(warnings[0].find("state 'Intro' (clip 'intro') animates 'Titel', which names no object below 'Root'"),
+            std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[1].find("animates 'Title', which has no Animator"), std::string::npos) << warnings[1];
 }
 
 }  // namespace
