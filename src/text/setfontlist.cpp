@@ -39,6 +39,7 @@ Routine setfontlist::load_fonts() {
   if (!bundle_ && load->result()) bundle_ = load->result().value();
   if (!load->result()) Log::warning(describe() + ": no fonts: " + load->result().error());
 
+  std::vector<FontPtr> loaded_fonts;
   for (int k = 1; k <= count; ++k) {
     if (!bundle_) continue;
     // One font's failure leaves its element empty and the others go on.
@@ -46,10 +47,12 @@ Routine setfontlist::load_fonts() {
       Result<FontPtr> font = bundle_->load_font(asset_name(k));
       if (!font) Log::warning(describe() + ": " + font.error());
       font_list()->set_at(static_cast<std::size_t>(k - 1), font ? Value(AssetPtr(font.value())) : Value());
+      if (font) loaded_fonts.push_back(font.value());
     } catch (const std::exception& e) {
       Log::warning(describe() + ": font " + std::to_string(k) + " not placed: " + e.what());
     }
   }
+  Font::add_default_fallbacks(loaded_fonts);
   if (StateGraph* graph = behavior.get()) graph->send_event(kReadyEvent);
 
   co_await end_of_frame();

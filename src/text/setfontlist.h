@@ -13,6 +13,8 @@
 // engine's AssetBundleCache with version 1 (in the background, a later frame), puts font k into
 // element k - 1 (a missing or unreadable font leaves that element empty; a warning names it),
 // sends "c01", and at the end of that frame unloads the bundle; the fonts stay in "fontList".
+// The loaded fonts also become default fallbacks of every font (Font::add_default_fallbacks), so a
+// character the chosen font lacks comes from another font of the bundle before the system's.
 //
 // A bundle that cannot be loaded fills nothing (a warning names it and why); "c01" is sent all
 // the same. A negative countFont is logged as an error and taken as 0. Without any graph,

@@ -1,6 +1,7 @@
 #pragma once
 // The system fonts the text and UI tests use (Debian's fonts-dejavu-core, fonts-liberation2,
-// fonts-hosny-amiri and fonts-lohit-deva, installed by scripts/setup).
+// fonts-hosny-amiri and fonts-lohit-deva, installed by scripts/setup; fonts-noto-core and
+// fonts-noto-color-emoji are found by SystemFonts as the last fallbacks).
 #include <filesystem>
 
 namespace gr::testing {

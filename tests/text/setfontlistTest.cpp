@@ -19,6 +19,7 @@ struct FontCatalogue : ::testing::Test {
   testing::TextWorld world;
   Engine& engine = world.engine;
   testing::TextWorld::EventLog events;
+  ~FontCatalogue() override { Font::set_default_fallbacks({}); }  // the catalogue's fonts join them
 
   // An object with a graph (owning "fontList") and a setfontlist, enabled once the fields are set.
   StateGraph* graph = nullptr;
@@ -60,6 +61,10 @@ TEST_F(FontCatalogue, ABundleOfFiveLackingNumberThreeLeavesElementTwoEmpty) {
   // The fonts stay usable after the bundle is unloaded at the end of the frame.
   engine.run(2);
   EXPECT_EQ(font_at(4)->request_characters("xy", 18, FontStyle::Normal), 2);
+  // And they are the fallbacks of every font, in the catalogue's order.
+  std::vector<std::string> fallbacks;
+  for (const FontPtr& f : Font::default_fallbacks()) fallbacks.push_back(f->name);
+  EXPECT_EQ(fallbacks, (std::vector<std::string>{"fonts (1)", "fonts (2)", "fonts (4)", "fonts (5)"}));
 }
 
 TEST_F(FontCatalogue, TheListIsResizedAtOnceAndFilledOnlyAfterTheBundleHasLoaded) {

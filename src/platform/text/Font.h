@@ -4,9 +4,13 @@
 // text is laid out.
 //
 // Fallback fonts: a character this font lacks is taken from the first of `fallbacks`, then of the
-// process-wide `default_fallbacks()`, that has it (one level: the fallbacks' own fallbacks are not
-// searched, so lists may refer to each other without loops). When none has it, this font's
-// "missing glyph" box is drawn.
+// process-wide `default_fallbacks()` (the fonts of the app's font bundle, once loaded), then of
+// the system's fonts for its script (SystemFonts.h), that has it (one level: the fallbacks' own
+// fallbacks are not searched, so lists may refer to each other without loops). When none has it,
+// this font's "missing glyph" box is drawn and a warning names the character (U+XXXX), once a run.
+// Characters that draw nothing (controls, joiners, variation selectors) are never looked for.
+// Pictographs (SystemFonts::prefers_colour) come from a colour emoji font of the chain, else the
+// system's, before any plain glyph.
 //
 // Sizes are pixels, clamped to 1..kMaxSize. Main thread only.
 #include <filesystem>
@@ -37,6 +41,8 @@ class Font : public Asset {
 
   std::vector<std::shared_ptr<Font>> fallbacks;
   static void set_default_fallbacks(std::vector<std::shared_ptr<Font>> fonts);
+  // Appends to the default fallbacks the fonts not there yet (null ones are skipped).
+  static void add_default_fallbacks(const std::vector<std::shared_ptr<Font>>& fonts);
   static const std::vector<std::shared_ptr<Font>>& default_fallbacks();
 
   bool has_character(char32_t c) const { return face_->glyph_index(c) != 0; }

@@ -4,7 +4,6 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
-
 #include "platform/engine/InputFile.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/text/TextLibraries.h"
@@ -45,8 +44,18 @@ Result<std::unique_ptr<FontFace>> FontFace::from_bytes(std::vector<unsigned char
                              "TrueType or OpenType font (.ttf, .otf, .ttc)");
     return Opened::failure(what + ": cannot read the font: " + ft_message(err) + " (is it a TrueType or OpenType font?)");
   }
-  if (!FT_IS_SCALABLE(f->face_))
-    return Opened::failure(what + ": holds a bitmap font; only outline fonts can be scaled");
+  if (!FT_IS_SCALABLE(f->face_)) {
+    if (!FT_HAS_COLOR(f->face_) || f->face_->num_fixed_sizes <= 0)
+      return Opened::failure(what + ": holds a bitmap font; only outline fonts and colour emoji fonts can be scaled");
+    // The largest strike: scaled down to the sizes asked for, it loses the least.
+    int best = 0;
+    for (int i = 1; i < f->face_->num_fixed_sizes; ++i)
+      if (f->face_->available_sizes[i].y_ppem > f->face_->available_sizes[best].y_ppem) best = i;
+    if (const FT_Error err = FT_Select_Size(f->face_, best); err != 0)
+      return Opened::failure(what + ": cannot use the colour strike: " + ft_message(err));
+    f->strike_size_ = static_cast<int>((f->face_->available_sizes[best].y_ppem + 32) / 64);
+    if (f->strike_size_ <= 0) return Opened::failure(what + ": the colour strike has no size");
+  }
   if (FT_Select_Charmap(f->face_, FT_ENCODING_UNICODE) != 0)
     return Opened::failure(what + ": the font has no Unicode character map");
   hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(f->bytes_.data()),
@@ -71,7 +80,7 @@ hb_font_t* FontFace::hb_font_at(int pixel_size) {
 std::uint32_t FontFace::glyph_index(char32_t c) const { return FT_Get_Char_Index(face_, static_cast<FT_ULong>(c)); }
 
 void FontFace::set_pixel_size(int pixel_size) {
-  if (pixel_size == active_size_) return;
+  if (pixel_size == active_size_ || colour_bitmaps()) return;  // a colour strike stays selected
   FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixel_size));
   active_size_ = pixel_size;
 }

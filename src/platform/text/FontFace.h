@@ -3,6 +3,9 @@
 // HarfBuzz face and font (shaping). Owns the file's bytes, which both read from memory, and is the
 // RAII owner of FT_Face, hb_face_t and hb_font_t.
 //
+// Colour emoji fonts (bitmap strikes in colour, CBDT, such as Noto Color Emoji) open too: their
+// glyphs come in the strike's size and the glyph atlas scales them to the size asked for.
+//
 // Dangers: FreeType faces keep one active pixel size; `set_pixel_size` switches it and every glyph
 // load uses the size last set. Main thread only.
 #include <cstdint>
@@ -41,6 +44,10 @@ class FontFace {
   void set_pixel_size(int pixel_size);
   LineMetrics metrics(int pixel_size) const;
   std::string family() const;
+  // True for a font of colour bitmap strikes (no outlines): glyphs load with FT_LOAD_COLOR as
+  // BGRA pictures of strike_size() pixels per em.
+  bool colour_bitmaps() const { return strike_size_ > 0; }
+  int strike_size() const { return strike_size_; }
 
  private:
   FontFace() = default;
@@ -50,6 +57,7 @@ class FontFace {
   hb_face_t* hb_face_ = nullptr;
   hb_font_t* hb_font_ = nullptr;
   int active_size_ = 0;
+  int strike_size_ = 0;  // pixels per em of the colour strike in use; 0 for outline fonts
 };
 
 }  // namespace gr

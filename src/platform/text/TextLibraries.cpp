@@ -54,6 +54,8 @@ GR_LAZY_FUNCTION(freetype(), FT_Error, FT_New_Memory_Face, (FT_Library library, 
 GR_LAZY_FUNCTION(freetype(), FT_Error, FT_Outline_Embolden, (FT_Outline* outline, FT_Pos strength), (outline, strength))
 GR_LAZY_FUNCTION(freetype(), void, FT_Outline_Transform, (const FT_Outline* outline, const FT_Matrix* matrix), (outline, matrix))
 GR_LAZY_FUNCTION(freetype(), FT_Error, FT_Render_Glyph, (FT_GlyphSlot slot, FT_Render_Mode render_mode), (slot, render_mode))
+GR_LAZY_FUNCTION(freetype(), FT_Error, FT_New_Face, (FT_Library library, const char* filepathname, FT_Long face_index, FT_Face *aface), (library, filepathname, face_index, aface))
+GR_LAZY_FUNCTION(freetype(), FT_Error, FT_Select_Size, (FT_Face face, FT_Int strike_index), (face, strike_index))
 GR_LAZY_FUNCTION(freetype(), FT_Error, FT_Select_Charmap, (FT_Face face, FT_Encoding encoding), (face, encoding))
 GR_LAZY_FUNCTION(freetype(), FT_Error, FT_Set_Pixel_Sizes, (FT_Face face, FT_UInt pixel_width, FT_UInt pixel_height), (face, pixel_width, pixel_height))
 

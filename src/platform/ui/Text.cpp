@@ -59,14 +59,23 @@ void Text::draw(UiDrawContext& ctx) {
     a = {1, 0, 0, 1, std::floor(a.e + 0.5f), std::floor(a.f + 0.5f)};
   }
   for (const PlacedGlyph& g : laid.glyphs) {
-    const AlphaBitmap& atlas = g.atlas->bitmap();
-    const float aw = static_cast<float>(atlas.width()), ah = static_cast<float>(atlas.height());
     QuadDraw q;
     q.rect = g.quad;
     q.to_target = a;
-    q.coverage = &atlas;
+    float aw, ah;
+    if (g.atlas->colour()) {
+      // A colour glyph (emoji) keeps its own colours; only the label's opacity applies.
+      q.image = &g.atlas->colour_bitmap();
+      aw = static_cast<float>(q.image->width());
+      ah = static_cast<float>(q.image->height());
+      q.tint = {1, 1, 1, color.a};
+    } else {
+      q.coverage = &g.atlas->bitmap();
+      aw = static_cast<float>(q.coverage->width());
+      ah = static_cast<float>(q.coverage->height());
+      q.tint = color;
+    }
     q.uv = {g.atlas_rect.x / aw, g.atlas_rect.y / ah, g.atlas_rect.width / aw, g.atlas_rect.height / ah};
-    q.tint = color;
     ctx.draw(q, material.get());
   }
 }

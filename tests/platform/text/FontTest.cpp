@@ -3,6 +3,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/text/Font.h"
 #include "support/FontFixtures.h"
+#include "platform/text/SystemFonts.h"
 #include "platform/text/TextShaper.h"
 #include "platform/text/Utf8.h"
 #include "support/TempFolder.h"
@@ -52,6 +53,7 @@ TEST(Font, MissingCharactersComeFromTheFallbackFont) {
   auto dejavu = Font::load(testing::kDejaVuSans).value();
   ASSERT_FALSE(liberation->has_character(kSnowman));
   ASSERT_TRUE(dejavu->has_character(kSnowman));
+  SystemFonts::set_folders({});  // no system fonts: this font and its fallbacks only
   EXPECT_EQ(&liberation->font_for(kSnowman), liberation.get());  // no fallback yet: its own box
   liberation->fallbacks.push_back(dejavu);
   EXPECT_EQ(&liberation->font_for(kSnowman), dejavu.get());
@@ -72,6 +74,7 @@ TEST(Font, MissingCharactersComeFromTheFallbackFont) {
   Font::set_default_fallbacks({dejavu});
   EXPECT_EQ(&liberation->font_for(kSnowman), dejavu.get());
   Font::set_default_fallbacks({});
+  SystemFonts::set_folders(SystemFonts::default_folders());
 }
 
 TEST(Font, ShapingAppliesTheFontsKerningAndMarks) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/text/SystemFonts.h"
 #include "platform/ui/Text.h"
 #include "support/FontFixtures.h"
 #include "UiTestSupport.h"
@@ -89,9 +90,11 @@ TEST_F(Label, MissingGlyphsComeFromTheFallbackFontAndColourTintsThem) {
   text->font = font;  // DejaVu Sans draws it
   s.engine.step();
   const std::vector<Rgba8> snowman = ink_patch();
-  text->font = liberation;  // Liberation alone: its missing-glyph box
+  text->font = liberation;  // Liberation alone, without the system's fonts: its missing-glyph box
+  SystemFonts::set_folders({});
   s.engine.step();
   const std::vector<Rgba8> box = ink_patch();
+  SystemFonts::set_folders(SystemFonts::default_folders());
   EXPECT_NE(box, snowman);
   liberation->fallbacks.push_back(font);
   s.engine.step();
@@ -120,6 +123,30 @@ TEST_F(Label, RotatedTextIsDrawnThroughTheAtlasBilinearly) {
   // A tall bar turned on its side: wider than high.
   EXPECT_GT(upright.top - upright.bottom, upright.right - upright.left);
   EXPECT_GT(turned.right - turned.left, turned.top - turned.bottom);
+}
+
+TEST_F(Label, AnEmojiIsDrawnInItsOwnColoursScaledToTheFontSize) {
+  text->text = "\U0001F600";  // a grinning face: from the system's colour emoji font
+  text->fontSize = 20;
+  text->alignment = TextAnchor::MiddleCenter;
+  auto count = [&](auto&& wanted) {
+    int n = 0;
+    for (const Rgba8 p : s.screen().pixels()) n += wanted(p) ? 1 : 0;
+    return n;
+  };
+  auto yellow = [](Rgba8 p) { return p.r > 180 && p.g > 110 && p.b < 90; };
+  for (const Color tint : {Color{1, 1, 1, 1}, Color{0, 0, 1, 1}}) {
+    text->color = tint;  // the label's colour does not tint a colour glyph
+    s.engine.step();
+    const Ink ink = ink_of(s.screen(), kBackground);
+    ASSERT_FALSE(ink.empty());
+    EXPECT_NEAR(ink.top - ink.bottom + 1, 20 * 1.17, 3) << "about as high as the strike's pictures at 20 pixels an em";
+    EXPECT_GT(count(yellow), 100);
+  }
+  text->color = {1, 1, 1, 0.5f};  // its opacity does
+  s.engine.step();
+  EXPECT_EQ(count(yellow), 0);
+  EXPECT_GT(count([](Rgba8 p) { return p.r > 90 && p.r < 140 && p.b < 50; }), 100);
 }
 
 }  // namespace
