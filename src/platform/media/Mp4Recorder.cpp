@@ -6,11 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -26,7 +24,7 @@ extern "C" {
 
 #include "platform/engine/Log.h"
 #include "platform/engine/PublishFile.h"
-#include "platform/engine/WorkerThread.h"
+#include "platform/engine/TaskWorker.h"
 #include "platform/media/FfmpegDiagnostics.h"
 #include "platform/media/FfmpegHandles.h"
 #include "platform/media/FfmpegLibraries.h"
@@ -84,17 +82,15 @@ struct Mp4Recorder::Impl {
   ffmpeg::PacketPtr packet;
   std::int64_t frames_encoded = 0;
 
-  // Hand-over between the producer and the worker, all under `mutex`.
-  std::mutex mutex;
-  std::condition_variable space_free;
-  std::condition_variable work_ready;
+  // The encoder's worker: a task a frame (and one to finish), at most `queue_depth` waiting; a
+  // full queue makes commit_frame wait. The frame buffers go round: the producer fills a free one,
+  // the task gives it back. depth + 2 of them always leave one free for the producer (depth
+  // waiting, one being encoded).
+  std::mutex mutex;  // the free buffers and the failure
   std::vector<std::vector<std::uint8_t>> free_buffers;
-  std::deque<QueuedFrame> queued;
-  bool finish_requested = false;
-  bool abort_requested = false;
   std::optional<std::string> failure;
-  std::optional<Result<std::string>> outcome;  // set by the worker when the file is done
-  std::unique_ptr<WorkerThread> worker;
+  std::optional<Result<std::string>> outcome;  // set by the finishing task (read after wait_idle)
+  std::unique_ptr<TaskWorker> worker;  // destroyed first (~Impl): no task outlives the encoder
 
   // Producer side (the creating thread).
   bool finish_called = false;
@@ -111,7 +107,8 @@ struct Mp4Recorder::Impl {
   // Producer side of commit_frame / commit_rows: the checks every frame passes, and the hand-over.
   std::optional<Result<void>> refuse(int width, int height) const;
   Result<void> accept(const std::uint8_t* top_row, std::ptrdiff_t row_step, double timestamp);
-  void run();
+  void encode_task(QueuedFrame frame);
+  void finish_task();
   std::optional<std::string> encode(QueuedFrame& frame);
   std::optional<std::string> drain_packets();
   Result<std::string> complete_file();
@@ -226,34 +223,27 @@ Result<void> Mp4Recorder::Impl::open() {
   if (!packet) return Result<void>::failure("Mp4Recorder: out of memory for packets");
 
   const std::size_t frame_bytes = Yuv420Planes::bytes(settings.width, settings.height);
-  for (int i = 0; i < settings.queue_depth; ++i) free_buffers.emplace_back(frame_bytes);
+  for (int i = 0; i < settings.queue_depth + 2; ++i) free_buffers.emplace_back(frame_bytes);
   return Result<void>::success();
 }
 
-void Mp4Recorder::Impl::run() {
-  for (;;) {
-    QueuedFrame frame;
-    bool failed = false;
-    {
-      std::unique_lock lock(mutex);
-      work_ready.wait(lock, [&] { return abort_requested || finish_requested || !queued.empty(); });
-      if (abort_requested) return;
-      if (queued.empty()) break;  // finish requested and every queued frame handled
-      frame = std::move(queued.front());
-      queued.pop_front();
-      failed = failure.has_value();
-    }
-    // After a failure the queue is still emptied, so a blocked producer wakes and sees the error.
-    std::optional<std::string> error;
-    if (!failed) error = encode(frame);
-    {
-      std::lock_guard lock(mutex);
-      free_buffers.push_back(std::move(frame.pixels));
-      if (error && !failure) failure = std::move(error);
-    }
-    space_free.notify_all();
+// Worker thread: one frame. After a failure the frames are only given back, so the producer sees
+// the error at its next frame.
+void Mp4Recorder::Impl::encode_task(QueuedFrame frame) {
+  bool failed = false;
+  {
+    std::lock_guard lock(mutex);
+    failed = failure.has_value();
   }
+  std::optional<std::string> error;
+  if (!failed) error = encode(frame);
+  std::lock_guard lock(mutex);
+  free_buffers.push_back(std::move(frame.pixels));
+  if (error && !failure) failure = std::move(error);
+}
 
+// Worker thread: the last task, once every frame is encoded.
+void Mp4Recorder::Impl::finish_task() {
   std::optional<std::string> earlier_failure;
   {
     std::lock_guard lock(mutex);
@@ -347,15 +337,7 @@ void Mp4Recorder::Impl::discard_file() {
 }
 
 void Mp4Recorder::Impl::stop() {
-  if (worker) {
-    {
-      std::lock_guard lock(mutex);
-      if (!finish_requested) abort_requested = true;
-    }
-    work_ready.notify_all();
-    space_free.notify_all();
-    worker->join();
-  }
+  worker.reset();  // drops the frames not yet encoded, waits for the one being encoded
   discard_file();
 }
 
@@ -420,8 +402,8 @@ Result<std::unique_ptr<Mp4Recorder>> Mp4Recorder::create(Settings settings) {
   if (auto reserved = impl->reserve_file(); !reserved) return Made::failure(reserved.error());
   if (auto opened = impl->open(); !opened) return Made::failure(opened.error());  // ~Impl cleans up
   try {
-    impl->worker = std::make_unique<WorkerThread>("mp4-encoder", ThreadPriority::Normal,
-                                                  [raw = impl.get()] { raw->run(); });
+    impl->worker = std::make_unique<TaskWorker>("mp4-encoder", ThreadPriority::Normal,
+                                                static_cast<std::size_t>(impl->settings.queue_depth));
   } catch (const std::system_error& e) {
     return refuse(std::string("cannot start the encoding thread: ") + e.what());
   }
@@ -460,21 +442,17 @@ Result<void> Mp4Recorder::Impl::accept(const std::uint8_t* top_row, std::ptrdiff
 
   std::vector<std::uint8_t> buffer;
   {
-    std::unique_lock lock(mutex);
-    space_free.wait(lock, [&] { return !free_buffers.empty() || failure.has_value(); });
+    std::lock_guard lock(mutex);
     if (failure) return Result<void>::failure(*failure);
-    buffer = std::move(free_buffers.back());
+    buffer = std::move(free_buffers.back());  // never empty: see free_buffers
     free_buffers.pop_back();
   }
   // The only pass over the frame on the caller's thread: converted to YUV straight into the
-  // queue slot, rows read in order (top first) whichever way the caller's picture lies.
+  // frame's buffer, rows read in order (top first) whichever way the caller's picture lies.
   Yuv420Converter::convert(top_row, row_step, settings.width, settings.height,
                            Yuv420Planes::packed(buffer.data(), settings.width, settings.height));
-  {
-    std::lock_guard lock(mutex);
-    queued.push_back(QueuedFrame{std::move(buffer), pts});
-  }
-  work_ready.notify_one();
+  auto task = [this, frame = QueuedFrame{std::move(buffer), pts}]() mutable { encode_task(std::move(frame)); };
+  worker->send(std::move(task));  // waits while queue_depth frames wait
   if (last_pts && pts > *last_pts + 1) skipped += pts - *last_pts - 1;
   last_pts = pts;
   ++accepted;
@@ -510,12 +488,9 @@ Result<std::string> Mp4Recorder::finish() {
   if (d.finish_called)
     return Result<std::string>::failure("Mp4Recorder: finish was already called for '" + d.final_path + "'");
   d.finish_called = true;
-  {
-    std::lock_guard lock(d.mutex);
-    d.finish_requested = true;
-  }
-  d.work_ready.notify_all();
-  d.worker->join();
+  auto last = [&d] { d.finish_task(); };
+  d.worker->send(last);
+  d.worker->wait_idle();
   std::lock_guard lock(d.mutex);
   if (!d.outcome)
     return Result<std::string>::failure("Mp4Recorder: the encoding thread of '" + d.final_path +

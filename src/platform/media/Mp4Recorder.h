@@ -25,9 +25,10 @@
 // Threads: the recorder is used by one thread at a time (`create`, `commit_frame`, `finish`,
 // destruction); the main thread records, and hands the recorder over to a background job for
 // `finish`. Each frame is converted to YUV 4:2:0 (Yuv420Converter) on the caller's thread as it is
-// handed over, straight into the queue; encoding runs on the recorder's own `WorkerThread`, fed by
-// that queue of a few frames; when the queue is full, `commit_frame` BLOCKS until a slot frees up, so no frame
-// is ever lost to a slow encoder (a headless export simply runs at encoder speed). `finish` BLOCKS
+// handed over, straight into a frame buffer; encoding runs on the recorder's own worker
+// (`TaskWorker`, a task a frame), which takes a few frames ahead; when that many wait,
+// `commit_frame` BLOCKS until one is taken, so no frame is ever lost to a slow encoder (a headless
+// export simply runs at encoder speed). `finish` BLOCKS
 // until the encoder's thread has flushed, written the trailer and moved the file into place: call
 // it from a background job, not from the frame loop.
 //
@@ -57,7 +58,7 @@ class Mp4Recorder final : public FrameSink {
     std::filesystem::path output_folder;  // must exist
     // "veryfast": see docs/platform-media.md for the measurements behind this default.
     std::string preset = "veryfast";
-    int queue_depth = 3;  // frames waiting for the encoder, 1..16 (bounds memory: depth * w * h * 1.5)
+    int queue_depth = 3;  // frames waiting for the encoder, 1..16 (bounds memory: (depth + 2) * w * h * 1.5)
   };
 
   struct Stats {

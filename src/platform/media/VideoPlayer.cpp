@@ -1,15 +1,13 @@
 #include "platform/media/VideoPlayer.h"
 
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
-#include "platform/engine/WorkerThread.h"
+#include "platform/engine/TaskWorker.h"
 #include "platform/media/VideoReader.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Texture2D.h"
@@ -19,6 +17,8 @@ namespace {
 
 // Engine time and video time stamps are sums of doubles: equal within this much.
 constexpr double kTimeSlack = 1e-6;
+// How long a frame on the fixed step waits for the decoder's next picture before giving up.
+constexpr double kWaitForDecoder = 600;
 
 // On a fixed step, playback positions are 0, step, 2 step, ...: a picture from `start` to `end`
 // is shown when one of them falls inside.
@@ -29,125 +29,129 @@ bool reached_by_a_step(double start, double end, double step) {
 
 }  // namespace
 
-// The decoding thread and what it shares with the main thread: the queue of pictures ready to be
-// shown, spare picture buffers, and how far it got.
+// The decoding worker and the pictures it has handed back. The reader and the timeline belong to
+// the worker's tasks (`Source`); the queue of pictures, the spare buffers and what is known of
+// the video belong to the main thread, which the worker reaches only through its posts.
 struct VideoPlayer::Decoder {
-  static constexpr std::size_t kAhead = 4;
+  static constexpr std::size_t kAhead = 4;  // pictures asked for and not yet shown
 
-  std::string path;
-  int width = 0;   // 0 × 0: the video's own size
-  int height = 0;
-  double step = 0;  // the engine's fixed step; 0 on the wall clock (every picture is converted)
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<VideoFrame> ready;
-  std::vector<VideoFrame> spare;
-  bool has_picture = false;
-  bool ended = false;
-  bool stopping = false;
-  std::string error;
-  double frame_length = 0;
-
-  std::unique_ptr<WorkerThread> thread;
-
-  void start() {
-    thread = std::make_unique<WorkerThread>("video-decode", ThreadPriority::Normal, [this] { run(); });
-  }
-  ~Decoder() {
-    {
-      std::lock_guard lock(mutex);
-      stopping = true;
-    }
-    changed.notify_all();
-    thread.reset();
-  }
-
-  void set_error(std::string why) {
-    {
-      std::lock_guard lock(mutex);
-      error = std::move(why);
-    }
-    changed.notify_all();
-  }
-
-  void run() {
-    auto opened = VideoReader::open(path);
-    if (!opened) return set_error(opened.error());
-    VideoReader& reader = *opened.value();
-    if (width > 0 && height > 0) reader.set_output_size(width, height);
-    {
-      std::lock_guard lock(mutex);
-      frame_length = reader.frame_rate() > 0 ? std::min(1.0 / reader.frame_rate(), kLongestPicture) : 0.0;
-    }
+  // Worker side: touched only by the tasks, one at a time on the worker thread.
+  struct Source {
+    std::string path;
+    int width = 0;    // 0 × 0: the video's own size
+    int height = 0;
+    double step = 0;  // the engine's fixed step; 0 on the wall clock (every picture is converted)
+    std::unique_ptr<VideoReader> reader;
+    bool done = false;  // ended or failed: nothing more comes
     bool any = false;
     double first = 0;
+    double frame_length = 0;
     // Time cut out of the video so far: a pause between two pictures longer than
     // kLongestPicture is shortened to that (see VideoPlayer.h).
     double removed = 0;
     double last_known = 0;  // the latest time stamp seen, as the file has it
+  };
+
+  // Main side.
+  std::deque<VideoFrame> ready;
+  std::vector<VideoFrame> spare;
+  bool has_picture = false;
+  bool ended = false;
+  std::string error;
+  double frame_length = 0;
+
+  std::shared_ptr<Source> source = std::make_shared<Source>();
+  std::unique_ptr<TaskWorker> worker;  // last: goes first, so no task or post outlives the rest
+
+  void start(Engine& engine, ComponentRef owner) {
+    worker = std::make_unique<TaskWorker>("video-decode", ThreadPriority::Normal, kAhead + 1,
+                                          TaskWorker::Owner{&engine, owner});
+    auto open = [this, src = source, w = worker.get()] { open_source(*src, *w); };
+    worker->send(open);
+    for (std::size_t i = 0; i < kAhead; ++i) ask_for_picture();
+  }
+
+  // Main thread: one more picture, decoded into a spare buffer when there is one.
+  void ask_for_picture() {
+    VideoFrame buffer;
+    if (!spare.empty()) {
+      buffer = std::move(spare.back());
+      spare.pop_back();
+    }
+    auto next = [this, src = source, w = worker.get(), buffer = std::move(buffer)]() mutable {
+      next_picture(*src, *w, std::move(buffer));
+    };
+    worker->send(std::move(next));
+  }
+
+  // Worker thread. `this` is reached only from posts, which run on the main thread while this
+  // decoder (and so its worker) lives.
+  void open_source(Source& src, TaskWorker& w) {
+    auto opened = VideoReader::open(src.path);
+    if (!opened) return fail_source(src, w, opened.error());
+    src.reader = std::move(opened).value();
+    if (src.width > 0 && src.height > 0) src.reader->set_output_size(src.width, src.height);
+    const double rate = src.reader->frame_rate();
+    src.frame_length = rate > 0 ? std::min(1.0 / rate, kLongestPicture) : 0.0;
+    w.post([this, length = src.frame_length] { frame_length = length; });
+  }
+
+  void fail_source(Source& src, TaskWorker& w, std::string why) {
+    src.done = true;
+    w.post([this, why = std::move(why)]() mutable { error = std::move(why); });
+  }
+
+  void next_picture(Source& src, TaskWorker& w, VideoFrame buffer) {
+    if (src.done) return;
+    VideoReader& reader = *src.reader;
     for (;;) {
-      {
-        std::lock_guard lock(mutex);
-        if (stopping) return;
-      }
+      if (w.stopping()) return;
       auto more = reader.advance();
-      if (!more) return set_error(more.error());
+      if (!more) return fail_source(src, w, more.error());
       if (!more.value()) {
-        {
-          std::lock_guard lock(mutex);
+        src.done = true;
+        std::string why;
+        if (!src.any) why = "VideoPlayer: '" + src.path + "' holds no picture that can be decoded; the file may be damaged";
+        w.post([this, why = std::move(why)]() mutable {
           ended = true;
-          if (!any) error = "VideoPlayer: '" + path + "' holds no picture that can be decoded; the file may be damaged";
-        }
-        changed.notify_all();
+          if (!why.empty()) error = std::move(why);
+        });
         return;
       }
-      if (!any) {
-        first = reader.current_timestamp();
-        last_known = first;
+      if (!src.any) {
+        src.first = reader.current_timestamp();
+        src.last_known = src.first;
         // Pictures no step will show need not even be decoded when nothing refers to them. A
         // picture beyond a pause that is not cut yet is decoded: its time is not known yet.
-        if (step > 0 && frame_length > 0)
-          reader.skip_unseen_pictures([this, first, &removed, &last_known](double t) {
-            if (t - last_known > kLongestPicture) return false;
-            const double at = t - first - removed;
-            return !reached_by_a_step(at, at + frame_length, step);
+        if (src.step > 0 && src.frame_length > 0)
+          reader.skip_unseen_pictures([&src](double t) {
+            if (t - src.last_known > kLongestPicture) return false;
+            const double at = t - src.first - src.removed;
+            return !reached_by_a_step(at, at + src.frame_length, src.step);
           });
       }
       const double raw_at = reader.current_timestamp();
-      const double at = raw_at - first - removed;
+      const double at = raw_at - src.first - src.removed;
       const double raw_next = reader.next_timestamp();
       if (raw_next >= 0) {
-        last_known = std::max(last_known, raw_next);
-        if (raw_next - raw_at > kLongestPicture) removed += raw_next - raw_at - kLongestPicture;
+        src.last_known = std::max(src.last_known, raw_next);
+        if (raw_next - raw_at > kLongestPicture) src.removed += raw_next - raw_at - kLongestPicture;
       }
       // The last picture lasts one frame's length (when the video says how long that is).
-      const double next = raw_next >= 0       ? raw_next - first - removed
-                          : frame_length > 0 ? at + frame_length
-                                             : -1;
+      const double next = raw_next >= 0          ? raw_next - src.first - src.removed
+                          : src.frame_length > 0 ? at + src.frame_length
+                                                 : -1;
       // The first picture is always shown (at Play).
-      if (any && step > 0 && next >= 0 && !reached_by_a_step(at, next, step)) continue;
+      if (src.any && src.step > 0 && next >= 0 && !reached_by_a_step(at, next, src.step)) continue;
 
-      VideoFrame frame;
-      {
-        std::unique_lock lock(mutex);
-        auto room = [this] { return stopping || ready.size() < kAhead; };
-        changed.wait(lock, room);
-        if (stopping) return;
-        if (!spare.empty()) {
-          frame = std::move(spare.back());
-          spare.pop_back();
-        }
-      }
-      if (auto converted = reader.convert_current(frame); !converted) return set_error(converted.error());
-      frame.timestamp = at;
-      {
-        std::lock_guard lock(mutex);
-        ready.push_back(std::move(frame));
+      if (auto converted = reader.convert_current(buffer); !converted) return fail_source(src, w, converted.error());
+      buffer.timestamp = at;
+      src.any = true;
+      w.post([this, picture = std::move(buffer)]() mutable {
+        ready.push_back(std::move(picture));
         has_picture = true;
-      }
-      changed.notify_all();
-      any = true;
+      });
+      return;
     }
   }
 };
@@ -160,19 +164,18 @@ void VideoPlayer::Prepare() {
   playing_ = false;
   error_.clear();
   auto decoder = std::make_unique<Decoder>();
-  decoder->path = url;
+  decoder->source->path = url;
   if (targetTexture) {
-    decoder->width = targetTexture->width();
-    decoder->height = targetTexture->height();
+    decoder->source->width = targetTexture->width();
+    decoder->source->height = targetTexture->height();
   }
-  if (const auto* fixed = dynamic_cast<const FixedStepClock*>(&engine().clock())) decoder->step = fixed->step();
+  if (const auto* fixed = dynamic_cast<const FixedStepClock*>(&engine().clock())) decoder->source->step = fixed->step();
   decoder_ = std::move(decoder);
-  decoder_->start();
+  decoder_->start(engine(), ref());
 }
 
 bool VideoPlayer::isPrepared() const {
   if (!decoder_) return false;
-  std::lock_guard lock(decoder_->mutex);
   // Pictures decoded before damaged data can be played: the failure comes after them.
   return decoder_->has_picture || (decoder_->ended && decoder_->error.empty());
 }
@@ -199,22 +202,15 @@ void VideoPlayer::start_playback() {
   position_ = 0;
   frames_shown_ = 0;
   last_timestamp_ = -1;
-  {
-    std::lock_guard lock(decoder_->mutex);
-    frame_length_ = decoder_->frame_length;
-  }
+  frame_length_ = decoder_->frame_length;
   present(0, true);
 }
 
 void VideoPlayer::update() {
   if (!decoder_) return;
-  {
-    std::unique_lock lock(decoder_->mutex);
-    if (!decoder_->error.empty() && decoder_->ready.empty()) {
-      const std::string why = decoder_->error;
-      lock.unlock();
-      return fail(why);
-    }
+  if (!decoder_->error.empty() && decoder_->ready.empty()) {
+    const std::string why = decoder_->error;  // fail lets go of the decoder
+    return fail(why);
   }
   if (play_requested_) {
     if (isPrepared()) start_playback();
@@ -229,24 +225,21 @@ void VideoPlayer::present(double position, bool wait_for_decoder) {
   Decoder& d = *decoder_;
   VideoFrame picture;
   bool have_picture = false;
-  bool over = false;
-  {
-    std::unique_lock lock(d.mutex);
-    for (;;) {
-      while (!d.ready.empty() && d.ready.front().timestamp <= position + kTimeSlack) {
-        if (have_picture) d.spare.push_back(std::move(picture));
-        picture = std::move(d.ready.front());
-        d.ready.pop_front();
-        have_picture = true;
-      }
-      // The picture due now is known once a later one is queued or the decoder has stopped.
-      if (!wait_for_decoder || !d.ready.empty() || d.ended || !d.error.empty()) break;
-      d.changed.notify_all();
-      d.changed.wait(lock);
+  // The picture due now is known once a later one is queued or the decoder has stopped.
+  auto known = [&d] { return !d.ready.empty() || d.ended || !d.error.empty(); };
+  for (;;) {
+    while (!d.ready.empty() && d.ready.front().timestamp <= position + kTimeSlack) {
+      if (have_picture) d.spare.push_back(std::move(picture));
+      picture = std::move(d.ready.front());
+      d.ready.pop_front();
+      have_picture = true;
+      d.ask_for_picture();
     }
-    over = d.ready.empty() && (d.ended || !d.error.empty());
+    if (!wait_for_decoder || known()) break;
+    d.worker->run_posts(known, kWaitForDecoder);
+    if (!known()) return fail("the decoder gave no picture within " + std::to_string(static_cast<int>(kWaitForDecoder)) + " s");
   }
-  d.changed.notify_all();
+  const bool over = d.ready.empty() && (d.ended || !d.error.empty());
 
   if (have_picture) {
     if (RenderTexture* target = targetTexture.get()) {
@@ -265,17 +258,14 @@ void VideoPlayer::present(double position, bool wait_for_decoder) {
     if (last_timestamp_ >= 0 && frame_length_ <= 0) frame_length_ = picture.timestamp - last_timestamp_;
     last_timestamp_ = picture.timestamp;
     ++frames_shown_;
-    std::lock_guard lock(d.mutex);
     d.spare.push_back(std::move(picture));
   }
 
   if (!over) return;
-  std::string why;
-  {
-    std::lock_guard lock(d.mutex);
-    why = d.error;
+  if (!d.error.empty()) {
+    const std::string why = d.error;  // fail lets go of the decoder
+    return fail(why);
   }
-  if (!why.empty()) return fail(why);
   // The last picture stays on for its own length, then playback is over.
   if (position + kTimeSlack >= last_timestamp_ + frame_length_) end_playback();
 }

@@ -10,11 +10,13 @@
 //   player->Play();                      // the first picture is in the target at once
 //   ... while player->isPlaying() ...    // false again after the last picture's time is over
 //
-// Decoding runs on a thread of its own (WorkerThread) a few pictures ahead, each scaled straight
-// to the target's size. On the fixed-step clock the player knows in advance which engine frames
-// will come, so it converts only the pictures those frames show, and it waits for the decoder
-// when a picture is late: a headless run is as fast as decoding allows and keeps the video's true
-// timing. On the wall clock it never waits: a late picture is shown when it is ready.
+// Decoding runs on a worker of its own (TaskWorker) a few pictures ahead, each scaled straight
+// to the target's size; the pictures come back as the worker's posts, which run on the main
+// thread. On the fixed-step clock the player knows in advance which engine frames will come, so it
+// converts only the pictures those frames show, and when a picture is late it waits for the
+// worker's next post (running it at once): a headless run is as fast as decoding allows and keeps
+// the video's true timing. On the wall clock it never waits: a late picture is shown when it is
+// ready. `isPrepared` turns true in the frame phase that runs the posts.
 //
 // Time: a picture stays on until the next one's time stamp, but never longer than
 // `kLongestPicture` (10 s): a longer pause (a damaged or spliced file whose time stamps jump)
@@ -25,8 +27,7 @@
 // a playlist — see VideoReader) leaves the player unprepared, and damaged data met while playing
 // ends playback once the pictures decoded before it have been shown (a player with such pictures
 // counts as prepared; without any, it fails at once); either way the reason is written to the log at error level once and kept in
-// `error()`. Main thread only, except for the decoder's own thread, which shares nothing but the
-// queue of pictures.
+// `error()`. Main thread only; the worker shares nothing with it but what its posts carry.
 #include <memory>
 #include <string>
 
