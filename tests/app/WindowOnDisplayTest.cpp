@@ -6,8 +6,8 @@
 //
 // Text beyond the keyboard's layout (what an input method commits) is handed to SDL as its own
 // text event: xdotool types such a character by mapping a spare key to it for a moment, which
-// races with the window reading the key (and SDL 2.26 reads past a string when the keyboard
-// mapping changes under it). Fingers come the same way: Xvfb has no touch screen.
+// races with the window reading the key (and SDL 2.26 was seen reading past the end of a string
+// while the mapping changed). Fingers come the same way: Xvfb has no touch screen.
 #include <fcntl.h>
 #include <dlfcn.h>
 #include <poll.h>
@@ -29,11 +29,13 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "editor/CompositionEditor.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/KeyEvents.h"
 #include "platform/engine/Reflection.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/render/ImageCodec.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/Text.h"
 #include "platform/window/DesktopWindow.h"
 #include "support/TempFolder.h"
@@ -222,15 +224,62 @@ struct WindowOnDisplay : ::testing::Test {
     static bool registered = false;
     if (!registered) ComponentRegistry::instance().add<TypingProbe>("TypingProbe");
     registered = true;
+    display.emplace(1024, 768);
+    ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+    ::setenv("DISPLAY", display->name().c_str(), 1);
+    ::unsetenv("SDL_VIDEODRIVER");
   }
+
+  // A session on the wall clock, as the window command makes it, with `scene` loaded.
+  std::unique_ptr<app::Session> session_with(const std::string& scene) {
+    app::SessionOptions options;
+    options.realtime = true;
+    options.storage = dir / "storage";
+    auto session = std::make_unique<app::Session>(options);
+    session->load_scene(scene);
+    return session;
+  }
+
+  // The X window of the window titled `title`, made `width` x `height` at (100, 30) of the display.
+  std::string place_window(Engine& engine, const std::string& title, int width, int height) {
+    for (int i = 0; i < 5; ++i) engine.step();
+    const std::optional<std::string> id = run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
+    EXPECT_TRUE(id && !id->empty()) << "the window is not on the display";
+    window_id = id ? id->substr(0, id->find('\n')) : "";
+    EXPECT_TRUE(run({"xdotool", "windowsize", window_id, std::to_string(width), std::to_string(height)}));
+    EXPECT_TRUE(run({"xdotool", "windowmove", window_id, "100", "30"}));
+    for (int i = 0; i < 5; ++i) engine.step();
+    return window_id;
+  }
+
+  // What the display shows now, seen from the window.
+  Shot screenshot() {
+    const std::string png = (dir / "shot.png").string();
+    EXPECT_TRUE(run({"import", "-window", "root", png}));
+    const auto geometry = shell_values(run({"xdotool", "getwindowgeometry", "--shell", window_id}).value_or(""));
+    DecodedPicture decoded = ImageCodec::decode_file(png);
+    EXPECT_TRUE(decoded.ok()) << decoded.error;
+    return Shot{std::move(decoded.bitmap), geometry.count("X") ? geometry.at("X") : 0, geometry.count("Y") ? geometry.at("Y") : 0};
+  }
+
+  // Runs a program while the app runs (as a person types while it does), then 5 frames more.
+  bool while_running(Engine& engine, std::vector<std::string> args) {
+    const pid_t pid = start(std::move(args));
+    int status = -1;
+    for (int frame = 0; pid > 0 && frame < 300; ++frame) {
+      engine.step();
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    }
+    for (int i = 0; i < 5; ++i) engine.step();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  std::optional<VirtualDisplay> display;
+  testing::TempFolder dir;
+  std::string window_id;
 };
 
 TEST_F(WindowOnDisplay, TypingReachesTheClickedTextItemAndTheScreenKeepsItsAspect) {
-  VirtualDisplay display(1024, 768);
-  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  ::setenv("DISPLAY", display.name().c_str(), 1);
-  ::unsetenv("SDL_VIDEODRIVER");
-  testing::TempFolder dir;
   // A 16:9 screen: a backdrop, text items near the top and the bottom, and a dialog whose graph
   // closes on Escape.
   const std::string scene = (dir / "typing.json").string();
@@ -252,12 +301,8 @@ TEST_F(WindowOnDisplay, TypingReachesTheClickedTextItemAndTheScreenKeepsItsAspec
     {"name": "Dialog", "components": [{"type": "KeyShortcut", "fields": {"key": "Escape", "eventName": "close"}},
       {"type": "StateGraph", "graph": {"events": ["close"], "states": [
         {"name": "Open", "transitions": {"close": "Closed"}}, {"name": "Closed"}]}}]}]})";
-  app::SessionOptions options;
-  options.realtime = true;
-  options.storage = dir / "storage";
-  app::Session session(options);
-  session.load_scene(scene);
-  Engine& engine = session.engine();
+  auto session = session_with(scene);
+  Engine& engine = session->engine();
   auto window = DesktopWindow::open(engine, {.title = "Glyphreel window test"});
   EXPECT_EQ(window->video_driver(), "x11");
   // It opens at 90% of the 1024 x 768 desktop, 16:9.
@@ -266,24 +311,10 @@ TEST_F(WindowOnDisplay, TypingReachesTheClickedTextItemAndTheScreenKeepsItsAspec
   auto frames = [&](int n) {
     for (int i = 0; i < n; ++i) engine.step();
   };
-  frames(5);
-  const std::optional<std::string> id = run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Glyphreel window test$"});
-  ASSERT_TRUE(id && !id->empty()) << "the window is not on the display";
-  const std::string window_id = id->substr(0, id->find('\n'));
   // A tall window: the 16:9 picture, 500 x 281, sits between bars 209 and 210 pixels high.
-  ASSERT_TRUE(run({"xdotool", "windowsize", window_id, "500", "700"}));
-  ASSERT_TRUE(run({"xdotool", "windowmove", window_id, "100", "30"}));
-  frames(5);
+  place_window(engine, "Glyphreel window test", 500, 700);
   EXPECT_EQ(window->width(), 500);
   EXPECT_EQ(window->height(), 700);
-  auto screenshot = [&] {
-    const std::string png = (dir / "shot.png").string();
-    EXPECT_TRUE(run({"import", "-window", "root", png}));
-    const auto geometry = shell_values(run({"xdotool", "getwindowgeometry", "--shell", window_id}).value_or(""));
-    DecodedPicture decoded = ImageCodec::decode_file(png);
-    EXPECT_TRUE(decoded.ok()) << decoded.error;
-    return Shot{std::move(decoded.bitmap), geometry.count("X") ? geometry.at("X") : 0, geometry.count("Y") ? geometry.at("Y") : 0};
-  };
   auto yellow_pixels = [](const Shot& shot, int& outside_item) {
     int count = 0;
     outside_item = 0;
@@ -303,19 +334,8 @@ TEST_F(WindowOnDisplay, TypingReachesTheClickedTextItemAndTheScreenKeepsItsAspec
   // letterbox; mapped as if stretched it would be (400, 441), below the item.
   ASSERT_TRUE(run({"xdotool", "mousemove", "--window", window_id, "156", "271", "click", "1"}));
   frames(5);
-  // Typed while the app runs, as a person types.
-  auto while_running = [&](std::vector<std::string> args) {
-    const pid_t pid = start(std::move(args));
-    int status = -1;
-    for (int frame = 0; pid > 0 && frame < 300; ++frame) {
-      engine.step();
-      if (::waitpid(pid, &status, WNOHANG) == pid) break;
-    }
-    frames(5);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
-  ASSERT_TRUE(while_running({"xdotool", "type", "--delay", "40", "Hi!x"}));
-  ASSERT_TRUE(while_running({"xdotool", "key", "--delay", "40", "BackSpace", "Escape"}));
+  ASSERT_TRUE(while_running(engine, {"xdotool", "type", "--delay", "40", "Hi!x"}));
+  ASSERT_TRUE(while_running(engine, {"xdotool", "key", "--delay", "40", "BackSpace", "Escape"}));
   push_text("é€");
   frames(3);
   // A finger on the second item, screen (640, 120): window (250, 443) of 500 x 700.
@@ -349,6 +369,54 @@ TEST_F(WindowOnDisplay, TypingReachesTheClickedTextItemAndTheScreenKeepsItsAspec
     for (int y : {212, 350, 489}) EXPECT_TRUE(near(shot.at(x, y), backdrop)) << "picture at " << x << "," << y;
     for (int y : {493, 600, 699}) EXPECT_TRUE(near(shot.at(x, y), black)) << "bottom bar at " << x << "," << y;
   }
+}
+
+// The shipped app in its window: it opens at a size that fits the desktop; typing on the X
+// keyboard goes into the text item it opens with; a tall window shows its 16:9 screen letterboxed,
+// the window's picture being the app's own, text and all.
+TEST_F(WindowOnDisplay, TheAppsTextItemTakesTypingAndTheWindowShowsTheScreenLetterboxed) {
+  auto session = session_with("app/app.json");
+  Engine& engine = session->engine();
+  auto window = DesktopWindow::open(engine, {});
+  // 1600 x 896 into 90% of 1024 x 768.
+  EXPECT_EQ(window->width(), 921);
+  EXPECT_EQ(window->height(), 516);
+  const CompositionEditor& editor = *engine.find_object("Editor")->get_component<CompositionEditor>();
+  auto composing = [&] {
+    const std::string state(first_graph(*engine.find_object("Flow"))->current_state());
+    return (state == "Composing" || state == "UpdateCheck" || state == "UpdateOffer") && editor.selected_object();
+  };
+  for (int frame = 0; frame < 900 && !composing(); ++frame) engine.step();
+  ASSERT_TRUE(composing()) << "the app did not reach its composition screen with a text item selected";
+  place_window(engine, "Glyphreel", 600, 700);
+  const Shot before = screenshot();
+  ASSERT_TRUE(while_running(engine, {"xdotool", "type", "--delay", "40", "Hi there"}));
+  EXPECT_EQ(editor.selected_object()->get_component_in_children<Text>()->text, "Hi there");
+  const Shot after = screenshot();
+  if (const char* keep = std::getenv("GLYPHREEL_KEEP_SHOT")) std::filesystem::copy_file(dir / "shot.png", keep, std::filesystem::copy_options::overwrite_existing);
+
+  // 600 x 336 at rows 182..517 of the 600 x 700 window; black bars above and below.
+  const Rgba8 black{0, 0, 0, 255};
+  for (int x : {3, 300, 596})
+    for (int y : {0, 90, 179, 521, 600, 699}) EXPECT_TRUE(near(after.at(x, y), black)) << "bar at " << x << "," << y;
+  // The window shows the app's own picture, scaled by 600 / 1600 (an edge blurs a little).
+  const Bitmap& frame = engine.service<Screen>().framebuffer()->pixels();
+  int samples = 0, alike = 0;
+  for (int y = 186; y < 514; y += 6)
+    for (int x = 3; x < 597; x += 6) {
+      const int sx = static_cast<int>((x + 0.5) * 1600 / 600);
+      const int sy = 895 - static_cast<int>((y - 182 + 0.5) * 896 / 336);
+      ++samples;
+      alike += near(after.at(x, y), frame.at(sx, sy), 24);
+    }
+  EXPECT_GT(alike, samples * 9 / 10) << alike << " of " << samples << " samples match the app's picture";
+  // The typed text changed the picture, and nothing in the bars.
+  int changed = 0, changed_in_bars = 0;
+  for (int y = 0; y < 700; ++y)
+    for (int x = 0; x < 600; ++x)
+      if (!near(before.at(x, y), after.at(x, y), 24)) (y < 182 || y >= 518 ? changed_in_bars : changed)++;
+  EXPECT_GT(changed, 100);
+  EXPECT_EQ(changed_in_bars, 0);
 }
 
 }  // namespace
