@@ -1,15 +1,16 @@
 // The window on a real X display (Xvfb, started here on a free display number): a click selects a
 // text item, typing on the X keyboard reaches it through SDL's text input, Backspace and Escape
 // arrive as keys, a finger selects another item, and a screenshot of the display shows the text
-// inside the screen, letterboxed with its aspect kept. Skips, saying what is missing, without
-// Xvfb, xdotool or ImageMagick's import.
+// inside the screen, letterboxed with its aspect kept; then the same with the shipped app and the
+// text item it opens with. Skips, saying what is missing, without Xvfb, xdotool or ImageMagick's
+// import.
 //
 // Text beyond the keyboard's layout (what an input method commits) is handed to SDL as its own
 // text event: xdotool types such a character by mapping a spare key to it for a moment, which
 // races with the window reading the key (and SDL 2.26 was seen reading past the end of a string
 // while the mapping changed). Fingers come the same way: Xvfb has no touch screen.
-#include <fcntl.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
