@@ -10,7 +10,9 @@ struct CurlEasyFree {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
 struct CurlMultiFree {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  // Its easy handles are all removed first (the transfer thread's end); a failure here, in a
+  // destructor, leaves nothing to do.
+  void operator()(CURLM* multi) const { (void)curl_multi_cleanup(multi); }
 };
 struct CurlListFree {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
