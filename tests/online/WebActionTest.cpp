@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <mutex>
 
 #include "NetFixture.h"
@@ -67,7 +68,7 @@ struct WebAction : testing::NetFixture {
   // A graph whose state runs the web action on `path` of the server (or on a whole address); the
   // outputs are graph variables.
   StateGraph& start(const std::string& path, bool with_audio = false) {
-    const std::string url = path.empty() || path.starts_with("http:") ? path : http.url(path);
+    const std::string url = path.empty() || path.starts_with("http:") || path.starts_with("file:") ? path : http.url(path);
     StateGraph& graph = run_graph(R"({
       "events": ["ok", "bad"],
       "variables": {"text": "string", "picture": "texture", "sound": "object", "error": "string",
@@ -131,6 +132,17 @@ TEST_F(WebAction, ATransportFailureOfAGetOrAPostGoesToErrorStringAndFiresIsError
     engine.destroy(*engine.find_object("G"));
     engine.step();
   }
+}
+
+TEST_F(WebAction, AFileAddressIsReadToTheEndAndIsDone) {
+  std::ofstream(folder / "reply.png", std::ios::binary) << png;
+  StateGraph& graph = start("file://" + (folder / "reply.png").string());
+  engine.step();
+  ASSERT_TRUE(step_until([&] { return graph.current_state() != "Fetch"; }));
+  EXPECT_EQ(graph.current_state(), "Done") << var(graph, "error").as_string();
+  EXPECT_EQ(var(graph, "progress").as_float(), 1.0f);
+  EXPECT_EQ(var(graph, "text").as_string(), png);
+  EXPECT_TRUE(std::dynamic_pointer_cast<Texture2D>(var(graph, "picture").as_asset()));
 }
 
 TEST_F(WebAction, AnEmptyAddressFinishesAtOnceFiringNothing) {

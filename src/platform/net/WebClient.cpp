@@ -534,7 +534,13 @@ void WebClient::Loop::start(Incoming in) {
   t->origin = origin_of(t->request.url);
   t->limit = t->request.max_reply_bytes.value_or(options_.max_reply_bytes);
   if (scheme_of(t->request.url) == "file") {
-    hand_over(t->shared, read_file_address(t->request.url, t->limit));
+    WebReply reply = read_file_address(t->request.url, t->limit);
+    if (reply.failure == WebFailure::None) {
+      // The whole file arrived at once, as a reply does once it is complete.
+      t->shared->upload = 1.0f;
+      t->shared->download = 1.0f;
+    }
+    hand_over(t->shared, std::move(reply));
     return;
   }
   t->easy.reset(curl_easy_init());

@@ -344,6 +344,7 @@ TEST_F(WebClientTest, FileAddressesAreReadAndAMissingFileFails) {
   testing::write_file(folder / "data.bin", "file bytes");
   WebRequest present = fetch("file://" + (folder / "data.bin").string());
   EXPECT_EQ(present.body(), "file bytes") << present.error();
+  EXPECT_EQ(present.download_progress(), 1.0f);
   EXPECT_FALSE(present.http_error());
   WebRequest missing = fetch("file://" + (folder / "nothing.bin").string());
   EXPECT_TRUE(missing.transport_failed());
@@ -381,6 +382,7 @@ TEST_F(WebClientTest, FileAddressesReadOnlyRegularFilesOfThisMachineWithinTheLim
   // The same client goes on serving, and localhost is this machine.
   WebRequest small = fetch("file://localhost" + (folder / "small.txt").string());
   EXPECT_EQ(small.body(), "abc") << small.error();
+  EXPECT_EQ(small.download_progress(), 1.0f);
 }
 
 TEST_F(WebClientTest, ARequestEndsAtItsDeadlineHoweverSteadilyTheReplyDrips) {
