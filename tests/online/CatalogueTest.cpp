@@ -65,17 +65,20 @@ TEST_F(Catalogue, InstalledAppsAreLeftOutAndButtonsComeOneAFrameInDocumentOrder)
     {"Name": "Two", "Description": "installed", "Icon": "https://maker.example/2.png", "Package": "org.quillon.reels"},
     {"Name": "Three", "Icon": "https://maker.example/3.png", "Package": "com.maker.three"}])";
   load(http.url("/apps.json"));
+  // The stale child went in the frame the state was entered.
+  for (GameObject* child : buttons()) EXPECT_NE(child->name(), "Stale");
   std::vector<std::size_t> counts;  // buttons after each frame
   ASSERT_TRUE(step_until([&] {
     counts.push_back(buttons().size());
     return flow_state() != "Fetch";
   }));
   EXPECT_EQ(flow_state(), "Done");
-  // The stale child went at once; then one button, and the second one frame later.
+  // One button (already in the first frame when the reply came within it), and the second one
+  // frame later.
   ASSERT_GE(counts.size(), 3u);
   EXPECT_EQ(counts.back(), 2u);
   EXPECT_EQ(std::count(counts.begin(), counts.end(), 1u), 1);  // exactly one frame with one button
-  EXPECT_EQ(counts[0], 0u);
+  EXPECT_LE(counts[0], 1u);
   ASSERT_EQ(buttons().size(), 2u);
   EXPECT_EQ(button_var(buttons()[0], "nme"), "One");
   EXPECT_EQ(button_var(buttons()[0], "des"), "first\\nline");
