@@ -35,7 +35,9 @@ struct UpdateCheck : testing::NetFixture {
          "transitions": {"up": "Update", "same": "Current", "down": "Failed", "FINISHED": "Finished"}},
         {"name": "Update"}, {"name": "Current"}, {"name": "Failed"}, {"name": "Finished"}]})",
                                   1);
-    EXPECT_EQ(graph.current_state(), "Check");
+    // In Check, or already past it: a refused connection can end the request within the first
+    // frame, and the routine goes on in the phase its result arrives.
+    EXPECT_TRUE(graph.running());
     step_until([&] { return graph.current_state() != "Check"; });
     newest = graph.variables().find("newest")->value().as_int();
     const std::string reached(graph.current_state());
