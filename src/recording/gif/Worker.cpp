@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <exception>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/engine/HelperCrew.h"
 #include "platform/engine/Log.h"
 #include "recording/gif/FrameRing.h"
 #include "recording/gif/GifIoError.h"
@@ -273,8 +272,6 @@ void Worker::encode_in_parallel(int threads, FrameFeed& feed) {
     std::size_t frame = 0;
     std::vector<std::uint8_t> indices;
   };
-  std::mutex mutex;
-  std::condition_variable changed;
   std::vector<Slot> slots(window);  // frame i in slots[i % window]
   std::vector<std::size_t> quantised;  // frames waiting to be compressed
   quantised.reserve(window);
@@ -283,12 +280,13 @@ void Worker::encode_in_parallel(int threads, FrameFeed& feed) {
   std::size_t buffers_made = 0;
   std::size_t next = 0;
   std::size_t written = 0;
-  bool stop = false;
+  // Declared after the state it shares, so its helpers are joined before that goes.
+  HelperCrew crew("gif-" + std::to_string(id_), priority_);
 
-  // Called with the mutex held.
+  // Called with the crew's lock held.
   auto take_task = [&]() -> Task {
     Task task;
-    if (stop) return task;
+    if (crew.stopping()) return task;
     if (next < n && next < written + window && (!spare.empty() || buffers_made < buffer_limit)) {
       task.kind = Task::Quantise;
       task.frame = next++;
@@ -308,40 +306,40 @@ void Worker::encode_in_parallel(int threads, FrameFeed& feed) {
     }
     return task;
   };
-  // Runs the task without the mutex, then publishes its result with it.
-  auto run_task = [&](Task& task, EncodeBuffers& buffers, std::unique_lock<std::mutex>& lock) {
+  // Runs the task without the lock, then publishes its result with it.
+  auto run_task = [&](Task& task, EncodeBuffers& buffers, HelperCrew::Hold& hold) {
     std::optional<EncodedFrame> result;
     std::exception_ptr error;
     bool past_end = false;
-    lock.unlock();
-    try {
-      if (task.kind == Task::Quantise) {
-        const GifFrame* frame = feed.acquire(task.frame);
-        if (!frame) {
-          past_end = true;
+    hold.unlocked([&] {
+      try {
+        if (task.kind == Task::Quantise) {
+          const GifFrame* frame = feed.acquire(task.frame);
+          if (!frame) {
+            past_end = true;
+          } else {
+            struct ReleaseFrame {
+              FrameFeed& feed;
+              std::size_t index;
+              ~ReleaseFrame() { feed.release(index); }
+            } release{feed, task.frame};
+            result.emplace();
+            result->width = frame->width;
+            result->height = frame->height;
+            // Quantise refuses a frame whose colours do not fill its size before writing an index.
+            task.indices.resize(frame->pixels.size());
+            result->palette =
+                GifEncoder::quantise(*frame, sample_interval, path, buffers, task.indices.data());
+          }
         } else {
-          struct ReleaseFrame {
-            FrameFeed& feed;
-            std::size_t index;
-            ~ReleaseFrame() { feed.release(index); }
-          } release{feed, task.frame};
           result.emplace();
-          result->width = frame->width;
-          result->height = frame->height;
-          // Quantise refuses a frame whose colours do not fill its size before writing an index.
-          task.indices.resize(frame->pixels.size());
-          result->palette =
-              GifEncoder::quantise(*frame, sample_interval, path, buffers, task.indices.data());
+          result->image_data =
+              GifEncoder::compress(task.indices.data(), task.indices.size(), path, buffers);
         }
-      } else {
-        result.emplace();
-        result->image_data =
-            GifEncoder::compress(task.indices.data(), task.indices.size(), path, buffers);
+      } catch (...) {
+        error = std::current_exception();
       }
-    } catch (...) {
-      error = std::current_exception();
-    }
-    lock.lock();
+    });
     Slot& slot = slots[task.frame % window];
     if (past_end) {
       n = std::min(n, task.frame);
@@ -359,48 +357,35 @@ void Worker::encode_in_parallel(int threads, FrameFeed& feed) {
       slot.ready = true;
       spare.push_back(std::move(task.indices));
     }
-    changed.notify_all();
+    hold.changed();
   };
 
   auto helper = [&] {
     EncodeBuffers buffers;
-    std::unique_lock lock(mutex);
+    HelperCrew::Hold hold = crew.hold();
     for (;;) {
       Task task = take_task();
       if (task.kind != Task::None) {
-        run_task(task, buffers, lock);
+        run_task(task, buffers, hold);
         continue;
       }
-      if (stop || written == n) return;
-      changed.wait(lock);
+      if (crew.stopping() || written == n) return;
+      hold.wait();
     }
   };
 
-  std::vector<std::unique_ptr<WorkerThread>> pool;
-  // Whatever way the writer leaves, the helpers are told to stop and are joined before the shared
-  // state above goes away.
+  // Whatever way the writer leaves, the helpers are told to stop (a helper may wait for a frame
+  // that is being read: the feed is cancelled too) and joined before the shared state goes.
   struct StopHelpers {
-    std::mutex& mutex;
-    bool& stop;
-    std::condition_variable& cv;
-    std::vector<std::unique_ptr<WorkerThread>>& pool;
+    HelperCrew& crew;
     FrameFeed& feed;
     ~StopHelpers() {
-      {
-        std::lock_guard lock(mutex);
-        stop = true;
-      }
-      cv.notify_all();
-      feed.cancel();  // a helper may wait for a frame that is being read
-      pool.clear();
+      crew.stop([this] { feed.cancel(); });
     }
-  } stop_helpers{mutex, stop, changed, pool, feed};
+  } stop_helpers{crew, feed};
+  crew.start(encoders, helper);
 
-  for (std::size_t k = 0; k < encoders; ++k)
-    pool.push_back(std::make_unique<WorkerThread>(
-        "gif-" + std::to_string(id_) + "-" + std::to_string(k + 1), priority_, helper));
-
-  std::unique_lock lock(mutex);
+  HelperCrew::Hold hold = crew.hold();
   for (std::size_t i = 0; i < n;) {
     Slot& slot = slots[i % window];
     if (slot.ready) {
@@ -408,16 +393,16 @@ void Worker::encode_in_parallel(int threads, FrameFeed& feed) {
       std::optional<EncodedFrame> frame = std::move(slot.frame);
       slot.frame.reset();
       slot.ready = false;
-      lock.unlock();
-      encoder_.write_frame(*frame);
-      frame.reset();
-      report_progress(i);
-      lock.lock();
+      hold.unlocked([&] {
+        encoder_.write_frame(*frame);
+        frame.reset();
+        report_progress(i);
+      });
       written = ++i;
-      changed.notify_all();
+      hold.changed();
       continue;
     }
-    changed.wait(lock);
+    hold.wait();
   }
 }
 

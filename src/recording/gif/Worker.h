@@ -11,13 +11,14 @@
 // no saved notification is sent.
 //
 // Threads: with a thread count above 1 the frames are quantised and compressed on that many helper
-// threads (same priority) while this worker's thread writes them in display order; the bytes are the
+// threads (a HelperCrew, same priority) while this worker's thread writes them in display order;
+// the bytes are the
 // same as with one thread. Up to twice that many frames' palette indices (one byte a pixel) are held
 // between quantising and compressing. Both notifications run on the worker's thread, in order; a
 // receiver that touches engine objects or the state board must hand that work to the main thread.
 //
 // Frames come either all at once (`set_frames`) or from a source that reads them one by one
-// (`set_frame_source`): then a reading thread of the worker's own fills a small ring of reused frames
+// (`set_frame_source`): then a reading thread (a FrameRing) fills a small ring of reused frames
 // while earlier frames are encoded, so memory stays bounded whatever the input's length (the ring
 // holds the thread count + 2 frames). The bytes written are the same either way.
 //
