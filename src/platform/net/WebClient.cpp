@@ -14,7 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputFile.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/WorkerThread.h"
+#include "platform/engine/TaskWorker.h"
 #include "platform/net/CurlHandles.h"
 #include "platform/net/CurlLibrary.h"
 #include "platform/net/WebTransfer.h"
@@ -655,7 +655,7 @@ WebClient::WebClient(PostToMainThread post, WebClientOptions options) : options_
 
 WebClient::~WebClient() {
   loop_->stop();
-  thread_.reset();  // joins
+  worker_.reset();  // waits for the loop to return
 }
 
 WebClient& WebClient::install(Engine& engine, WebClientOptions options) {
@@ -672,7 +672,7 @@ WebRequest WebClient::send(HttpRequest request) {
     shared->reply.failure_text = std::move(refusal);
     return WebRequest(std::move(shared), nullptr);
   }
-  if (!thread_) {
+  if (!worker_) {
     // The first request loads libcurl; a machine without it fails the request, not the app.
     if (auto opened = loop_->open(); !opened) {
       shared->done = true;
@@ -681,7 +681,10 @@ WebRequest WebClient::send(HttpRequest request) {
       return WebRequest(std::move(shared), nullptr);
     }
     Loop* loop = loop_.get();
-    thread_ = std::make_unique<WorkerThread>("web", ThreadPriority::Normal, [loop] { loop->run(); });
+    // Results go back through the requests' own hand-over (Loop::hand_over), so the worker has no
+    // owner and posts nothing itself.
+    worker_ = std::make_unique<TaskWorker>("web", ThreadPriority::Normal, 1);
+    worker_->send([loop] { loop->run(); });
   }
   loop_->add(shared, std::move(request));
   return WebRequest(std::move(shared), loop_);

@@ -1,8 +1,9 @@
 #pragma once
 // The engine's web requests: GET, form POST and PUT over http, https and file addresses.
 //
-// One transfer thread (started on the first request, which also loads libcurl: CurlLibrary.h)
-// drives every transfer through one curl multi handle; results go back through `post` (the
+// One transfer thread (a TaskWorker without an owner, whose one task is the transfer loop; started
+// on the first request, which also loads libcurl: CurlLibrary.h) drives every transfer through one
+// curl multi handle; results go back through `post` (the
 // engine's main-thread queue), so requests are read on the main thread only. See WebRequest.h for
 // how a routine waits for one. Without libcurl every request fails (WebFailure::Other) naming it.
 //
@@ -37,7 +38,7 @@
 namespace gr {
 
 class Engine;
-class WorkerThread;
+class TaskWorker;
 
 // The longest a request may take from start to end, whatever its pace: time enough for the largest
 // upload (256 MB) at about 1 MB/s.
@@ -84,7 +85,7 @@ class WebClient {
   class Loop;
   WebClientOptions options_;
   std::shared_ptr<Loop> loop_;
-  std::unique_ptr<WorkerThread> thread_;
+  std::unique_ptr<TaskWorker> worker_;  // runs the transfer loop, one task for its whole life
   std::uint64_t next_id_ = 1;
 };
 
