@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < 5; ++run) fps.push_back(frames / run_frames(engine, frames));
   std::sort(fps.begin(), fps.end());
   std::printf("scene %s, screen %dx%d, %d frames a run, 5 runs\n", scene.c_str(), screen.width(), screen.height(), frames);
-  std::printf("frames per second: median %.1f (min %.1f, max %.1f); %.3f ms a frame (goal: 300 fps or more)\n",
+  std::printf("frames per second: median %.1f (min %.1f, max %.1f); %.3f ms a frame (goal: 600 fps or more)\n",
               fps[2], fps.front(), fps.back(), 1000.0 / fps[2]);
   return 0;
 }
