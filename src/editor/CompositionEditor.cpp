@@ -579,11 +579,35 @@ void CompositionEditor::refresh_clip() {
 
 // ---- life ----------------------------------------------------------------------------------
 
+void CompositionEditor::adopt_children() {
+  GameObject& canvas = composition->game_object();
+  for (GameObject* child : std::vector<GameObject*>(canvas.children())) {
+    if (child->destroy_pending() || child->get_component<EditorItem>()) continue;
+    const bool text = child->get_component<Text>() != nullptr;
+    Image* image = child->get_component<Image>();
+    if (!text && !image) continue;
+    auto& marker = child->add_component<EditorItem>();
+    marker.editor = Ref<CompositionEditor>(this);
+    if (child->name() == "Background" && image) {
+      marker.background = true;
+      image->raycastTarget = true;  // a press on it clears the selection
+      continue;
+    }
+    marker.item_id = next_id_++;
+    if (!child->get_component<dragIMG>()) child->add_component<dragIMG>();
+    if (Graphic* graphic = child->get_component<Graphic>()) graphic->raycastTarget = true;
+    objects_[marker.item_id] = ObjectHandle(child);
+  }
+}
+
 void CompositionEditor::start() {
   if (!composition) {
     Log::error(describe() + ": the composition canvas (composition) is not set; nothing can be edited");
     return;
   }
+  // What the scene put on the canvas becomes editable: its "Background" image the background,
+  // every other label or image an item.
+  adopt_children();
   if (Board* board = engine().find_service<Board>(); board && board->find(board_names::kSquare))
     square_ = board->get_bool(board_names::kSquare)->as_bool();
   committed_ = current();

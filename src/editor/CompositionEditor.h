@@ -5,6 +5,9 @@
 // text item, styles it, layers, duplicates and deletes items, sets the background and the aspect,
 // undoes, and saves the composition as a scene file and opens one again (CompositionFile.h).
 //
+// At start, what the scene put on the canvas becomes editable: a child named "Background" with an
+// image is the background, every other child with a label or an image an item.
+//
 // Every change, whoever made it (an operation here, a drag, a handle, typed text), becomes one
 // undo step once no pointer is held; typing into one item in a row is one step. At most
 // kUndoSteps steps are kept.
@@ -131,6 +134,7 @@ class CompositionEditor : public Component {
   void build_handles();
   void park_handles();
   void refresh_clip();
+  void adopt_children();
   Image* background_image();
   Animator* animator() const;
   std::string stop_path() const;

@@ -9,7 +9,10 @@
 #include "platform/engine/ObjectLayers.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputScript.h"
+#include "recording/CaptureTarget.h"
 #include "platform/ui/Text.h"
 
 namespace gr {
@@ -224,6 +227,53 @@ TEST_F(EditorFixture, ADuplicateIsSelectedInFrontAndOffset) {
   EXPECT_EQ(editor->selected_id(), copy.id);
   EXPECT_EQ(copy.text, "twice");
   EXPECT_EQ(copy.position, (original.position + Vec2{40, -40}));
+}
+
+TEST_F(EditorFixture, WhatTheSceneComposedBecomesEditable) {
+  open_scene(testing::editor_scene("", R"([
+    {"name": "Background", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+     "components": [{"type": "Image", "fields": {"color": "#102030", "raycastTarget": false}}]},
+    {"name": "Words", "rect": {"size": [600, 150], "anchoredPosition": [0, 100]},
+     "components": [{"type": "Text", "fields": {"text": "Glyphreel", "font": "sans", "fontSize": 90, "raycastTarget": false}}]},
+    {"name": "Flower", "rect": {"size": [100, 100], "anchoredPosition": [-400, -200]},
+     "components": [{"type": "Image", "fields": {"sprite": "flower"}}]}])"));
+  const Composition& c = editor->committed();
+  ASSERT_EQ(c.items.size(), 2u);
+  EXPECT_EQ(c.items[0].text, "Glyphreel");
+  EXPECT_EQ(c.items[1].kind, ItemKind::Picture);
+  EXPECT_EQ(c.background, (Color{0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f, 1}));
+  frames(1);
+  tap({640, 460});
+  EXPECT_EQ(editor->selected_id(), c.items[0].id) << "a press selects it";
+  editor->type_text(" clips");
+  EXPECT_EQ(engine->find_object("Composition/Words")->get_component<Text>()->text, "Glyphreel clips");
+  tap({20, 700});
+  EXPECT_EQ(editor->selected_id(), 0) << "a press on the background clears the selection";
+}
+
+TEST_F(EditorFixture, ATapOnAPickerTileAddsItsPictureSelected) {
+  open_scene(testing::editor_scene(R"(,
+    {"name": "Picker", "rect": {"size": [1280, 720]}, "components": [{"type": "Canvas", "fields": {"sortingOrder": 1}}],
+     "children": [{"name": "Tile", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "size": [80, 80], "anchoredPosition": [50, 50]},
+                   "components": [{"type": "Image", "fields": {"sprite": "flower"}},
+                                  {"type": "pictureTile", "fields": {"editor": {"ref": "Editor"}}}]}]})"));
+  tap({50, 50});
+  ASSERT_EQ(editor->committed().items.size(), 1u);
+  const ComposedItem& item = editor->committed().items.front();
+  EXPECT_EQ(item.kind, ItemKind::Picture);
+  EXPECT_EQ(item.picture, engine->find_object("Picker/Tile")->get_component<Image>()->sprite);
+  EXPECT_EQ(editor->selected_id(), item.id);
+  EXPECT_LE(std::max(item.size.x, item.size.y), 300);
+}
+
+TEST_F(EditorFixture, EveryCaptureTextureIsMarkedSoNoHandleReachesIt) {
+  CaptureTarget* view = engine->find_object("Recording Camera")->get_component<CaptureTarget>();
+  ASSERT_NE(view->texture(), nullptr);
+  EXPECT_TRUE(view->texture()->capture) << "the MP4's full-size capture";
+  Camera* camera = engine->find_object("Recording Camera")->get_component<Camera>();
+  EXPECT_TRUE(view->use_half_size(*camera)->capture) << "the GIF's half-size capture";
+  view->restore();
+  EXPECT_TRUE(view->texture()->capture);
 }
 
 TEST_F(EditorFixture, AnUnknownPresetIsRefusedNamingTheKnownOnes) {
