@@ -9,7 +9,9 @@
 #include "platform/engine/ObjectLayers.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
+#include "platform/graph/StateGraph.h"
 #include "platform/render/Camera.h"
+#include "platform/services/GalleryPicker.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputScript.h"
 #include "recording/CaptureTarget.h"
@@ -264,6 +266,39 @@ TEST_F(EditorFixture, ATapOnAPickerTileAddsItsPictureSelected) {
   EXPECT_EQ(item.picture, engine->find_object("Picker/Tile")->get_component<Image>()->sprite);
   EXPECT_EQ(editor->selected_id(), item.id);
   EXPECT_LE(std::max(item.size.x, item.size.y), 300);
+}
+
+// The graph wiring an app uses: the gallery's picture into a new item, or into the background.
+TEST_F(EditorFixture, AGalleryPictureBecomesAnItemOrTheBackgroundThroughTheGraphs) {
+  open_scene(testing::editor_scene(R"(,
+    {"name": "Gallery", "components": [{"type": "StateGraph", "graph": {"name": "gallery",
+      "events": ["item", "background", "loaded", "failed"], "variables": {"picture": "texture", "toBackground": "bool"},
+      "states": [
+        {"name": "Idle", "transitions": {"item": "PickItem", "background": "PickBackground"}},
+        {"name": "PickItem", "actions": [{"type": "GetImageFromGallery", "LoadedTexture": {"var": "picture"}, "loaded": "loaded", "failed": "failed"}],
+         "transitions": {"loaded": "AddItem", "failed": "Idle"}},
+        {"name": "AddItem", "actions": [{"type": "CallOperation", "target": {"ref": "Editor"}, "component": "CompositionEditor",
+                                         "operation": "addTexture", "arguments": [{"var": "picture"}]}],
+         "transitions": {"FINISHED": "Idle"}},
+        {"name": "PickBackground", "actions": [{"type": "GetImageFromGallery", "LoadedTexture": {"var": "picture"}, "loaded": "loaded", "failed": "failed"}],
+         "transitions": {"loaded": "SetBackground", "failed": "Idle"}},
+        {"name": "SetBackground", "actions": [{"type": "CallOperation", "target": {"ref": "Editor"}, "component": "CompositionEditor",
+                                               "operation": "setBackgroundPicture", "arguments": [{"var": "picture"}]}],
+         "transitions": {"FINISHED": "Idle"}}]}}]})"));
+  const std::string flower = std::string(GLYPHREEL_SOURCE_DIR) + "/assets/pictures/flower.png";
+  GalleryPicker& picker = engine->service<GalleryPicker>();
+  StateGraph* gallery = engine->find_object("Gallery")->get_component<StateGraph>();
+  picker.queue_pick(flower);
+  gallery->send_event("item");
+  ASSERT_TRUE(engine->run_until([&] { return !editor->committed().items.empty(); }, 120));
+  const ComposedItem& item = editor->committed().items.front();
+  EXPECT_EQ(item.kind, ItemKind::Picture);
+  EXPECT_EQ(editor->selected_id(), item.id);
+  picker.queue_pick(flower);
+  gallery->send_event("background");
+  ASSERT_TRUE(engine->run_until([&] { return editor->committed().background_picture != nullptr; }, 120));
+  EXPECT_EQ(editor->committed().background_picture->texture()->width(), item.picture->texture()->width());
+  EXPECT_EQ(log.count(LogLevel::Error), 0u);
 }
 
 TEST_F(EditorFixture, EveryCaptureTextureIsMarkedSoNoHandleReachesIt) {
