@@ -617,10 +617,16 @@ void CompositionEditor::start() {
   refresh_clip();
 }
 
+bool CompositionEditor::composition_playing() const {
+  const Animator* anim = animator();
+  return anim && anim->is_playing() && anim->current_state() == stateName;
+}
+
 void CompositionEditor::late_update() {
   if (!composition) return;
+  // While the composition plays (a recording), its items move by the clip, not by a person.
   const EventSystem* events = EventSystem::current(engine());
-  if (!events || !events->any_pointer_held()) commit({});
+  if (!composition_playing() && (!events || !events->any_pointer_held())) commit({});
   if (selected_ && !selected_object()) deselect();
   if (selected_) place_handles();
   refresh_clip();

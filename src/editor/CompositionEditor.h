@@ -9,7 +9,8 @@
 // image is the background, every other child with a label or an image an item.
 //
 // Every change, whoever made it (an operation here, a drag, a handle, typed text), becomes one
-// undo step once no pointer is held; typing into one item in a row is one step. At most
+// undo step once no pointer is held; typing into one item in a row is one step. What the clip
+// does while the composition plays (a recording) is no step. At most
 // kUndoSteps steps are kept.
 //
 // The composition's animator gets the state `stateName` whose clip plays every item's preset
@@ -135,6 +136,7 @@ class CompositionEditor : public Component {
   void park_handles();
   void refresh_clip();
   void adopt_children();
+  bool composition_playing() const;
   Image* background_image();
   Animator* animator() const;
   std::string stop_path() const;

@@ -114,6 +114,7 @@ TEST_F(EditorFixture, ThePlayedStateShowsTheTypewriterMidwayAndStopsTheCaptureAt
   editor->set_preset("typewriter");
   frames(1);
   Animator* animator = engine->find_object("Composition")->get_component<Animator>();
+  const std::size_t depth = editor->undo_depth();
   animator->play("Play");
   frames(15);  // half a second: 8 characters at 0.07 s
   const std::string midway = editor->object_of(id)->get_component<Text>()->text;
@@ -122,6 +123,7 @@ TEST_F(EditorFixture, ThePlayedStateShowsTheTypewriterMidwayAndStopsTheCaptureAt
   EXPECT_EQ(std::string("Glyphreel").rfind(midway, 0), 0u) << midway;
   frames(90);
   EXPECT_EQ(editor->object_of(id)->get_component<Text>()->text, "Glyphreel");
+  EXPECT_EQ(editor->undo_depth(), depth) << "what the clip did is no undo step";
   EXPECT_TRUE(engine->find_object("Recording Camera")->get_component<CaptureTarget>()->stop_requested());
   EXPECT_FALSE(animator->is_playing()) << "played through: the last pose no longer holds the items";
   editor->type_text("!");
