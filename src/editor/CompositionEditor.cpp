@@ -22,6 +22,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/Text.h"
 #include "recording/CaptureTarget.h"
 
@@ -35,6 +36,24 @@ const Color kRotateHandleColour{0.29f, 0.835f, 1.0f, 1};  // cyan
 const Color kFrameColour{1, 1, 1, 0.85f};
 constexpr float kDuplicateOffset = 40;
 constexpr const char* kPlaceholder = "Text";
+
+// A text item's rectangle holds its text: as wide and tall as the laid-out lines with a margin,
+// never smaller than a short word's box, so its frame and handles sit around what a person typed.
+void fit_to_text(ComposedItem& item) {
+  if (item.kind != ItemKind::Text || !item.font) return;
+  TextSettings settings;
+  settings.font = item.font;
+  settings.size = item.font_size;
+  settings.anchor = TextAnchor::MiddleCenter;
+  settings.line_spacing = item.line_spacing;
+  settings.horizontal = HorizontalWrapMode::Overflow;
+  settings.vertical = VerticalWrapMode::Overflow;
+  settings.rect = {0, 0, 100000, 100000};
+  const LaidOutText laid = TextLayout::build(settings, item.text);
+  const float size = static_cast<float>(item.font_size);
+  item.size = {std::max(size * 2.5f, std::ceil(laid.width) + size * 0.6f),
+               std::max(size * 1.6f, std::ceil(laid.height) + size * 0.4f)};
+}
 
 TextAnchor anchor_for(int alignment) {
   switch (alignment) {
@@ -341,6 +360,7 @@ void CompositionEditor::type_text(std::string typed) {
         // The first typing into a new item replaces its placeholder.
         const bool fresh = fresh_items_.count(id) && item->text == kPlaceholder;
         item->text = fresh ? typed : item->text + typed;
+        fit_to_text(*item);
         fresh_items_.erase(id);
       },
       "type " + std::to_string(id));
@@ -351,7 +371,10 @@ void CompositionEditor::backspace() {
   edit(
       [&](Composition& c) {
         ComposedItem* item = c.find(id);
-        if (item && item->kind == ItemKind::Text) drop_last_character(item->text);
+        if (item && item->kind == ItemKind::Text) {
+          drop_last_character(item->text);
+          fit_to_text(*item);
+        }
         fresh_items_.erase(id);
       },
       "type " + std::to_string(id));
@@ -385,7 +408,10 @@ void CompositionEditor::set_font_index(int index) {
 void CompositionEditor::set_font(FontPtr font) {
   const int id = selected_;
   edit([&](Composition& c) {
-    if (ComposedItem* item = c.find(id); item && item->kind == ItemKind::Text) item->font = font;
+    if (ComposedItem* item = c.find(id); item && item->kind == ItemKind::Text) {
+      item->font = font;
+      fit_to_text(*item);
+    }
   });
 }
 
@@ -424,7 +450,10 @@ void CompositionEditor::set_preset(std::string preset) {
 void CompositionEditor::set_text_size(int size) {
   const int id = selected_;
   edit([&](Composition& c) {
-    if (ComposedItem* item = c.find(id); item && item->kind == ItemKind::Text) item->font_size = std::clamp(size, 8, 300);
+    if (ComposedItem* item = c.find(id); item && item->kind == ItemKind::Text) {
+      item->font_size = std::clamp(size, 8, 300);
+      fit_to_text(*item);
+    }
   });
 }
 

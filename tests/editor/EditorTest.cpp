@@ -70,6 +70,24 @@ TEST_F(EditorFixture, TypingReplacesThePlaceholderThenEditsTheTextInAnyScript) {
   EXPECT_FALSE(editor->undo());
 }
 
+TEST_F(EditorFixture, ATextItemsFrameGrowsAndShrinksWithWhatIsTyped) {
+  editor->add_text();
+  const int id = editor->selected_id();
+  const Vec2 fresh = editor->committed().find(id)->size;
+  editor->type_text("A line much longer than the placeholder was");
+  const Vec2 long_line = editor->committed().find(id)->size;
+  EXPECT_GT(long_line.x, fresh.x) << "the frame holds the whole line";
+  editor->new_line();
+  editor->type_text("and a second one");
+  EXPECT_GT(editor->committed().find(id)->size.y, long_line.y) << "and every line";
+  EXPECT_EQ(editor->committed().find(id)->size.x, long_line.x) << "the widest line sets the width";
+  for (int i = 0; i < 60; ++i) editor->backspace();
+  EXPECT_GT(editor->committed().find(id)->size.x, 0);
+  EXPECT_LT(editor->committed().find(id)->size.x, long_line.x) << "a shorter text, a smaller frame";
+  frames(1);
+  EXPECT_EQ(editor->object_of(id)->transform().rect().size_delta, editor->committed().find(id)->size);
+}
+
 TEST_F(EditorFixture, ScriptedKeyboardInputReachesTheItemAPressSelected) {
   editor->add_text();
   const int first = editor->selected_id();
