@@ -8,6 +8,7 @@
 #include "editor/CompositionEditor.h"
 #include "support/CliRun.h"
 #include "platform/engine/Clipboard.h"
+#include "platform/engine/StoredSettings.h"
 #include "platform/media/FullScreenMovie.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/services/AppConfig.h"
@@ -63,6 +64,23 @@ TEST(App, RecordsAGifWithItsProgressShownAndOffersItsUpload) {
   EXPECT_FALSE(app.active("UI/Result/Convert")) << "a GIF is not converted again";
   EXPECT_TRUE(app.active("UI/Editing")) << "the editing controls are back";
   EXPECT_EQ(app.log.count(LogLevel::Error), 0u) << app.log.texts(LogLevel::Error).front();
+}
+
+// The recording gate: with the storage permission stored as refused, Record goes no further than a
+// notice saying why, and nothing is recorded.
+TEST(App, TheRecordingGateStopsARecordingWhileTheStoragePermissionIsRefused) {
+  AppRun app;
+  open_app(app);
+  app.engine().service<StoredSettings>().set_int("permission", 0);
+  app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
+  ASSERT_TRUE(app.step_until([&] { return label_text(app, "UI/Notice/Label").find("cannot save") != std::string::npos; }));
+  app.frames(30);
+  EXPECT_EQ(app.state_of("Recording Camera"), "Idle");
+  EXPECT_FALSE(app.active("UI/Recording"));
+  EXPECT_FALSE(std::filesystem::exists(app.work_folder()) && !std::filesystem::is_empty(app.work_folder()));
+  app.engine().service<StoredSettings>().set_int("permission", 1);
+  app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
+  ASSERT_TRUE(app.step_until([&] { return showing_result(app); })) << "granted again, the gate opens";
 }
 
 TEST(App, ConvertsARecordedMp4ToAGifInTheWorkFolderAndTheSourceGoes) {
