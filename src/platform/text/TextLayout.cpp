@@ -22,7 +22,8 @@ float width_of(const std::vector<ShapedGlyph>& g, std::size_t from, std::size_t 
   return w;
 }
 
-void wrap(std::vector<ShapedGlyph>&& shaped, float max_width, bool wrap_lines, std::vector<Line>& out) {
+void wrap(std::vector<ShapedGlyph>&& shaped, float max_width, bool wrap_lines, std::vector<Line>& out,
+          int& word_breaks) {
   if (!wrap_lines || max_width <= 0) {
     Line l;
     l.width = width_of(shaped, 0, shaped.size());
@@ -57,6 +58,7 @@ void wrap(std::vector<ShapedGlyph>&& shaped, float max_width, bool wrap_lines, s
       } else {
         emit(i, i);
         pen = 0;
+        ++word_breaks;
       }
     }
     pen += g.advance;
@@ -74,7 +76,8 @@ LaidOutText build_once(const TextSettings& s, std::string_view text) {
     std::size_t nl = text.find('\n', p);
     std::string_view para = text.substr(p, nl == std::string_view::npos ? std::string_view::npos : nl - p);
     if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
-    wrap(TextShaper::shape(*s.font, para, size, s.style), s.rect.width, s.horizontal == HorizontalWrapMode::Wrap, lines);
+    wrap(TextShaper::shape(*s.font, para, size, s.style), s.rect.width, s.horizontal == HorizontalWrapMode::Wrap, lines,
+         out.word_breaks);
     if (nl == std::string_view::npos) break;
     p = nl + 1;
   }
@@ -89,7 +92,10 @@ LaidOutText build_once(const TextSettings& s, std::string_view text) {
       const double more = std::floor((static_cast<double>(s.rect.height) - glyph_box) / line_box + 1e-4);
       fit = more >= static_cast<double>(lines.size()) ? lines.size() : static_cast<std::size_t>(more) + 1;
     }
-    if (lines.size() > fit) lines.resize(fit);
+    if (lines.size() > fit) {
+      out.dropped_lines = static_cast<int>(lines.size() - fit);
+      lines.resize(fit);
+    }
   }
   const int n = static_cast<int>(lines.size());
   out.lines = n;
@@ -135,6 +141,36 @@ bool LaidOutText::stale() const {
   for (const auto& [atlas, gen] : atlases)
     if (atlas->generation() != gen) return true;
   return false;
+}
+
+bool LaidOutText::fits(const RectF& rect) const {
+  constexpr float kSlack = 0.5f;
+  return dropped_lines == 0 && word_breaks == 0 && height <= rect.height + kSlack && width <= rect.width + kSlack;
+}
+
+LaidOutText TextLayout::build_best_fit(TextSettings settings, std::string_view text, int min_size, int max_size,
+                                       int& chosen_size) {
+  int low = Font::clamp_size(min_size);
+  int high = std::max(low, Font::clamp_size(max_size));
+  // The largest fitting size, by halving: a larger size never fits where a smaller one does not
+  // (lines only get longer and taller).
+  settings.size = low;
+  LaidOutText best = build(settings, text);
+  chosen_size = low;
+  if (!best.fits(settings.rect)) return best;
+  while (low < high) {
+    const int mid = low + (high - low + 1) / 2;
+    settings.size = mid;
+    LaidOutText tried = build(settings, text);
+    if (tried.fits(settings.rect)) {
+      low = mid;
+      best = std::move(tried);
+      chosen_size = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return best;
 }
 
 LaidOutText TextLayout::build(const TextSettings& settings, std::string_view text) {

@@ -42,16 +42,26 @@ struct PlacedGlyph {
 struct LaidOutText {
   std::vector<PlacedGlyph> glyphs;
   int lines = 0;
+  int dropped_lines = 0;  // lines that Truncate left out: text that is not shown
+  int word_breaks = 0;    // breaks inside words wider than the rectangle (between two characters)
   float width = 0;   // widest line's advance
   float height = 0;  // the block: first ascender to last descender
   std::vector<std::pair<const GlyphAtlas*, std::uint64_t>> atlases;
   // True once an atlas this text uses was cleared: lay it out again.
   bool stale() const;
+  // True when everything shows inside `rect`: no line left out, no word broken, the block no
+  // taller and no line wider than the rectangle (half a unit of slack for rounding).
+  bool fits(const RectF& rect) const;
 };
 
 class TextLayout {
  public:
   static LaidOutText build(const TextSettings& settings, std::string_view text);
+  // Best fit: the layout at the largest size from `min_size` to `max_size` at which the text fits
+  // the rectangle (`fits`), else at `min_size`; `settings.size` is not read. Sizes are clamped
+  // to the font's range, and a max below the min is taken as the min.
+  static LaidOutText build_best_fit(TextSettings settings, std::string_view text, int min_size, int max_size,
+                                    int& chosen_size);
 };
 
 }  // namespace gr

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/EnumValue.h"
+#include "platform/text/Utf8.h"
 #include "platform/ui/UiDrawContext.h"
 
 namespace gr {
@@ -23,8 +25,19 @@ void Text::set_vertical_overflow(VerticalWrapMode mode) {
 
 const LaidOutText& Text::layout() {
   const Transform::Rect lr = transform().local_rect();
-  Key k{text, font.get(), fontSize, fontStyle, alignment, lineSpacing, horizontalOverflow, verticalOverflow,
-        RectF{lr.x, lr.y, lr.width, lr.height}, {}};
+  Key k{text,
+        font.get(),
+        fontSize,
+        fontStyle,
+        alignment,
+        lineSpacing,
+        horizontalOverflow,
+        verticalOverflow,
+        RectF{lr.x, lr.y, lr.width, lr.height},
+        resizeTextForBestFit,
+        resizeTextMinSize,
+        resizeTextMaxSize,
+        {}};
   if (font) {
     for (const auto& f : font->fallbacks) k.fallbacks.push_back(f.get());
     for (const auto& f : Font::default_fallbacks()) k.fallbacks.push_back(f.get());
@@ -39,11 +52,46 @@ const LaidOutText& Text::layout() {
     s.horizontal = horizontalOverflow;
     s.vertical = verticalOverflow;
     s.rect = k.rect;
-    layout_ = TextLayout::build(s, text);
+    if (resizeTextForBestFit) {
+      layout_ = TextLayout::build_best_fit(s, text, resizeTextMinSize, resizeTextMaxSize, drawn_size_);
+    } else {
+      layout_ = TextLayout::build(s, text);
+      drawn_size_ = Font::clamp_size(fontSize);
+    }
     key_ = std::move(k);
     laid_out_ = true;
+    if (font) report_fit();
   }
   return layout_;
+}
+
+void Text::report_fit() {
+  const bool lost = layout_.dropped_lines > 0 || (resizeTextForBestFit && !layout_.fits(key_.rect));
+  if (!lost) {
+    warned_ = false;
+    return;
+  }
+  if (warned_ && warned_text_ == text) return;  // once for each text, not at every layout
+  warned_ = true;
+  warned_text_ = text;
+  constexpr std::size_t kExcerpt = 40;
+  std::size_t end = 0;  // whole characters only
+  for (const CodePoint& cp : decode_utf8(text)) {
+    if (cp.offset + cp.length > kExcerpt) break;
+    end = cp.offset + cp.length;
+  }
+  std::string excerpt = text.substr(0, end);
+  if (end < text.size()) excerpt += "...";
+  std::string how;
+  if (layout_.dropped_lines > 0)
+    how = std::to_string(layout_.dropped_lines) + " of " + std::to_string(layout_.dropped_lines + layout_.lines) +
+          " lines are cut off";
+  else
+    how = "it overflows the label";
+  Log::warning(describe() + ": the text does not fit its label" +
+               (resizeTextForBestFit ? " even at resizeTextMinSize " + std::to_string(drawn_size_) : std::string()) +
+               " (" + std::to_string(static_cast<int>(key_.rect.width)) + " x " +
+               std::to_string(static_cast<int>(key_.rect.height)) + "): " + how + ": \"" + excerpt + "\"");
 }
 
 void Text::draw(UiDrawContext& ctx) {

@@ -4,6 +4,13 @@
 // the font's atlas of that size and style, drawn there on demand; characters the font lacks come
 // from its fallback fonts.
 //
+// Best fit (`resizeTextForBestFit`): the text is drawn at the largest size from
+// `resizeTextMinSize` to `resizeTextMaxSize` at which it fits the rectangle (no line left out, no
+// word broken, no line wider or block taller than the rectangle); `fontSize` is then not used.
+//
+// Text that does not fit is never lost silently: when Truncate leaves lines out (or best fit finds
+// no fitting size), a warning names the label and how much is cut off, once for each text.
+//
 // The layout is kept until the text, a setting or the rectangle's size changes (or the atlas is
 // cleared). Unrotated text at scale 1 is placed on whole target pixels so it stays sharp.
 #include <string>
@@ -25,6 +32,9 @@ class Text : public Graphic {
   float lineSpacing = 1;
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  bool resizeTextForBestFit = false;
+  int resizeTextMinSize = 10;
+  int resizeTextMaxSize = 40;
 
   void draw(UiDrawContext& context) override;
 
@@ -45,6 +55,8 @@ class Text : public Graphic {
 
   // The layout as it stands for the current rectangle (laid out now if needed).
   const LaidOutText& layout();
+  // The size the text is drawn at: `fontSize`, or the size best fit chose.
+  int drawn_size() { layout(); return drawn_size_; }
 
  private:
   struct Key {
@@ -57,12 +69,19 @@ class Text : public Graphic {
     HorizontalWrapMode h{};
     VerticalWrapMode v{};
     RectF rect;
+    bool best_fit = false;
+    int min_size = 0, max_size = 0;
     std::vector<const Font*> fallbacks;  // a changed fallback list lays the text out again
     bool operator==(const Key&) const = default;
   };
   Key key_;
   bool laid_out_ = false;
   LaidOutText layout_;
+  int drawn_size_ = 0;
+  std::string warned_text_;  // the last text that was reported as not fitting
+  bool warned_ = false;
+
+  void report_fit();
 };
 
 }  // namespace gr

@@ -50,7 +50,10 @@ void register_ui_types() {
         .property("alignment", &Text::get_alignment, &Text::set_alignment)
         .field("lineSpacing", &Text::lineSpacing)
         .property("horizontalOverflow", &Text::get_horizontal_overflow, &Text::set_horizontal_overflow)
-        .property("verticalOverflow", &Text::get_vertical_overflow, &Text::set_vertical_overflow);
+        .property("verticalOverflow", &Text::get_vertical_overflow, &Text::set_vertical_overflow)
+        .field("resizeTextForBestFit", &Text::resizeTextForBestFit)
+        .field("resizeTextMinSize", &Text::resizeTextMinSize, FieldOptions{.min = 1, .max = static_cast<float>(Font::kMaxSize)})
+        .field("resizeTextMaxSize", &Text::resizeTextMaxSize, FieldOptions{.min = 1, .max = static_cast<float>(Font::kMaxSize)});
     reg.add<Slider>("Slider")
         .field("minValue", &Slider::minValue)
         .field("maxValue", &Slider::maxValue)

@@ -112,5 +112,55 @@ TEST_F(Layout, AFullAtlasStartsOverAndTheTextIsLaidOutAgain) {
   EXPECT_EQ(more.glyphs.size(), 36u);
 }
 
+TEST_F(Layout, ItCountsWhatDoesNotFitAndTellsWhetherEverythingShows) {
+  struct Case {
+    const char* text;
+    RectF rect;
+    HorizontalWrapMode horizontal;
+    VerticalWrapMode vertical;
+    int dropped;
+    int breaks;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {"one", {0, 0, 200, 40}, HorizontalWrapMode::Wrap, VerticalWrapMode::Truncate, 0, 0, true},
+      {"one\ntwo\nthree", {0, 0, 200, 30}, HorizontalWrapMode::Wrap, VerticalWrapMode::Truncate, 2, 0, false},
+      {"one\ntwo\nthree", {0, 0, 200, 30}, HorizontalWrapMode::Wrap, VerticalWrapMode::Overflow, 0, 0, false},
+      {"one two three", {0, 0, 60, 30}, HorizontalWrapMode::Wrap, VerticalWrapMode::Truncate, 2, 0, false},
+      {"WWWWWW", {0, 0, 30, 400}, HorizontalWrapMode::Wrap, VerticalWrapMode::Truncate, 0, 5, false},  // one W a line
+      {"one two three", {0, 0, 40, 400}, HorizontalWrapMode::Overflow, VerticalWrapMode::Truncate, 0, 0, false},
+      {"", {0, 0, 10, 10}, HorizontalWrapMode::Wrap, VerticalWrapMode::Truncate, 0, 0, false},  // an empty line is still a line box
+  };
+  for (const auto& c : cases) {
+    auto s = settings(c.rect);
+    s.horizontal = c.horizontal;
+    s.vertical = c.vertical;
+    const LaidOutText t = TextLayout::build(s, c.text);
+    EXPECT_EQ(t.dropped_lines, c.dropped) << c.text;
+    EXPECT_EQ(t.word_breaks, c.breaks) << c.text;
+    EXPECT_EQ(t.fits(c.rect), c.fits) << c.text;
+  }
+}
+
+TEST_F(Layout, BestFitTakesTheLargestSizeThatFits) {
+  auto s = settings({0, 0, 150, 50});
+  const std::string text = "a line that wraps";
+  int chosen = 0;
+  const LaidOutText t = TextLayout::build_best_fit(s, text, 6, 60, chosen);
+  ASSERT_GT(chosen, 6);
+  ASSERT_LT(chosen, 60);
+  EXPECT_TRUE(t.fits(s.rect)) << chosen;
+  s.size = chosen + 1;
+  EXPECT_FALSE(TextLayout::build(s, text).fits(s.rect)) << chosen + 1;
+  // A text that fits at the largest size takes it; one that fits at none gets the smallest.
+  TextLayout::build_best_fit(s, "a", 6, 30, chosen);
+  EXPECT_EQ(chosen, 30);
+  const LaidOutText squeezed = TextLayout::build_best_fit(s, "far too many words for so small a label, even at the smallest size it may take", 12, 30, chosen);
+  EXPECT_EQ(chosen, 12);
+  EXPECT_FALSE(squeezed.fits(s.rect));
+  TextLayout::build_best_fit(s, "a", 20, 8, chosen);  // a max below the min: the min
+  EXPECT_EQ(chosen, 20);
+}
+
 }  // namespace
 }  // namespace gr

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/Log.h"
 #include "platform/text/SystemFonts.h"
 #include "platform/ui/Text.h"
 #include "support/FontFixtures.h"
@@ -147,6 +148,46 @@ TEST_F(Label, AnEmojiIsDrawnInItsOwnColoursScaledToTheFontSize) {
   s.engine.step();
   EXPECT_EQ(count(yellow), 0);
   EXPECT_GT(count([](Rgba8 p) { return p.r > 90 && p.r < 140 && p.b < 50; }), 100);
+}
+
+TEST_F(Label, TextThatDoesNotFitIsOneWarningNamingTheLabelForEachText) {
+  LogCapture log;
+  text->text = "one\ntwo\nthree";  // three lines in a 30-unit label at 12 pixels: two show
+  text->fontSize = 12;
+  s.engine.run(3);
+  text->alignment = TextAnchor::MiddleCenter;  // laid out again: still the same text
+  s.engine.step();
+  auto warnings = log.texts(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+  EXPECT_NE(warnings[0].find("'Canvas/Label'"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("1 of 3 lines are cut off: \"one\ntwo\nthree\""), std::string::npos) << warnings[0];
+  text->text = "fits";
+  s.engine.step();
+  text->text = "one\ntwo\nthree";  // the same text again after one that fitted: a new warning
+  s.engine.step();
+  EXPECT_EQ(log.count(LogLevel::Warning), 2u);
+}
+
+TEST_F(Label, ABestFitLabelShrinksTheTextInsteadOfCuttingItOff) {
+  LogCapture log;
+  text->text = "one\ntwo\nthree";
+  text->fontSize = 12;
+  text->resizeTextForBestFit = true;
+  text->resizeTextMinSize = 4;
+  text->resizeTextMaxSize = 30;
+  s.engine.step();
+  EXPECT_LT(text->drawn_size(), 12);
+  EXPECT_GE(text->drawn_size(), 4);
+  EXPECT_EQ(text->layout().lines, 3);
+  EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+  text->text = "Ag";
+  EXPECT_GT(text->drawn_size(), 12) << "a short text grows to fill the label";
+  text->resizeTextMinSize = 20;  // too large for three lines in 30 units
+  text->text = "one\ntwo\nthree";
+  s.engine.step();
+  EXPECT_EQ(text->drawn_size(), 20);
+  ASSERT_EQ(log.count(LogLevel::Warning), 1u);
+  EXPECT_NE(log.texts(LogLevel::Warning)[0].find("even at resizeTextMinSize 20"), std::string::npos);
 }
 
 }  // namespace
