@@ -143,6 +143,27 @@ inline void spread_weights(__m128i coords, __m128i& first, __m128i& second) {
   second = _mm_unpackhi_epi32(doubled, doubled);
 }
 
+constexpr std::int64_t kFits = std::int64_t{1} << 30;
+
+// The span's 16.16 coordinates stay within 32-bit lanes all the way (and a step past it).
+inline bool fits_32_bits(std::int64_t v, std::int64_t step, int n) {
+  return magnitude(v) < kFits && magnitude(step) < kFits / 8 && magnitude(v + step * (n + 4)) < kFits;
+}
+
+// The coordinates of four pixels from the first and the step.
+inline __m128i four_coordinates(std::int64_t first, std::int64_t step) {
+  const auto v = static_cast<int>(first), d = static_cast<int>(step);
+  return _mm_setr_epi32(v, v + d, v + 2 * d, v + 3 * d);
+}
+
+// All four integer parts in 0 .. end − 1 on both axes.
+inline bool all_inside(__m128i ix, __m128i iy, __m128i end_x, __m128i end_y) {
+  const __m128i none = _mm_set1_epi32(-1);
+  const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, none), _mm_cmplt_epi32(ix, end_x)),
+                                       _mm_and_si128(_mm_cmpgt_epi32(iy, none), _mm_cmplt_epi32(iy, end_y)));
+  return _mm_movemask_epi8(inside) == 0xFFFF;
+}
+
 // Bilinear samples of a row of pixels: four at a time where all four read texels inside the
 // picture and the coordinates fit 32 bits (as bilinear_packed computes them, to the bit), one at
 // a time elsewhere.
@@ -150,26 +171,15 @@ template <WrapMode W>
 void sample_bilinear(std::uint32_t* __restrict row, int n, const Rgba8* __restrict base, int sw, int sh,
                      std::int64_t fx, std::int64_t fy, const std::int64_t dfx, const std::int64_t dfy) {
   int i = 0;
-  constexpr std::int64_t kFits = std::int64_t{1} << 30;
-  auto fits = [&](std::int64_t v, std::int64_t step) {
-    return magnitude(v) < kFits && magnitude(step) < kFits / 8 && magnitude(v + step * (n + 4)) < kFits;
-  };
-  if (n >= 4 && fits(fx, dfx) && fits(fy, dfy) && sw < 32768) {
-    const auto step_x = static_cast<int>(dfx), step_y = static_cast<int>(dfy);
-    __m128i x = _mm_setr_epi32(static_cast<int>(fx), static_cast<int>(fx) + step_x, static_cast<int>(fx) + 2 * step_x,
-                               static_cast<int>(fx) + 3 * step_x);
-    __m128i y = _mm_setr_epi32(static_cast<int>(fy), static_cast<int>(fy) + step_y, static_cast<int>(fy) + 2 * step_y,
-                               static_cast<int>(fy) + 3 * step_y);
-    const __m128i step4_x = _mm_set1_epi32(4 * step_x), step4_y = _mm_set1_epi32(4 * step_y);
-    const __m128i none = _mm_set1_epi32(-1);
+  if (n >= 4 && fits_32_bits(fx, dfx, n) && fits_32_bits(fy, dfy, n) && sw < 32768) {
+    __m128i x = four_coordinates(fx, dfx), y = four_coordinates(fy, dfy);
+    const __m128i step4_x = _mm_set1_epi32(static_cast<int>(dfx * 4)), step4_y = _mm_set1_epi32(static_cast<int>(dfy * 4));
     const __m128i end_x = _mm_set1_epi32(sw - 1), end_y = _mm_set1_epi32(sh - 1);
     const __m128i to_offset = _mm_set1_epi32(1 | (sw << 16));  // ix · 1 + iy · sw
     alignas(16) std::int32_t offsets[4];
     for (; i + 4 <= n; i += 4) {
       const __m128i ix = _mm_srai_epi32(x, 16), iy = _mm_srai_epi32(y, 16);
-      const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, none), _mm_cmplt_epi32(ix, end_x)),
-                                           _mm_and_si128(_mm_cmpgt_epi32(iy, none), _mm_cmplt_epi32(iy, end_y)));
-      if (_mm_movemask_epi8(inside) == 0xFFFF) {
+      if (all_inside(ix, iy, end_x, end_y)) {
         _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
                         _mm_madd_epi16(_mm_or_si128(ix, _mm_slli_epi32(iy, 16)), to_offset));
         __m128i wx01, wx23, wy01, wy23;
@@ -198,19 +208,11 @@ template <WrapMode W>
 void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, const std::uint8_t* mask, int sw, int sh,
                               std::int64_t fx, std::int64_t fy, std::int64_t dfx, std::int64_t dfy) {
   int i = 0;
-  constexpr std::int64_t kFits = std::int64_t{1} << 30;
-  auto fits = [&](std::int64_t v, std::int64_t step) {
-    return magnitude(v) < kFits && magnitude(step) < kFits / 8 && magnitude(v + step * (n + 4)) < kFits;
-  };
-  if (n >= 4 && fits(fx, dfx) && fits(fy, dfy) && sw < 32768) {
+  if (n >= 4 && fits_32_bits(fx, dfx, n) && fits_32_bits(fy, dfy, n) && sw < 32768) {
     const std::uint8_t* base = mask;  // rows lie one after another, `sw` bytes each
-    const auto step_x = static_cast<int>(dfx), step_y = static_cast<int>(dfy);
-    __m128i x = _mm_setr_epi32(static_cast<int>(fx), static_cast<int>(fx) + step_x, static_cast<int>(fx) + 2 * step_x,
-                               static_cast<int>(fx) + 3 * step_x);
-    __m128i y = _mm_setr_epi32(static_cast<int>(fy), static_cast<int>(fy) + step_y, static_cast<int>(fy) + 2 * step_y,
-                               static_cast<int>(fy) + 3 * step_y);
-    const __m128i step4_x = _mm_set1_epi32(4 * step_x), step4_y = _mm_set1_epi32(4 * step_y);
-    const __m128i none = _mm_set1_epi32(-1), byte = _mm_set1_epi32(255), whole = _mm_set1_epi32(256);
+    __m128i x = four_coordinates(fx, dfx), y = four_coordinates(fy, dfy);
+    const __m128i step4_x = _mm_set1_epi32(static_cast<int>(dfx * 4)), step4_y = _mm_set1_epi32(static_cast<int>(dfy * 4));
+    const __m128i byte = _mm_set1_epi32(255), whole = _mm_set1_epi32(256);
     const __m128i end_x = _mm_set1_epi32(sw - 1), end_y = _mm_set1_epi32(sh - 1);
     const __m128i to_offset = _mm_set1_epi32(1 | (sw << 16));  // ix · 1 + iy · sw
     const __m128i zero = _mm_setzero_si128();
@@ -218,9 +220,7 @@ void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, const std::u
     alignas(16) std::int32_t offsets[4];
     for (; i + 4 <= n; i += 4) {
       const __m128i ix = _mm_srai_epi32(x, 16), iy = _mm_srai_epi32(y, 16);
-      const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, none), _mm_cmplt_epi32(ix, end_x)),
-                                           _mm_and_si128(_mm_cmpgt_epi32(iy, none), _mm_cmplt_epi32(iy, end_y)));
-      if (_mm_movemask_epi8(inside) == 0xFFFF) {
+      if (all_inside(ix, iy, end_x, end_y)) {
         _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
                         _mm_madd_epi16(_mm_or_si128(ix, _mm_slli_epi32(iy, 16)), to_offset));
         // Both texels of a row as one 16-bit word (left in the low byte), four pixels a register.
