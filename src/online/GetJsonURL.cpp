@@ -110,7 +110,9 @@ Routine GetJsonURL::build_list() {
   request_ = engine().service<WebClient>().send(HttpRequest::get(address()).with_max_reply_bytes(kMaxReplyBytes));
   co_await request_.finished();
   if (request_.transport_failed()) {
-    Log::error(request_.error());
+    // The error's own text names the host, which may be the setting "catalogue_url": the log gets
+    // the kind of failure only.
+    Log::error(std::string("GetJsonURL: the catalogue request failed: ") + web_failure_name(request_.failure()));
     fire(fail);
     request_ = WebRequest();
     co_return;

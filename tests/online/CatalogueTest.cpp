@@ -156,11 +156,16 @@ TEST_F(Catalogue, AnEntryThatIsNotAnObjectIsSkipped) {
 }
 
 TEST_F(Catalogue, ATransportFailureLeavesTheListEmpty) {
+  LogCapture log;
   load(testing::closed_port_url("/apps.json"));
   ASSERT_TRUE(step_until([&] { return flow_state() != "Fetch"; }));
   EXPECT_EQ(flow_state(), "Failed");
   engine.step();
   EXPECT_TRUE(buttons().empty());
+  // The kind of failure is logged, never the address (a setting, "catalogue_url", when set).
+  EXPECT_TRUE(log.contains(LogLevel::Error, "the catalogue request failed: no connection"));
+  for (const LogLine& line : log.lines())
+    if (line.text.rfind("web: ", 0) != 0) EXPECT_EQ(line.text.find("127.0.0.1"), std::string::npos) << line.text;
 }
 
 TEST(CatalogueValues, TheJsonTextWithoutItsQuotes) {
