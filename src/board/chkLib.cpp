@@ -106,6 +106,8 @@ Routine chkLib::checkLib() {
         Log::info("chkLib: library archive stored, download progress " + std::to_string(www.download_progress()));
         service<StoredSettings>().set_string(kLibraryStoredKey, kLibraryStoredValue);
         start_routine(startSplash());
+        // The bar shows the finished download even when it ended between two updates.
+        if (sliDer) sliDer->set_value(www.download_progress());
         downloading = false;
         co_return;
       }
