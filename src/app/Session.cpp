@@ -112,7 +112,7 @@ Session::Session(const SessionOptions& options) : options_(options) {
   engine_->install_service(std::make_unique<Board>());
   // Headless runs wait for a bundle in the frame after asking for it, so they are repeatable.
   engine_->install_service(std::make_unique<AssetBundleCache>(
-      *engine_, options.realtime ? AssetBundleCache::Delivery::WhenReady : AssetBundleCache::Delivery::NextFrame));
+      options.realtime ? AssetBundleCache::Delivery::WhenReady : AssetBundleCache::Delivery::NextFrame));
   RenderServices::install(*engine_);
   UiServices::install(*engine_);
   install_animation_system(*engine_);

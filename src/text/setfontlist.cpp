@@ -33,11 +33,10 @@ Routine setfontlist::load_fonts() {
   co_await end_of_frame();
 
   const std::string address = service<StreamingAssets>().path() + "/" + folderName;
-  std::shared_ptr<BundleLoad> load = service<AssetBundleCache>().load(address, kBundleVersion);
-  auto loaded = [load] { return load->done(); };
-  co_await until(loaded);
-  if (!bundle_ && load->result()) bundle_ = load->result().value();
-  if (!load->result()) Log::warning(describe() + ": no fonts: " + load->result().error());
+  Result<AssetBundlePtr> loaded = Error{"the bundle was not loaded"};
+  co_await service<AssetBundleCache>().load(address, kBundleVersion, loaded);
+  if (!bundle_ && loaded) bundle_ = loaded.value();
+  if (!loaded) Log::warning(describe() + ": no fonts: " + loaded.error());
 
   std::vector<FontPtr> loaded_fonts;
   for (int k = 1; k <= count; ++k) {

@@ -25,7 +25,7 @@ struct TextWorld {
     register_font_types();
     engine.install_service(std::make_unique<Board>());
     engine.install_service(std::make_unique<StreamingAssets>(streaming.path()));
-    engine.install_service(std::make_unique<AssetBundleCache>(engine));
+    engine.install_service(std::make_unique<AssetBundleCache>());
   }
   TempFolder streaming;
   Engine engine;

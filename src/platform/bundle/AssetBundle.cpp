@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include "platform/bundle/ZipLibrary.h"
+#include "platform/engine/InputFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,13 +26,19 @@ std::string zip_message(zip_error_t* error) {
 
 }  // namespace
 
-Result<std::shared_ptr<AssetBundle>> AssetBundle::open(std::shared_ptr<const Bytes> bytes, std::string address) {
+Result<std::shared_ptr<AssetBundle>> AssetBundle::open(std::shared_ptr<const Bytes> bytes, std::string address,
+                                                       BundleLimits limits) {
   if (!bytes || bytes->empty())
     return Result<std::shared_ptr<AssetBundle>>::failure("the asset bundle " + address + " is empty");
+  if (bytes->size() > limits.archive_bytes)
+    return Result<std::shared_ptr<AssetBundle>>::failure(
+        "the asset bundle " + address + " is " + std::to_string(bytes->size()) + " bytes, over the limit of " +
+        byte_size_text(limits.archive_bytes) + " for a bundle");
   if (auto loaded = libzip::load(); !loaded)
     return Result<std::shared_ptr<AssetBundle>>::failure("cannot open the asset bundle " + address + ": " + loaded.error());
   std::shared_ptr<AssetBundle> bundle(new AssetBundle());
   bundle->address_ = std::move(address);
+  bundle->limits_ = limits;
   bundle->bytes_ = std::move(bytes);
   zip_error_t error;
   zip_error_init(&error);
@@ -76,23 +83,33 @@ std::vector<std::string> AssetBundle::asset_names() const {
 bool AssetBundle::contains(std::string_view asset) const { return entries_.find(asset) != entries_.end(); }
 
 Result<AssetBundle::Bytes> AssetBundle::read_entry(std::int64_t index, std::string_view asset) {
+  const std::string what = "the asset \"" + std::string(asset) + "\" of the bundle " + address_;
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-    return Result<Bytes>::failure("cannot read the asset \"" + std::string(asset) + "\" of the bundle " + address_ +
-                                       ": " + zip_strerror(zip_));
+    return Result<Bytes>::failure("cannot read " + what + ": " + zip_strerror(zip_));
+  if (st.size > limits_.entry_bytes)
+    return Result<Bytes>::failure(what + " unpacks to " + std::to_string(st.size) + " bytes, over the limit of " +
+                                  byte_size_text(limits_.entry_bytes) + " for an entry");
   zip_file_t* file = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
-  if (!file)
-    return Result<Bytes>::failure("cannot open the asset \"" + std::string(asset) + "\" of the bundle " +
-                                       address_ + ": " + zip_strerror(zip_));
+  if (!file) return Result<Bytes>::failure("cannot open " + what + ": " + zip_strerror(zip_));
   Bytes data(static_cast<std::size_t>(st.size));
-  const zip_int64_t got = data.empty() ? 0 : zip_fread(file, data.data(), data.size());
   std::string failure;
-  if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
-    failure = "the asset \"" + std::string(asset) + "\" of the bundle " + address_ + " is damaged: " + zip_file_strerror(file);
-  // Closing checks the entry's CRC once everything is read.
-  if (zip_fclose(file) != 0 && failure.empty())
-    failure = "the asset \"" + std::string(asset) + "\" of the bundle " + address_ + " is damaged (checksum mismatch)";
+  const zip_int64_t got = data.empty() ? 0 : zip_fread(file, data.data(), data.size());
+  if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
+    failure = what + " is damaged: " + zip_file_strerror(file);
+  } else {
+    // libzip checks the entry's CRC-32 only when a read reaches the end of its data, so one more
+    // read must find that end: it fails on a wrong checksum, and finds more bytes in an entry that
+    // unpacks to more than its header says (which are not taken).
+    std::uint8_t beyond = 0;
+    const zip_int64_t more = zip_fread(file, &beyond, 1);
+    if (more < 0)
+      failure = what + " is damaged: " + zip_file_strerror(file);
+    else if (more > 0)
+      failure = what + " is damaged: it unpacks to more than the " + std::to_string(st.size) + " bytes its header gives";
+  }
+  if (zip_fclose(file) != 0 && failure.empty()) failure = what + " is damaged (checksum mismatch)";
   if (!failure.empty()) return Result<Bytes>::failure(std::move(failure));
   return data;
 }

@@ -5,9 +5,14 @@
 // (licence texts, for instance) are carried along and never loaded as assets.
 //
 // Fonts taken from a bundle own a copy of their bytes, so they outlive `unload()` and the bundle.
-// After `unload()` no further asset can be taken. A damaged archive or a font that FreeType cannot
-// read is an error naming the bundle and the entry. Main thread only once handed over (it may be
-// opened on another thread and passed on).
+// After `unload()` no further asset can be taken. A damaged archive (an entry whose CRC-32 does not
+// match its bytes included) or a font that FreeType cannot read is an error naming the bundle and
+// the entry. Main thread only once handed over (it may be opened on another thread and passed on).
+//
+// Bounds: an archive over `BundleLimits::archive_bytes` is refused before it is opened, and an
+// entry that unpacks to more than `BundleLimits::entry_bytes` is refused before its bytes are held
+// (a few megabytes of zip can unpack to gigabytes); whatever its header claims, no more than the
+// bound is ever unpacked.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,13 +27,24 @@ typedef struct zip zip_t;
 
 namespace gr {
 
+// The most an asset bundle's archive may hold (it is kept in memory while loaded) ...
+inline constexpr std::uint64_t kMaxBundleBytes = 128ull << 20;
+// ... and the most one of its entries may unpack to (the largest font families are some 20 MB).
+inline constexpr std::uint64_t kMaxBundleEntryBytes = 64ull << 20;
+
+struct BundleLimits {
+  std::uint64_t archive_bytes = kMaxBundleBytes;
+  std::uint64_t entry_bytes = kMaxBundleEntryBytes;
+};
+
 class AssetBundle {
  public:
   using Bytes = std::vector<std::uint8_t>;
 
   // Opens the archive held in `bytes`; `address` names it in messages. The bytes are shared, so
   // a cache may keep them and open the bundle again later.
-  static Result<std::shared_ptr<AssetBundle>> open(std::shared_ptr<const Bytes> bytes, std::string address);
+  static Result<std::shared_ptr<AssetBundle>> open(std::shared_ptr<const Bytes> bytes, std::string address,
+                                                   BundleLimits limits = {});
   ~AssetBundle();
   AssetBundle(const AssetBundle&) = delete;
   AssetBundle& operator=(const AssetBundle&) = delete;
@@ -51,6 +67,7 @@ class AssetBundle {
   Result<Bytes> read_entry(std::int64_t index, std::string_view asset);
 
   std::string address_;
+  BundleLimits limits_;
   std::shared_ptr<const Bytes> bytes_;
   zip_t* zip_ = nullptr;
   struct Entry {

@@ -1,12 +1,12 @@
 #include "platform/bundle/AssetBundleWriter.h"
 
 #include "platform/bundle/ZipLibrary.h"
+#include "platform/engine/InputFile.h"
 #include "platform/engine/PublishFile.h"
 
 #include <zip.h>
 
 #include <cstdio>
-#include <fstream>
 #include <set>
 
 namespace gr {
@@ -70,14 +70,10 @@ Result<void> write_asset_bundle(const std::filesystem::path& file, const std::ve
   return Result<void>::success();
 }
 
-Result<std::vector<std::uint8_t>> read_bundle_source(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return Result<std::vector<std::uint8_t>>::failure("cannot open " + file.string());
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!in) return Result<std::vector<std::uint8_t>>::failure("cannot read " + file.string());
-  return bytes;
+Result<std::vector<std::uint8_t>> read_bundle_source(const std::filesystem::path& file, std::uint64_t max_bytes) {
+  Result<std::string> bytes = read_input_file(file, "bundle file", max_bytes);
+  if (!bytes) return bytes.take_error();
+  return std::vector<std::uint8_t>(bytes.value().begin(), bytes.value().end());
 }
 
 }  // namespace gr

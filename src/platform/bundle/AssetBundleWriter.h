@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bundle/AssetBundle.h"
 #include "platform/engine/Result.h"
 
 namespace gr {
@@ -23,7 +24,10 @@ struct BundleEntry {
 
 Result<void> write_asset_bundle(const std::filesystem::path& file, const std::vector<BundleEntry>& entries);
 
-// Reads a whole file for an entry; a failure names the file.
-Result<std::vector<std::uint8_t>> read_bundle_source(const std::filesystem::path& file);
+// Reads a whole file for an entry, or a bundle's archive: a regular file of at most `max_bytes`
+// (a folder, a pipe or a device is refused by name before anything is read); a failure names the
+// file.
+Result<std::vector<std::uint8_t>> read_bundle_source(const std::filesystem::path& file,
+                                                     std::uint64_t max_bytes = kMaxBundleEntryBytes);
 
 }  // namespace gr
