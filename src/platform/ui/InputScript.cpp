@@ -1,5 +1,6 @@
 #include "platform/ui/InputScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -26,6 +27,54 @@ struct InputScriptError : std::runtime_error {
 
 // A scripted input of more than this is surely not one (a few thousand events are a long session).
 constexpr std::uint64_t kMaxScriptBytes = 64ull << 20;
+// An input is a list of objects holding points: three levels. More than this is refused before it
+// is parsed, so nothing that walks the value (a message showing it) can recurse without end.
+constexpr int kMaxNesting = 16;
+// A value shown in a message is cut to about this many characters.
+constexpr std::size_t kShownValueLength = 60;
+
+// The deepest nesting of lists and objects in `text`, or more than kMaxNesting as soon as it is
+// deeper. Brackets inside strings do not count.
+int nesting_of(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size() && deepest <= kMaxNesting; ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// A value as a message shows it: short values as they are written, long strings cut, lists and
+// objects by their size unless they are a few plain values.
+std::string shown(const json& j) {
+  const auto text = [](const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); };
+  if (j.is_string()) {
+    const auto& s = j.get_ref<const std::string&>();
+    if (s.size() <= kShownValueLength) return text(j);
+    return text(json(s.substr(0, kShownValueLength))) + "... (" + std::to_string(s.size()) + " bytes)";
+  }
+  if (j.is_primitive()) return text(j);
+  const bool plain = j.size() <= 4 && std::all_of(j.begin(), j.end(), [](const json& v) { return v.is_primitive() && !v.is_string(); });
+  if (plain) return text(j);
+  return (j.is_array() ? "a list of " : "an object of ") + std::to_string(j.size()) + (j.size() == 1 ? " value" : " values");
+}
+
+// nlohmann's message without its "[json.exception.parse_error.101] " prefix.
+std::string json_message(const json::exception& e) {
+  const std::string what = e.what();
+  const auto end = what.find("] ");
+  return what.rfind("[json.exception.", 0) == 0 && end != std::string::npos ? what.substr(end + 2) : what;
+}
 
 [[noreturn]] void refuse(const std::string& name, std::size_t index, const std::string& what) {
   throw InputScriptError(name + ": event " + std::to_string(index) + ": " + what);
@@ -33,12 +82,12 @@ constexpr std::uint64_t kMaxScriptBytes = 64ull << 20;
 
 Vec2 read_point(const json& j, const std::string& name, std::size_t index, const char* key) {
   if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-    refuse(name, index, std::string("\"") + key + "\" wants a screen point [x, y] in pixels, got " + j.dump());
+    refuse(name, index, std::string("\"") + key + "\" wants a screen point [x, y] in pixels, got " + shown(j));
   return {j[0].get<float>(), j[1].get<float>()};
 }
 
 ScriptedEvent read_event(const json& j, const std::string& name, std::size_t index) {
-  if (!j.is_object()) refuse(name, index, "an event is a JSON object, got " + j.dump());
+  if (!j.is_object()) refuse(name, index, "an event is a JSON object, got " + shown(j));
   static const char* const kKnown[] = {"frame", "time",   "press",   "move",   "release", "text",
                                        "type",  "key",    "target",  "replace", "pointer"};
   for (const auto& [key, value] : j.items()) {
@@ -54,12 +103,12 @@ ScriptedEvent read_event(const json& j, const std::string& name, std::size_t ind
   if (has_frame) {
     const json& f = j["frame"];
     if (!f.is_number_integer() || f.get<std::int64_t>() < 0)
-      refuse(name, index, "\"frame\" wants a whole number, 0 or more, got " + f.dump());
+      refuse(name, index, "\"frame\" wants a whole number, 0 or more, got " + shown(f));
     e.frame = f.get<std::int64_t>();
   } else {
     const json& t = j["time"];
     if (!t.is_number() || !(t.get<double>() >= 0) || !std::isfinite(t.get<double>()))
-      refuse(name, index, "\"time\" wants seconds, 0 or more, got " + t.dump());
+      refuse(name, index, "\"time\" wants seconds, 0 or more, got " + shown(t));
     e.time = t.get<double>();
   }
   int kinds = 0;
@@ -73,20 +122,26 @@ ScriptedEvent read_event(const json& j, const std::string& name, std::size_t ind
   if (j.contains("text")) {
     ++kinds;
     e.kind = ScriptedEvent::Kind::Text;
-    if (!j["text"].is_string()) refuse(name, index, "\"text\" wants a string, got " + j["text"].dump());
+    if (!j["text"].is_string()) refuse(name, index, "\"text\" wants a string, got " + shown(j["text"]));
     e.text = j["text"].get<std::string>();
+    if (const std::size_t length = Text::character_count(e.text); length > Text::kMaxCharacters)
+      refuse(name, index, "\"text\" is " + std::to_string(length) + " characters, more than a label holds (" +
+                              std::to_string(Text::kMaxCharacters) + ")");
   }
   if (j.contains("type")) {
     ++kinds;
     e.kind = ScriptedEvent::Kind::Type;
     if (!j["type"].is_string() || j["type"].get<std::string>().empty())
-      refuse(name, index, "\"type\" wants the text typed, a string that is not empty, got " + j["type"].dump());
+      refuse(name, index, "\"type\" wants the text typed, a string that is not empty, got " + shown(j["type"]));
     e.text = j["type"].get<std::string>();
+    if (const std::size_t length = Text::character_count(e.text); length > Text::kMaxCharacters)
+      refuse(name, index, "\"type\" is " + std::to_string(length) + " characters, more than a label holds (" +
+                              std::to_string(Text::kMaxCharacters) + ")");
   }
   if (j.contains("key")) {
     ++kinds;
     e.kind = ScriptedEvent::Kind::Key;
-    if (!j["key"].is_string()) refuse(name, index, "\"key\" wants a key name such as \"Enter\" or \"ctrl+z\", got " + j["key"].dump());
+    if (!j["key"].is_string()) refuse(name, index, "\"key\" wants a key name such as \"Enter\" or \"ctrl+z\", got " + shown(j["key"]));
     Result<KeyPress> key = KeyPress::parse(j["key"].get<std::string>());
     if (!key) refuse(name, index, key.error());
     e.key = key.value();
@@ -104,7 +159,7 @@ ScriptedEvent read_event(const json& j, const std::string& name, std::size_t ind
   }
   if (j.contains("pointer")) {
     if (!j["pointer"].is_number_integer() || j["pointer"].get<std::int64_t>() < 0 || j["pointer"].get<std::int64_t>() > 31)
-      refuse(name, index, "\"pointer\" wants a finger number from 0 to 31, got " + j["pointer"].dump());
+      refuse(name, index, "\"pointer\" wants a finger number from 0 to 31, got " + shown(j["pointer"]));
     e.pointer = j["pointer"].get<int>();
   }
   return e;
@@ -120,11 +175,16 @@ Text* label_for(GameObject* o) {
 }  // namespace
 
 Result<InputScript> InputScript::parse(std::string_view text, const std::string& name) {
+  if (nesting_of(text) > kMaxNesting)
+    return Result<InputScript>::failure(name + ": lists and objects are nested more than " +
+                                        std::to_string(kMaxNesting) + " deep; an input is a list of events");
   json doc;
   try {
     doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    return Result<InputScript>::failure(name + ": not JSON: " + e.what());
+  } catch (const json::out_of_range& e) {
+    return Result<InputScript>::failure(name + ": a number is out of range: " + json_message(e));
+  } catch (const json::exception& e) {
+    return Result<InputScript>::failure(name + ": not JSON: " + json_message(e));
   }
   if (!doc.is_array())
     return Result<InputScript>::failure(name + ": the input is a JSON list of events, got " +
@@ -196,7 +256,14 @@ void InputScriptPlayer::type_text(const ScriptedEvent& e) {
                (e.target.empty() ? std::string("the last pressed element") : "'" + e.target + "'"));
     return;
   }
-  label->text = e.replace ? e.text : label->text + e.text;
+  std::string typed = e.replace ? e.text : label->text + e.text;
+  if (const std::size_t length = Text::character_count(typed); length > Text::kMaxCharacters) {
+    Log::error("scripted input: the label of '" + label->game_object().path() + "' would hold " +
+               std::to_string(length) + " characters, more than a label holds (" +
+               std::to_string(Text::kMaxCharacters) + "); the text is cut there");
+    typed = std::string(Text::first_characters(typed, Text::kMaxCharacters));
+  }
+  label->text = std::move(typed);
 }
 
 }  // namespace gr

@@ -1,5 +1,6 @@
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Log.h"
@@ -23,9 +24,27 @@ void Text::set_vertical_overflow(VerticalWrapMode mode) {
   verticalOverflow = checked_enum(mode, 2, "0 (truncate) or 1 (overflow)");
 }
 
+namespace {
+bool continues_a_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+}  // namespace
+
+std::size_t Text::character_count(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char b) { return !continues_a_character(b); }));
+}
+
+std::string_view Text::first_characters(std::string_view text, std::size_t count) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (continues_a_character(text[i])) continue;
+    if (seen == count) return text.substr(0, i);
+    ++seen;
+  }
+  return text;
+}
+
 const LaidOutText& Text::layout() {
   const Transform::Rect lr = transform().local_rect();
-  Key k{text,
+  Key k{std::string(first_characters(text, kMaxCharacters)),
         font.get(),
         fontSize,
         fontStyle,
@@ -53,9 +72,9 @@ const LaidOutText& Text::layout() {
     s.vertical = verticalOverflow;
     s.rect = k.rect;
     if (resizeTextForBestFit) {
-      layout_ = TextLayout::build_best_fit(s, text, resizeTextMinSize, resizeTextMaxSize, drawn_size_);
+      layout_ = TextLayout::build_best_fit(s, k.text, resizeTextMinSize, resizeTextMaxSize, drawn_size_);
     } else {
-      layout_ = TextLayout::build(s, text);
+      layout_ = TextLayout::build(s, k.text);
       drawn_size_ = Font::clamp_size(fontSize);
     }
     key_ = std::move(k);

@@ -13,7 +13,12 @@
 //
 // The layout is kept until the text, a setting or the rectangle's size changes (or the atlas is
 // cleared). Unrotated text at scale 1 is placed on whole target pixels so it stays sharp.
+//
+// A label shows at most kMaxCharacters characters (Unicode code points) of its text; the rest is
+// neither laid out nor drawn. Each drawn character costs its glyph, quad and shaping records
+// (about 130 bytes), so without a bound a long text would cost memory without end.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text/Font.h"
@@ -24,6 +29,14 @@ namespace gr {
 
 class Text : public Graphic {
  public:
+  // The most characters a label lays out and draws (ten thousand: pages of text, far more than a
+  // caption on a clip; some 1.3 MB of layout).
+  static constexpr std::size_t kMaxCharacters = 10000;
+  // Characters (code points) of UTF-8 `text`: bytes that do not continue a sequence.
+  static std::size_t character_count(std::string_view text);
+  // The first `count` characters of UTF-8 `text` (all of it when it has fewer).
+  static std::string_view first_characters(std::string_view text, std::size_t count);
+
   std::string text;
   FontPtr font;
   int fontSize = 14;

@@ -101,12 +101,35 @@ TEST_F(Script, TypingAndKeysGoToTheElementAScriptedPressSelected) {
   EXPECT_EQ(right.text, "x");
 }
 
+TEST_F(Script, TypingPastWhatALabelHoldsIsAnErrorAndTheTextIsCutThere) {
+  Text& label = s.element("Caption", 0, 0, 10, 10).add_component<Text>();
+  label.text = std::string(Text::kMaxCharacters - 2, 'a');
+  LogCapture log;
+  parse(R"([{"frame": 0, "text": "\u00e9\u00e9\u00e9", "target": "Canvas/Caption"},
+            {"frame": 1, "text": "b", "target": "Canvas/Caption"}])").play(s.engine);
+  s.engine.run(1);
+  EXPECT_EQ(label.text, std::string(Text::kMaxCharacters - 2, 'a') + "\xC3\xA9\xC3\xA9");
+  EXPECT_TRUE(log.contains(LogLevel::Error, "the label of 'Canvas/Caption' would hold 10001 characters, more than a "
+                                            "label holds (10000); the text is cut there"));
+  s.engine.run(1);
+  EXPECT_EQ(Text::character_count(label.text), Text::kMaxCharacters);
+}
+
 TEST(InputScriptFile, ABadScriptIsRefusedNamingTheEventAndWhatIsWrong) {
   struct Case {
-    const char* json;
+    std::string json;
     const char* message;
   };
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string long_text = "[{\"frame\": 0, \"text\": \"" + std::string(Text::kMaxCharacters + 1, 'x') + "\"}]";
   for (const Case& c : {
+           Case{deep, "input.json: lists and objects are nested more than 16 deep"},
+           Case{"[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]", "nested more than 16 deep"},
+           Case{"[" + std::string(20, '{') + "]", "nested more than 16 deep"},  // not even JSON
+           Case{R"([{"frame": 0, "press": [1e999, 2]}])", "input.json: a number is out of range: number overflow"},
+           Case{long_text, "event 0: \"text\" is 10001 characters, more than a label holds (10000)"},
+           Case{"[{\"frame\": 0, \"type\": \"" + std::string(Text::kMaxCharacters + 1, 'y') + "\"}]",
+                "event 0: \"type\" is 10001 characters, more than a label holds (10000)"},
            Case{"{}", "input.json: the input is a JSON list of events"},
            Case{"[", "input.json: not JSON"},
            Case{R"([{"press": [1, 2]}])", "event 0: give it either \"frame\" or \"time\""},
@@ -128,8 +151,20 @@ TEST(InputScriptFile, ABadScriptIsRefusedNamingTheEventAndWhatIsWrong) {
            Case{R"([{"frame": 0, "press": [1, 2], "pointer": 99}])", "\"pointer\" wants a finger number"},
        }) {
     auto script = InputScript::parse(c.json, "input.json");
-    ASSERT_FALSE(script.ok()) << c.json;
-    EXPECT_NE(script.error().find(c.message), std::string::npos) << c.json << " gave: " << script.error();
+    const std::string shown = c.json.substr(0, 80);
+    ASSERT_FALSE(script.ok()) << shown;
+    EXPECT_NE(script.error().find(c.message), std::string::npos) << shown << " gave: " << script.error();
+    EXPECT_EQ(script.error().find("[json.exception"), std::string::npos) << script.error();
+  }
+  // A refused value is shown cut short, however long it is.
+  std::string many = "[[0";
+  for (int i = 0; i < 50000; ++i) many += ",1";
+  many += "]]";
+  for (const std::string& json : {"[{\"frame\": 0, \"press\": \"" + std::string(100000, 'p') + "\"}]", many,
+                                  "[{\"frame\": \"" + std::string(5000, 'f') + "\", \"press\": [1, 2]}]"}) {
+    auto script = InputScript::parse(json, "input.json");
+    ASSERT_FALSE(script.ok());
+    EXPECT_LT(script.error().size(), 300u) << script.error().substr(0, 400);
   }
   auto missing = InputScript::load("/nonexistent/input.json");
   ASSERT_FALSE(missing.ok());

@@ -190,5 +190,31 @@ TEST_F(Label, ABestFitLabelShrinksTheTextInsteadOfCuttingItOff) {
   EXPECT_NE(log.texts(LogLevel::Warning)[0].find("even at resizeTextMinSize 20"), std::string::npos);
 }
 
+TEST_F(Label, OnlyTheFirstTenThousandCharactersAreLaidOut) {
+  // Overflowing both ways, so every character the label takes gets a glyph.
+  text->horizontalOverflow = HorizontalWrapMode::Overflow;
+  text->verticalOverflow = VerticalWrapMode::Overflow;
+  text->text = std::string(Text::kMaxCharacters - 1, 'a') + "\xC3\xA9" + std::string(5000, 'b');  // ..., é, b...
+  const LaidOutText& laid = text->layout();
+  EXPECT_EQ(laid.glyphs.size(), Text::kMaxCharacters);
+  text->text = "Ag";
+  EXPECT_EQ(text->layout().glyphs.size(), 2u);
+}
+
+TEST(LabelCharacters, CountAndCutAtWholeCharacters) {
+  struct Case {
+    std::string text;
+    std::size_t count;
+    std::size_t keep;
+    std::string kept;
+  };
+  for (const Case& c : {Case{"", 0, 3, ""}, Case{"abc", 3, 2, "ab"}, Case{"abc", 3, 5, "abc"},
+                        Case{"\xC3\xA9t\xC3\xA9", 3, 1, "\xC3\xA9"},            // é t é
+                        Case{"\xE0\xA4\x95\xF0\x9F\x98\x80x", 3, 2, "\xE0\xA4\x95\xF0\x9F\x98\x80"}}) {  // क 😀 x
+    EXPECT_EQ(Text::character_count(c.text), c.count) << c.text;
+    EXPECT_EQ(Text::first_characters(c.text, c.keep), c.kept) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace gr
