@@ -6,6 +6,7 @@
 #include "platform/engine/BackgroundJob.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputFile.h"
+#include "platform/engine/Log.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/RenderTexturePool.h"
@@ -67,9 +68,14 @@ Routine GetImageFromGallery::load_picture(std::string path) {
     return ImageCodec::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, path);
   };
   DecodedPicture picture = co_await background("picture-decode", decode);
-  // Bytes that are no picture end the loader like a file that cannot be read: `loaded` would
-  // report a failure as success and put a placeholder into the composition.
-  if (!picture.ok()) throw std::runtime_error("GetImageFromGallery cannot load the picked picture: " + picture.error);
+  // Bytes that are no picture are the failure the graph waits for: `loaded` would report it as
+  // success and put a placeholder into the composition.
+  if (!picture.ok()) {
+    Log::error("GetImageFromGallery cannot load the picked picture: " + picture.error);
+    fire(failed);
+    finish();
+    co_return;
+  }
   auto texture = Texture2D::from_bitmap(std::move(picture.bitmap));
   texture->wrap_mode = WrapMode::Clamp;
   texture->name = std::filesystem::path(path).filename().string();

@@ -13,13 +13,14 @@
 // and put into a new texture (clamped) on the main thread, a frame; then `LoadedTexture` gets it,
 // `loaded` fires and the action finishes.
 //
-// A file that cannot be read, and bytes that are no picture (a text file, a zero-byte or a
-// truncated file, a picture too large), end the loader with an error in the log that names the
-// file and what is wrong: no event fires and `LoadedTexture` keeps what it had, so a broken file
-// never enters the composition as if it were a picture.
+// A file that cannot be read ends the loader with an error in the log that names the file and
+// what is wrong, and no event. Bytes that are no picture (a text file, a zero-byte or a truncated
+// file, a picture too large) log such an error too and fire `failed`, never `loaded`, and the
+// action finishes. Either way `LoadedTexture` keeps what it had, so a broken file never enters
+// the composition as if it were a picture.
 //
 // Parameters (registered names): LoadedTexture (texture), pickedAudio (engine object; not written),
-// loaded, failed (events), isAudio (bool).
+// loaded, failed (events: `failed` also for a cancelled pick), isAudio (bool).
 #include "platform/graph/Action.h"
 #include "platform/graph/Param.h"
 

@@ -149,26 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Outcome{"AudioOnly", std::nullopt, true, true, "Run", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The Part fires `loaded` with whatever the decoder left in the texture; a placeholder reported as
-// the user's picture is a failure reported as success, so such files end the loader like a file
-// that cannot be read.
-TEST_F(GetImageFromGalleryTest, AFileThatIsNoPictureEndsTheLoaderWithAnErrorNamingItAndNoEvent) {
+// A file that cannot be read ends the loader with an error naming it and no event.
+TEST_F(GetImageFromGalleryTest, AFileThatCannotBeReadEndsTheLoaderWithAnErrorNamingItAndNoEvent) {
   struct Case {
     const char* name;
     std::string path;
     const char* says;
   };
-  auto file_with = [&](const char* name, const std::string& bytes) {
-    write_bytes(storage.path() / name, bytes);
-    return (storage.path() / name).string();
-  };
   const Case cases[] = {
       {"missing file", (storage.path() / "gone.png").string(), "cannot open the picture"},
       {"folder", storage.str(), "not a picture"},
-      {"zero bytes", file_with("empty.png", ""), "no picture data (0 bytes)"},
-      {"text named .png", file_with("notes.png", "shopping list: milk, eggs\n"), "not a PNG or JPEG picture"},
-      {"truncated PNG", file_with("cut.png", large_png().substr(0, large_png().size() / 3)), "truncated or corrupt"},
-      {"over the size limit", file_with("huge.png", png_claiming(20000, 20000)), "too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,6 +174,46 @@ TEST_F(GetImageFromGalleryTest, AFileThatIsNoPictureEndsTheLoaderWithAnErrorNami
     EXPECT_NE(errors[0].find("GetImageFromGallery cannot load the picked picture: " + c.path), std::string::npos)
         << errors[0];
     EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+    engine.destroy(graph->game_object());
+    engine.step();
+    StateGraph::stop_observing(observer);
+  }
+}
+
+// The Part fires `loaded` with whatever the decoder left in the texture; a placeholder reported as
+// the user's picture is a failure reported as success, so such bytes fire `failed` instead, with
+// the reason in the log.
+TEST_F(GetImageFromGalleryTest, BytesThatAreNoPictureFireFailedWithAnErrorNamingTheFile) {
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* says;
+  };
+  auto file_with = [&](const char* name, const std::string& bytes) {
+    write_bytes(storage.path() / name, bytes);
+    return (storage.path() / name).string();
+  };
+  const Case cases[] = {
+      {"zero bytes", file_with("empty.png", ""), "no picture data (0 bytes)"},
+      {"text named .png", file_with("notes.png", "shopping list: milk, eggs\n"), "not a PNG or JPEG picture"},
+      {"truncated PNG", file_with("cut.png", large_png().substr(0, large_png().size() / 3)), "truncated or corrupt"},
+      {"over the size limit", file_with("huge.png", png_claiming(20000, 20000)), "too large"},
+      {"three bytes of JPEG", file_with("cut.jpg", "\xFF\xD8\xFF"), "the file is truncated or damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    picker.queue_pick(c.path);
+    LogCapture log;
+    load(kGalleryScene);
+    settle();
+    EXPECT_EQ(state(), "Failed");  // through `failed`; `loaded` leads to "Loaded"
+    EXPECT_FALSE(picture());
+    const auto errors = log.texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("GetImageFromGallery cannot load the picked picture: " + c.path), std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].find("too large: empty"), std::string::npos) << errors[0];
     engine.destroy(graph->game_object());
     engine.step();
     StateGraph::stop_observing(observer);

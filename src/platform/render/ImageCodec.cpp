@@ -73,8 +73,11 @@ DecodedPicture decode_jpeg(std::span<const std::uint8_t> bytes, std::string_view
                           &subsampling, &colourspace) != 0)
     return fail(what, "JPEG",
                 std::string("the JPEG header is corrupt (libjpeg-turbo: ") + tjGetErrorStr2(handle.get()) + ")");
-  if (const std::string why = TextureLimits::check(width, height); !why.empty() || width == 0 || height == 0)
-    return fail(what, "JPEG", "the JPEG picture is too large: " + (why.empty() ? "empty picture" : why));
+  if (width <= 0 || height <= 0)
+    return fail(what, "JPEG", "the JPEG header gives no picture size (" + std::to_string(width) + " x " +
+                                  std::to_string(height) + "): the file is truncated or damaged");
+  if (const std::string why = TextureLimits::check(width, height); !why.empty())
+    return fail(what, "JPEG", "the JPEG picture is too large: " + why);
   DecodedPicture out;
   out.format = "JPEG";
   out.bitmap.reset(width, height);

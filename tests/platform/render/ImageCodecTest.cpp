@@ -139,6 +139,8 @@ TEST(ImageCodec, TruncatedOrCorruptFilesAreErrorsNamingTheInput) {
       {"bad-data.jpg", flipped(jpeg, jpeg.size() / 2), "truncated or corrupt"},
       {"text.txt", {'h', 'e', 'l', 'l', 'o'}, "not a PNG or JPEG picture"},
       {"empty.png", {}, "no picture data"},
+      {"start-only.jpg", cut(jpeg, 3), "the JPEG header gives no picture size (0 x 0): the file is truncated"},
+      {"header-cut.jpg", cut(jpeg, 40), "truncated"},
   };
   for (const Case& c : cases) {
     DecodedPicture d = ImageCodec::decode(c.bytes, c.name);
