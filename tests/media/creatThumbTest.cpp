@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/engine/Log.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/java/JavaBridge.h"
@@ -61,6 +63,13 @@ struct CreatThumbTest : RecordingFixture {
     }
     return false;
   }
+  // Frames and time enough for any thumbnail still being made to be reported.
+  void settle_thumbnails() {
+    for (int i = 0; i < 40; ++i) {
+      engine.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
   std::string pathpath() { return graph->get_string("pathpath")->as_string(); }
   TexturePtr tex() { return std::dynamic_pointer_cast<Texture>(graph->get_texture("tex")->value().as_asset()); }
 };
@@ -81,7 +90,9 @@ TEST_F(CreatThumbTest, AVideoGetsItsPathAtOnceAndItsPictureTwoFramesLater) {
   const auto folder = std::filesystem::path(data_folder()) / "thumbs";
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{video.filename().string() + ".png"});
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].rfind(video.filename().string() + "-", 0), 0u) << names[0];
+  EXPECT_EQ(names[0].size(), video.filename().string().size() + 1 + 16 + 4) << names[0];  // "-<16 hex>.png"
 }
 
 TEST_F(CreatThumbTest, TheReportSetsPathpathBeforeNewAndTexOnlyTwoFramesLater) {
@@ -127,15 +138,76 @@ TEST_F(CreatThumbTest, AMissingFileAsksNothingAndSendsNothing) {
   EXPECT_EQ(JavaBridge::current().journal().entries().size(), calls);
 }
 
-TEST_F(CreatThumbTest, TwoRequestsBeforeAReportApplyItToTheSecondPath) {
+TEST_F(CreatThumbTest, TwoRequestsBeforeAReportApplyItToTheSecondPathWithTheSecondPicture) {
   std::filesystem::create_directories(storage.path() / "a");
   std::filesystem::create_directories(storage.path() / "b");
-  const auto first = write_test_video(storage.path() / "a", 64, 36, 2);
-  const auto second = write_test_video(storage.path() / "b", 64, 36, 2);
+  const auto first = write_test_video(storage.path() / "a", 64, 36, 2, {{40, 180, 90}});
+  const auto second = write_test_video(storage.path() / "b", 48, 48, 2, {{200, 30, 30}});
+  LogCapture log;
   thumbs->start_get_thumb(first.string());
   thumbs->start_get_thumb(second.string());
   ASSERT_TRUE(step_until_event("new"));
   EXPECT_EQ(pathpath(), second.string());
+  ASSERT_TRUE(tex());
+  EXPECT_EQ(tex()->width(), 48);
+  EXPECT_NEAR(tex()->pixels().at(24, 24).r, 200, 10);
+  // The first request gets no report of its own, then or later.
+  settle_thumbnails();
+  EXPECT_EQ(events, std::vector<std::string>{"new"});
+  const std::vector<std::string> infos = log.texts(LogLevel::Info);
+  EXPECT_EQ(std::count(infos.begin(), infos.end(), "rrr 1"), 1);
+}
+
+TEST_F(CreatThumbTest, SameNamedVideosInTwoFoldersKeepThumbnailsOfTheirOwn) {
+  const auto green = write_test_video(storage.path(), 64, 36, 2, {{40, 180, 90}});
+  const auto red = write_test_video(storage.path(), 64, 36, 2, {{200, 30, 30}});
+  for (const char* folder : {"a", "b"}) std::filesystem::create_directories(storage.path() / folder);
+  std::filesystem::copy_file(green, storage.path() / "a" / "clip.mp4");
+  std::filesystem::copy_file(red, storage.path() / "b" / "clip.mp4");
+  std::vector<int> greens;
+  for (const char* folder : {"a", "b"}) {
+    events.clear();
+    thumbs->start_get_thumb((storage.path() / folder / "clip.mp4").string());
+    ASSERT_TRUE(step_until_event("new")) << folder;
+    engine.step();
+    greens.push_back(tex()->pixels().at(32, 18).g);
+  }
+  EXPECT_GT(greens[0], 150);
+  EXPECT_LT(greens[1], 80);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(data_folder()) / "thumbs"))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names.size(), 2u);
+}
+
+// Requests that come faster than thumbnails are made wait in a queue of one per thumbnailer
+// (ThumbnailWorkerTest has the bound): only the burst's last request is reported.
+TEST_F(CreatThumbTest, OfABurstOfRequestsOnlyTheLastIsReported) {
+  std::vector<std::filesystem::path> videos;
+  for (const Rgb8 colour : {Rgb8{40, 180, 90}, Rgb8{30, 30, 200}, Rgb8{200, 30, 30}})
+    videos.push_back(write_test_video(storage.path(), 32, 32, 2, {colour}));
+  LogCapture log;
+  for (int i = 0; i < 30; ++i) {
+    thumbs->start_get_thumb(videos[static_cast<std::size_t>(i) % videos.size()].string());
+    if (i % 5 == 0) engine.step();
+  }
+  ASSERT_TRUE(step_until_event("new"));
+  settle_thumbnails();
+  EXPECT_EQ(events, std::vector<std::string>{"new"});
+  EXPECT_EQ(pathpath(), videos.back().string());
+  EXPECT_NEAR(tex()->pixels().at(16, 16).r, 200, 10);
+  const std::vector<std::string> infos = log.texts(LogLevel::Info);
+  EXPECT_EQ(std::count(infos.begin(), infos.end(), "rrr 1"), 1);
+}
+
+TEST_F(CreatThumbTest, AThumbnailerThatGoesWhileItsLoadRunsGetsNoReport) {
+  const auto video = write_test_video(storage.path(), 64, 36, 3);
+  LogCapture log;
+  thumbs->start_get_thumb(video.string());
+  engine.destroy(thumbs->game_object());
+  settle_thumbnails();
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(log.contains(LogLevel::Warning, "pickMethod")) << "a report for an object that is gone";
 }
 
 TEST_F(CreatThumbTest, GetThumbnailGifFillsItsTextureTwoFramesAfterEnteringAndFiresNothing) {

@@ -17,8 +17,10 @@
 // error in the log like any other step.
 //
 // For notifications that do not come back into a routine (progress of a long job, say), a thread
-// calls `Engine::post_for(owner, task)`: the task runs on the main thread only if `owner` is still
-// there.
+// calls `Engine::post_for(owner, task)`: the task runs on the main thread only if `owner` (a
+// component, or a platform object held by a shared_ptr) is still there. A long-lived worker (a
+// `WorkerThread` serving a queue, such as the GIF worker or the thumbnailer's) hands every result
+// back that way.
 //
 // A long-lived worker that serves many requests on one `WorkerThread` (the web client's transfer
 // thread) makes its requests awaitable the same way: its awaiter takes the routine's wait with

@@ -475,6 +475,12 @@ void Engine::post_for(ComponentRef owner, std::function<void()> task) {
   });
 }
 
+void Engine::post_for(std::weak_ptr<const void> owner, std::function<void()> task) {
+  post([owner = std::move(owner), task = std::move(task)] {
+    if (const std::shared_ptr<const void> held = owner.lock()) task();
+  });
+}
+
 bool Engine::owner_gone(const RoutineState& state) const {
   if (Component* c = find_component(state.owner_id); c && c->destroy_pending_) return true;
   if (state.object_id) {

@@ -138,6 +138,9 @@ class Engine {
   // The same, for a task that belongs to a component: it runs only if `owner` is still there (not
   // destroyed, nor being destroyed this frame) when the queue reaches it; otherwise it is dropped.
   void post_for(ComponentRef owner, std::function<void()> task);
+  // The same for an owner that is no component (a platform object kept by a shared_ptr, such as a
+  // Java stand-in): the task runs only while `owner` lives, and `owner` is held while it runs.
+  void post_for(std::weak_ptr<const void> owner, std::function<void()> task);
   // The threads of background jobs (routines await them with `background`, BackgroundJob.h).
   BackgroundJobs& background_jobs() { return *jobs_; }
   // Blocks the main thread until a task is posted (true, also when one is already waiting) or

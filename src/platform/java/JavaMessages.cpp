@@ -5,13 +5,6 @@
 
 namespace gr {
 
-JavaMessageSink main_thread_messages(Engine& engine) {
-  return [engine_ptr = &engine](std::string object, std::string operation, std::string message) {
-    engine_ptr->post([engine_ptr, object = std::move(object), operation = std::move(operation),
-                      message = std::move(message)] { deliver_java_message(*engine_ptr, object, operation, message); });
-  };
-}
-
 void deliver_java_message(Engine& engine, const std::string& object, const std::string& operation,
                           const std::string& message) {
   GameObject* target = engine.find_object(object);

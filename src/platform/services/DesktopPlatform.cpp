@@ -4,7 +4,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/StoredSettings.h"
 #include "platform/java/JavaBridge.h"
-#include "platform/java/JavaMessages.h"
 #include "platform/java/desktop/DesktopJava.h"
 #include "platform/java/desktop/ActivityStandIn.h"
 #include "platform/services/AppConfig.h"
@@ -42,7 +41,7 @@ void install_desktop_platform(Engine& engine, const DesktopPlatformOptions& opti
   java.storage_root = storage.root();
   // Unset: xdg-open from PATH; an empty value in the settings file: no opener at all.
   java.opener = config.get("opener");
-  java.messages = main_thread_messages(engine);
+  java.engine = &engine;
   JavaPlatform& platform = engine.install_service(std::make_unique<JavaPlatform>(java));
   // Activity results reach their proxies at the start of a frame, on the main thread.
   engine.add_system(SystemPhase::Input, "activity results",

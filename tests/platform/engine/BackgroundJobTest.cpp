@@ -160,6 +160,20 @@ TEST_F(BackgroundJobTest, PostForRunsOnlyWhileTheOwnerIsThere) {
   EXPECT_EQ(ran, 1);
 }
 
+TEST_F(BackgroundJobTest, PostForAnObjectRunsOnlyWhileItLivesAndHoldsItMeanwhile) {
+  int ran = 0;
+  auto owner = std::make_shared<int>(7);
+  std::weak_ptr<int> seen;
+  engine.post_for(owner, [&] { ran += *seen.lock(); });
+  seen = owner;
+  engine.step();
+  EXPECT_EQ(ran, 7);
+  engine.post_for(owner, [&ran] { ++ran; });
+  owner.reset();  // gone before the queue reaches the task
+  engine.step();
+  EXPECT_EQ(ran, 7);
+}
+
 // A loop that only waits for a job sleeps until the job posts its result (or a frame's time has
 // passed) instead of stepping frames as fast as the CPU allows.
 TEST_F(BackgroundJobTest, WaitingForPostedWorkSleepsUntilAJobPostsOrTheTimeIsUp) {

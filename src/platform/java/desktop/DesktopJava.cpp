@@ -30,9 +30,9 @@ DesktopJava::DesktopJava(JavaBridge& bridge, DesktopJavaOptions options)
   bridge.register_class(UriStandIn::make_class());
   bridge.register_class(std::make_shared<PermissionPluginStandIn>(options.storage_root));
   router_->share_sheet().attach_clipboard(options.clipboard);
-  if (options.messages)
+  if (options.engine)
     bridge.register_class(GetThumbnailStandIn::make_class(
-        {options.data_folder / "thumbs", options.thumbnail_receiver, options.messages}));
+        {options.data_folder / "thumbs", options.thumbnail_receiver, options.engine}));
   if (options.clipboard) bridge.register_class(std::make_shared<ClipboardBridgeStandIn>(*options.clipboard));
 }
 

@@ -14,7 +14,8 @@
 //                                          android.app.Activity (ActivityStandIn.h)
 //   (package manager)                      getPackageInfo, getLaunchIntentForPackage
 //   org.glyphreel.clipboard.ClipboardBridge  static setText, getText -> the engine's Clipboard
-//   vantor.get.thumb.GetThumbnail          doLoad, getThumb (FFmpeg; PNGs in <data>/thumbs)
+//   vantor.get.thumb.GetThumbnail          doLoad, getThumb (FFmpeg on one worker thread; PNGs in
+//                                          <data>/thumbs)
 // A feature that needs another Java class adds its stand-in in install() (see
 // docs/platform-java.md).
 #include <cstdint>
@@ -25,7 +26,6 @@
 #include <string>
 
 #include "platform/java/JavaBridge.h"
-#include "platform/java/JavaMessages.h"
 #include "platform/java/JavaNames.h"
 #include "platform/java/desktop/ActivityStandIn.h"
 #include "platform/java/desktop/IntentRouter.h"
@@ -34,6 +34,7 @@
 
 namespace gr {
 class Clipboard;
+class Engine;
 }
 
 namespace gr {
@@ -50,9 +51,9 @@ struct DesktopJavaOptions {
   // The desktop opener for view intents and the settings page (see DesktopOpener): unset:
   // xdg-open from PATH; empty: none, so those intents are refused.
   std::optional<std::string> opener;
-  // How Java code reaches scene objects by name (the thumbnailer's reports); without it the
-  // thumbnailer is not registered.
-  JavaMessageSink messages;
+  // The engine whose main thread gets the messages Java code sends to scene objects by name (the
+  // thumbnailer's reports); without it the thumbnailer is not registered.
+  Engine* engine = nullptr;
   std::string thumbnail_receiver = std::string(java_names::kThumbnailReceiver);
 };
 

@@ -1,0 +1,114 @@
+#include "platform/java/desktop/ThumbnailWorker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/engine/WorkerThread.h"
+#include "platform/media/VideoReader.h"
+#include "platform/render/Bitmap.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/RenderTypes.h"
+
+namespace gr {
+namespace {
+
+constexpr int kLargestSide = 512;
+
+// FNV-1a, 64 bits: a short, stable name for a path (not a secret, only a spread).
+std::uint64_t path_digest(const std::string& path) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char c : path) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+}  // namespace
+
+ThumbnailWorker::ThumbnailWorker(std::filesystem::path folder, Maker maker)
+    : folder_(std::move(folder)), maker_(std::move(maker)) {}
+
+ThumbnailWorker::~ThumbnailWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    waiting_.clear();
+  }
+  wake_.notify_all();
+  threads_.clear();  // joins each once its thumbnail in progress is done
+}
+
+std::filesystem::path ThumbnailWorker::thumbnail_file(const std::string& video) const {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(video, ec);
+  if (ec) absolute = video;
+  char digest[17];
+  std::snprintf(digest, sizeof digest, "%016llx",
+                static_cast<unsigned long long>(path_digest(absolute.lexically_normal().string())));
+  return folder_ / (std::filesystem::path(video).filename().string() + "-" + digest + ".png");
+}
+
+void ThumbnailWorker::request(const void* requester, std::string video, Done done) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    const auto waiting = std::find_if(waiting_.begin(), waiting_.end(),
+                                      [&](const Request& r) { return r.requester == requester; });
+    if (waiting != waiting_.end())
+      *waiting = Request{requester, std::move(video), std::move(done)};
+    else
+      waiting_.push_back(Request{requester, std::move(video), std::move(done)});
+    if (threads_.empty())
+      for (std::size_t i = 0; i < kThumbnailsAtOnce; ++i)
+        threads_.push_back(std::make_unique<WorkerThread>("thumbnail", ThreadPriority::BelowNormal, [this] { serve(); }));
+  }
+  wake_.notify_one();
+}
+
+void ThumbnailWorker::forget(const void* requester) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(waiting_, [&](const Request& r) { return r.requester == requester; });
+}
+
+void ThumbnailWorker::serve() {
+  for (;;) {
+    Request next;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      if (stopping_) return;
+      next = std::move(waiting_.front());
+      waiting_.pop_front();
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    const std::filesystem::path target = thumbnail_file(next.video);
+    Result<void> made = maker_(next.video, target);
+    next.done(made ? Result<std::filesystem::path>(target) : Result<std::filesystem::path>(made.take_error()));
+  }
+}
+
+Result<void> ThumbnailWorker::first_picture_png(const std::string& video, const std::filesystem::path& target) {
+  auto opened = VideoReader::open(video);
+  if (!opened) return opened.take_error();
+  VideoReader& reader = *opened.value();
+  const double scale = std::min(1.0, static_cast<double>(kLargestSide) / std::max(reader.width(), reader.height()));
+  reader.set_output_size(std::max(1, static_cast<int>(std::lround(reader.width() * scale))),
+                         std::max(1, static_cast<int>(std::lround(reader.height() * scale))));
+  VideoFrame picture;
+  auto read = reader.read_frame(picture);
+  if (!read) return read.take_error();
+  if (!read.value()) return Result<void>::failure("'" + video + "' holds no picture that can be decoded");
+  const Bitmap bitmap = Bitmap::from_top_down(picture.pixels.data(), picture.width, picture.height);
+  try {
+    ImageCodec::write_png(bitmap, target);
+  } catch (const std::exception& e) {
+    return Result<void>::failure(e.what());
+  }
+  return Result<void>::success();
+}
+
+}  // namespace gr
