@@ -10,7 +10,7 @@
 //
 // Steps: "fontList" is resized to countFont (kept elements keep their fonts), the routine waits
 // for the end of the frame, loads the bundle "<streaming assets>/<folderName>" through the
-// engine's AssetBundleCache with version 1 (in the background, a later frame), puts font k into
+// engine's AssetBundleCache with version 1 (a later frame; in real time a background read), puts font k into
 // element k - 1 (a missing or unreadable font leaves that element empty; a warning names it),
 // sends "c01", and at the end of that frame unloads the bundle; the fonts stay in "fontList".
 // The loaded fonts also become default fallbacks of every font (Font::add_default_fallbacks), so a
