@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include "platform/render/RenderServices.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiServices.h"
@@ -113,6 +115,25 @@ TEST_F(FontCatalogue, AFontThatFreeTypeCannotReadIsAWarningNamingItAndTheOthersL
   EXPECT_TRUE(font_at(0));
   EXPECT_FALSE(font_list().at(1).as_asset());
   EXPECT_TRUE(log.contains(LogLevel::Warning, "the font \"fonts (2)\""));
+}
+
+// A folder or a pipe where the bundle should be is refused unread (a pipe would block the read for
+// ever), and the catalogue still ends with "c01".
+TEST_F(FontCatalogue, ABundleThatIsAFolderOrAPipeIsAWarningAndTheEventStillComes) {
+  std::filesystem::create_directories(world.streaming / "folder");
+  ASSERT_EQ(::mkfifo((world.streaming / "pipe").c_str(), 0600), 0);
+  for (const char* name : {"folder", "pipe"}) {
+    SCOPED_TRACE(name);
+    events.events.clear();
+    LogCapture log;
+    add_catalogue(name, 2);
+    run_until_ready();
+    EXPECT_EQ(font_list().size(), 2u);
+    EXPECT_FALSE(font_list().at(0).as_asset());
+    EXPECT_TRUE(log.contains(LogLevel::Warning, std::string("a ") + name + ", not a bundle file"));
+    engine.destroy(graph->game_object());
+    engine.step();
+  }
 }
 
 TEST_F(FontCatalogue, WithoutABehaviourTheFirstGraphOnTheObjectIsTakenAndStored) {
