@@ -21,6 +21,8 @@ int record_command(const std::vector<std::string>& args, CommandIo io);
 int window_command(const std::vector<std::string>& args, CommandIo io);
 int run_scene_command(const std::vector<std::string>& args, CommandIo io);
 int convert_command(const std::vector<std::string>& args, CommandIo io);
+int make_command(const std::vector<std::string>& args, CommandIo io);
+int templates_command(const std::vector<std::string>& args, CommandIo io);
 int encode_gif_command(const std::vector<std::string>& args, CommandIo io);
 
 }  // namespace gr::app

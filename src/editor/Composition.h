@@ -37,6 +37,7 @@ struct ComposedItem {
   // Picture items.
   SpritePtr picture;
   std::string preset;  // "" (none), or a name of AnimationPresets.h
+  std::string slot;    // a template's slot name this text item fills; "" when none
 
   friend bool operator==(const ComposedItem&, const ComposedItem&) = default;
 };

@@ -122,7 +122,10 @@ void CompositionEditor::write_item(GameObject& object, const ComposedItem& item)
   r.size_delta = item.size;
   object.transform().set_local_euler({0, 0, item.angle});
   object.transform().set_local_scale({item.scale.x, item.scale.y, 1});
-  if (auto* marker = object.get_component<EditorItem>()) marker->preset = item.preset;
+  if (auto* marker = object.get_component<EditorItem>()) {
+    marker->preset = item.preset;
+    marker->slot = item.slot;
+  }
   if (Text* text = object.get_component<Text>()) {
     text->text = item.text;
     text->font = item.font;

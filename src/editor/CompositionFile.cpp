@@ -202,7 +202,8 @@ Result<std::filesystem::path> CompositionFileWriter::write(const Composition& c,
       graphic = {{"type", "Image"}, {"fields", std::move(fields)}};
     }
     json marker = {{"type", "EditorItem"}};
-    if (!item.preset.empty()) marker["fields"] = {{"preset", item.preset}};
+    if (!item.preset.empty()) marker["fields"]["preset"] = item.preset;
+    if (!item.slot.empty()) marker["fields"]["slot"] = item.slot;
     object["components"] = json::array({std::move(graphic), std::move(marker)});
     children.push_back(std::move(object));
   }
@@ -231,6 +232,7 @@ ComposedItem read_composed_item(const GameObject& object, const EditorItem& mark
   ComposedItem item;
   item.id = marker.item_id;
   item.preset = marker.preset;
+  item.slot = marker.slot;
   const Transform& t = object.transform();
   if (const RectLayout* r = t.rect_if()) {
     item.position = r->anchored_position;

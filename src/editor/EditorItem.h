@@ -7,6 +7,8 @@
 // item (a picture goes), Enter starts a new line, Delete removes the item. Other keys (Escape,
 // ctrl+z) are left to the key shortcuts, so a dialog still closes and undo can be a shortcut.
 //
+// A template's text item names its slot (`slot`, e.g. "title"): `glyphreel make` puts a line there.
+//
 // Without an editor (a saved composition being recorded) it does nothing.
 #include <string>
 
@@ -22,6 +24,7 @@ class CompositionEditor;
 class EditorItem : public Component, public IPointerDownHandler, public ITextInputHandler, public IKeyHandler {
  public:
   std::string preset;
+  std::string slot;
   bool background = false;
 
   // Set by the editor that made the item.

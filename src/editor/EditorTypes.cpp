@@ -23,6 +23,7 @@ void register_editor_types() {
     ComponentRegistry::instance()
         .add<EditorItem>("EditorItem")
         .field("preset", &EditorItem::preset)
+        .field("slot", &EditorItem::slot)
         .field("background", &EditorItem::background);
     ComponentRegistry::instance().add<pictureTile>("pictureTile").field("editor", &pictureTile::editor);
     ComponentRegistry::instance()

@@ -107,16 +107,7 @@ int hex_digit(char c) {
 Color color(const json& j, SceneContext& ctx, const std::string& p) {
   if (j.is_string()) {
     const std::string s = j.get<std::string>();
-    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-      float ch[4] = {1, 1, 1, 1};
-      bool ok = true;
-      for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
-        const int hi = hex_digit(s[i + 1]), lo = hex_digit(s[i + 2]);
-        if (hi < 0 || lo < 0) ok = false;
-        ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
-      }
-      if (ok) return {ch[0], ch[1], ch[2], ch[3]};
-    }
+    if (const std::optional<Color> c = parse_hex_colour(s)) return *c;
     ctx.fail(p, "expected a colour as \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], got \"" + s + "\"");
   }
   auto v = numbers(j, 3, 4, ctx, p, "a colour");
@@ -559,6 +550,17 @@ int SceneLoader::load_text(Engine& engine, std::string_view text, std::string na
     throw;
   }
   return scene;
+}
+
+std::optional<Color> parse_hex_colour(std::string_view s) {
+  if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
+  float ch[4] = {1, 1, 1, 1};
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+    const int hi = hex_digit(s[i + 1]), lo = hex_digit(s[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  return Color{ch[0], ch[1], ch[2], ch[3]};
 }
 
 }  // namespace gr

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,9 @@ class SceneContext {
 // The JSON pointer of a member (its key escaped as "~0", "~1") or an item under `pointer`.
 std::string pointer_at(const std::string& pointer, std::string_view key);
 std::string pointer_at(const std::string& pointer, std::size_t index);
+
+// A colour written as "#rrggbb" or "#rrggbbaa" (hex digits of either case); nothing when it is not.
+std::optional<Color> parse_hex_colour(std::string_view text);
 
 class SceneLoader {
  public:

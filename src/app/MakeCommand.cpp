@@ -1,0 +1,204 @@
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <sstream>
+
+#include "app/Commands.h"
+#include "app/Session.h"
+#include "app/TemplateFill.h"
+#include "app/TemplateLibrary.h"
+#include "editor/CompositionFile.h"
+#include "platform/bundle/AssetBundleCache.h"
+#include "platform/engine/Engine.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/services/StreamingAssets.h"
+#include "platform/text/FontFace.h"
+
+namespace gr::app {
+namespace {
+
+// The font catalogue: the bundle "fonts" of the streaming-assets folder.
+constexpr const char* kFontBundle = "fonts";
+
+struct MakeOptions {
+  std::vector<std::string> lines;
+  std::string template_name = TemplateLibrary::kDefault;
+  std::string font;
+  std::optional<Color> colour;
+  std::optional<Color> background;
+  bool gif = false;
+  bool square = false;
+  std::string output;
+  std::string scene;                       // --scene: write the filled composition, do not record
+  std::vector<std::string> record_options;  // passed on to the recording as given
+  SessionOptions session;
+};
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// "#rrggbb", "#rrggbbaa" or one of a few plain names.
+std::optional<Color> parse_colour(const std::string& text) {
+  static const std::vector<std::pair<std::string, const char*>> names = {
+      {"white", "#ffffff"}, {"black", "#000000"}, {"red", "#e53935"},    {"green", "#43a047"},
+      {"blue", "#1e88e5"},  {"yellow", "#fdd835"}, {"orange", "#fb8c00"}, {"pink", "#f06292"},
+      {"purple", "#8e24aa"}, {"cyan", "#00e5ff"},  {"magenta", "#ff00ff"}, {"gray", "#9e9e9e"},
+      {"grey", "#9e9e9e"}};
+  const std::string name = lower(text);
+  for (const auto& [known, hex] : names)
+    if (name == known) return parse_hex_colour(hex);
+  return parse_hex_colour(text);
+}
+
+Color colour_option(const std::string& option, const std::string& value) {
+  if (const std::optional<Color> c = parse_colour(value)) return *c;
+  throw UsageError(option + " '" + value + "' is no colour: give #rrggbb, #rrggbbaa or a name such as white or black");
+}
+
+MakeOptions parse(const std::vector<std::string>& args) {
+  MakeOptions o;
+  const auto value = [&](std::size_t& i, const std::string& what) -> const std::string& {
+    if (i + 1 >= args.size()) throw UsageError(args[i] + " needs " + what);
+    return args[++i];
+  };
+  bool texts_only = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (texts_only || a.empty() || a[0] != '-' || a == "-") {
+      o.lines.push_back(a);
+    } else if (a == "--") {
+      texts_only = true;  // what follows are lines, even if they start with "-"
+    } else if (a == "--template" || a == "-t") {
+      o.template_name = value(i, "a template name (glyphreel templates lists them)");
+    } else if (a == "--font") {
+      o.font = value(i, "a font of the catalogue, by number or name");
+    } else if (a == "--color" || a == "--colour") {
+      o.colour = colour_option(a, value(i, "a colour"));
+    } else if (a == "--background") {
+      o.background = colour_option(a, value(i, "a colour"));
+    } else if (a == "--gif") {
+      o.gif = true;
+    } else if (a == "--square") {
+      o.square = true;
+    } else if (a == "-o" || a == "--output") {
+      o.output = value(i, "a file path");
+    } else if (a == "--scene") {
+      o.scene = value(i, "a .json file path");
+    } else if (a == "--max-seconds") {
+      o.record_options.push_back(a);
+      o.record_options.push_back(value(i, "a number of seconds"));
+    } else {
+      const std::size_t first = i;
+      if (!parse_session_option(args, i, o.session)) throw UsageError("unknown option '" + a + "'");
+      o.record_options.insert(o.record_options.end(), args.begin() + static_cast<std::ptrdiff_t>(first),
+                              args.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+  }
+  if (o.lines.empty()) throw UsageError("make needs at least one line of text");
+  if (!o.scene.empty() && (o.gif || !o.output.empty()))
+    throw UsageError("--scene writes the composition instead of recording it; it does not go with --gif or -o");
+  return o;
+}
+
+// The catalogue font named by its number ("2"), its asset name ("fonts (2)") or its family
+// ("DejaVu Serif", any case).
+FontPtr catalogue_font(Engine& engine, const std::string& wanted) {
+  auto* folder = engine.find_service<StreamingAssets>();
+  auto* cache = engine.find_service<AssetBundleCache>();
+  if (!folder || !cache) throw std::runtime_error("the font catalogue is not available");
+  Result<AssetBundlePtr> bundle = cache->load_now(folder->path() + "/" + kFontBundle, 1);
+  if (!bundle) throw std::runtime_error("the font catalogue could not be opened: " + bundle.error());
+  std::vector<std::string> assets = bundle.value()->asset_names();
+  std::string known;
+  FontPtr found;
+  for (std::size_t i = 0; i < assets.size(); ++i) {
+    Result<FontPtr> font = bundle.value()->load_font(assets[i]);
+    if (!font) continue;
+    const std::string family = font.value()->face().family();
+    known += (known.empty() ? "" : ", ") + std::to_string(i + 1) + " " + family;
+    if (!found && (wanted == std::to_string(i + 1) || lower(wanted) == lower(assets[i]) || lower(wanted) == lower(family)))
+      found = font.value();
+  }
+  bundle.value()->unload();
+  if (!found) throw UsageError("--font '" + wanted + "' is not a font of the catalogue (" + known + ")");
+  return found;
+}
+
+// A folder of its own under the system's temporary folder, removed with this object.
+struct ScratchFolder {
+  std::filesystem::path path;
+  ScratchFolder() {
+    std::random_device random;
+    std::ostringstream name;
+    name << "glyphreel-make-" << std::hex << random() << random();
+    path = std::filesystem::temp_directory_path() / name.str();
+    std::filesystem::create_directories(path);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// The template filled in, written as a saved composition at `target`.
+void write_filled(const MakeOptions& o, const ClipTemplate& clip, const std::filesystem::path& target) {
+  SessionOptions quiet;
+  quiet.storage = o.session.storage;
+  quiet.verbose = o.session.verbose;
+  Session session(quiet);
+  Engine& engine = session.engine();
+  TemplateFill fill;
+  fill.lines = o.lines;
+  fill.colour = o.colour;
+  fill.background = o.background;
+  fill.square = o.square;
+  if (!o.font.empty()) fill.font = catalogue_font(engine, o.font);
+  Result<Composition> composition = read_composition_file(engine, clip.file);
+  if (!composition) throw std::runtime_error("the template '" + clip.name + "' cannot be read: " + composition.error());
+  Composition c = std::move(composition).value();
+  fill.apply(c);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < c.items.size(); ++i)
+    names.push_back(c.items[i].slot.empty() ? "Item " + std::to_string(i + 1) : "Slot " + c.items[i].slot + " " + std::to_string(i + 1));
+  const Result<std::filesystem::path> written = CompositionFileWriter{kFontBundle}.write(c, names, target);
+  if (!written) throw std::runtime_error("the filled template could not be written: " + written.error());
+}
+
+}  // namespace
+
+int make_command(const std::vector<std::string>& args, CommandIo io) {
+  const MakeOptions o = parse(args);
+  const TemplateLibrary library;
+  const ClipTemplate* clip = library.find(o.template_name);
+  if (!clip) throw UsageError("--template '" + o.template_name + "' is not a template (" + library.names() + ")");
+  if (o.lines.size() > clip->slots.size()) {
+    std::string slots;
+    for (const std::string& s : clip->slots) slots += (slots.empty() ? "" : ", ") + s;
+    throw UsageError(std::to_string(o.lines.size()) + " lines were given, but the template '" + clip->name + "' has " +
+                     std::to_string(clip->slots.size()) + (clip->slots.size() == 1 ? " slot" : " slots") + " (" + slots + ")");
+  }
+  if (!o.scene.empty()) {
+    write_filled(o, *clip, o.scene);
+    io.out << std::filesystem::absolute(o.scene).string() << "\n";
+    return kExitOk;
+  }
+  const ScratchFolder scratch;
+  const std::filesystem::path scene = scratch.path / (clip->name + ".json");
+  write_filled(o, *clip, scene);
+  std::vector<std::string> record_args = {scene.string()};
+  if (o.gif) record_args.push_back("--gif");
+  if (o.square) record_args.push_back("--square");
+  if (!o.output.empty()) {
+    record_args.push_back("-o");
+    record_args.push_back(o.output);
+  }
+  record_args.insert(record_args.end(), o.record_options.begin(), o.record_options.end());
+  return record_command(record_args, io);
+}
+
+}  // namespace gr::app
