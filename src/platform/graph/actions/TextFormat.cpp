@@ -65,12 +65,12 @@ std::string format_value(const std::string& format, const Value& v) {
     const std::size_t close = format.find('}', i);
     if (close == std::string::npos)
       throw ValueError("the format \"" + format + "\" has a '{' at " + std::to_string(i) + " that is never closed (write \"{{\" for a brace)");
-    const std::string spec = format.substr(i + 1, close - i - 1);
+    const std::string placeholder = format.substr(i + 1, close - i - 1);
     int precision = kNoPrecision;
-    if (!spec.empty()) {
-      if (spec.size() != 3 || spec[0] != ':' || spec[1] != '.' || spec[2] < '0' || spec[2] > '9')
-        throw ValueError("the format \"" + format + "\" has the placeholder {" + spec + "}: write {} or {:.N} with N from 0 to 9");
-      precision = spec[2] - '0';
+    if (!placeholder.empty()) {
+      if (placeholder.size() != 3 || placeholder[0] != ':' || placeholder[1] != '.' || placeholder[2] < '0' || placeholder[2] > '9')
+        throw ValueError("the format \"" + format + "\" has the placeholder {" + placeholder + "}: write {} or {:.N} with N from 0 to 9");
+      precision = placeholder[2] - '0';
     }
     out += value_text(v, precision);
     i = close;
