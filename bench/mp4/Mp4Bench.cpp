@@ -27,8 +27,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "platform/media/Mp4Recorder.h"
-#include "platform/media/Yuv420Converter.h"
+#include "platform/video/Mp4Recorder.h"
+#include "platform/video/Yuv420Converter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "app/Commands.h"
-#include "platform/engine/TerminalText.h"
+#include "platform/process/TerminalText.h"
 
 namespace gr::app {
 namespace {

@@ -16,14 +16,14 @@
 #include "media/myView.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FramePacer.h"
-#include "platform/engine/StopSignals.h"
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
-#include "platform/media/VideoPlayer.h"
+#include "platform/process/StopSignals.h"
 #include "platform/render/Screen.h"
 #include "platform/services/PrivateFolder.h"
 #include "platform/services/SafeFileCopy.h"
 #include "platform/services/Storage.h"
+#include "platform/video/VideoPlayer.h"
 #include "recording/Recorder.h"
 
 namespace gr::app {

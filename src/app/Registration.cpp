@@ -2,19 +2,19 @@
 
 #include <mutex>
 
-#include "board/BoardTypes.h"
-#include "canvas/CanvasTypes.h"
-#include "editor/EditorTypes.h"
+#include "board/BoardRegistration.h"
+#include "canvas/CanvasRegistration.h"
+#include "editor/EditorRegistration.h"
 #include "media/myView.h"
-#include "online/OnlineTypes.h"
+#include "online/OnlineRegistration.h"
 #include "platform/anim/Animator.h"
-#include "platform/graph/GraphTypes.h"
-#include "platform/media/VideoPlayer.h"
+#include "platform/fonts/TextRegistration.h"
+#include "platform/graph/GraphRegistration.h"
 #include "platform/render/RenderRegistration.h"
-#include "platform/text/TextRegistration.h"
 #include "platform/ui/UiRegistration.h"
+#include "platform/video/VideoPlayer.h"
 #include "recording/Record.h"
-#include "text/FontTypes.h"
+#include "text/FontRegistration.h"
 
 namespace gr::app {
 

@@ -2,8 +2,8 @@
 
 #include "app/Cli.h"
 #include "platform/engine/CpuPath.h"
-#include "platform/engine/ProcessMemory.h"
-#include "platform/engine/StandardOutput.h"
+#include "platform/process/ProcessMemory.h"
+#include "platform/process/StandardOutput.h"
 
 int main(int argc, char** argv) {
   // The recorded frames and the pictures a scene draws live on the main heap, in huge pages.

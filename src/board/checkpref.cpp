@@ -3,7 +3,7 @@
 #include "board/BoardNames.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/StoredSettings.h"
+#include "platform/storage/StoredSettings.h"
 
 namespace gr {
 

@@ -6,11 +6,10 @@
 #include "board/BoardNames.h"
 #include "board/LibraryArchive.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PublishFile.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/StoredSettings.h"
 #include "platform/engine/Transform.h"
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
@@ -18,6 +17,7 @@
 #include "platform/services/AppConfig.h"
 #include "platform/services/Sha256.h"
 #include "platform/services/Storage.h"
+#include "platform/storage/StoredSettings.h"
 #include "platform/ui/Slider.h"
 
 namespace gr {

@@ -13,8 +13,8 @@
 
 #include "platform/engine/Math.h"
 #include "platform/render/Sprite.h"
-#include "platform/text/Font.h"
-#include "platform/text/TextTypes.h"
+#include "platform/fonts/Font.h"
+#include "platform/fonts/TextTypes.h"
 
 namespace gr {
 

@@ -22,7 +22,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
-#include "platform/text/TextLayout.h"
+#include "platform/fonts/TextLayout.h"
 #include "platform/ui/Text.h"
 #include "recording/CaptureTarget.h"
 

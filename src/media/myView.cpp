@@ -7,10 +7,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
-#include "platform/media/VideoPlayer.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTexturePool.h"
 #include "platform/ui/RawImage.h"
+#include "platform/video/VideoPlayer.h"
 #include "recording/Publishing.h"
 #include "recording/Recorder.h"
 

@@ -1,6 +1,6 @@
 #include "online/EditorBoard.h"
 
-#include "platform/engine/Clipboard.h"
+#include "platform/ui/Clipboard.h"
 
 namespace gr {
 

@@ -10,13 +10,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/media/SoundClip.h"
 #include "platform/net/WebClient.h"
 #include "platform/net/WebForm.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Material.h"
 #include "platform/render/Texture.h"
 #include "platform/render/Texture2D.h"
+#include "platform/video/SoundClip.h"
 
 namespace gr {
 namespace {

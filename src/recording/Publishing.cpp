@@ -8,7 +8,7 @@
 #include "platform/java/JavaBridge.h"
 #include "platform/java/JavaNames.h"
 #include "platform/java/JavaValue.h"
-#include "platform/media/FullScreenMovie.h"
+#include "platform/video/FullScreenMovie.h"
 
 namespace gr {
 namespace {

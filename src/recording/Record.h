@@ -6,7 +6,7 @@
 // (GIF) goes to the results graph.
 //
 // Sits on the recording camera. Scene data wires its references (registered under the names the
-// scenes use, RecordingTypes.cpp); the graph calls the operations registered as
+// scenes use, RecordingRegistration.cpp); the graph calls the operations registered as
 // `getCap`, `rendernow`, `checkRec` and `stopRecording`. Everything runs on the main thread except
 // the MP4 finish, a background job; the GIF recorder's notifications come on the main thread.
 #include <memory>

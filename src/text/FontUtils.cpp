@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/engine/GameObject.h"
-#include "platform/text/Utf8.h"
+#include "platform/fonts/Utf8.h"
 #include "platform/ui/Text.h"
 
 namespace gr {

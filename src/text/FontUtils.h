@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "platform/engine/Routine.h"
-#include "platform/text/Font.h"
+#include "platform/fonts/Font.h"
 
 namespace gr {
 

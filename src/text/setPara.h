@@ -8,9 +8,9 @@
 // The label must sit on the object itself (descendants are not searched); without one nothing
 // changes. The alignment is always vertically centred: middle left, middle centre, middle right.
 // Each entry reads `Mymy` afresh, so a variable that receives an object later is followed.
+#include "platform/fonts/TextTypes.h"
 #include "platform/graph/Action.h"
 #include "platform/graph/OwnerOrObject.h"
-#include "platform/text/TextTypes.h"
 
 namespace gr {
 

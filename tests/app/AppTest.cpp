@@ -6,13 +6,13 @@
 
 #include "app/AppFixture.h"
 #include "editor/CompositionEditor.h"
-#include "support/CliRun.h"
-#include "platform/engine/Clipboard.h"
-#include "platform/engine/StoredSettings.h"
-#include "platform/media/FullScreenMovie.h"
-#include "platform/net/LoopbackServer.h"
 #include "platform/services/AppConfig.h"
+#include "platform/storage/StoredSettings.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Text.h"
+#include "platform/video/FullScreenMovie.h"
+#include "support/CliRun.h"
+#include "support/LoopbackServer.h"
 
 namespace gr {
 namespace {

@@ -2,17 +2,17 @@
 // and the app's settings page (requestPermission).
 #include <gtest/gtest.h>
 
-#include "board/BoardTypes.h"
+#include "board/BoardRegistration.h"
 #include "board/checkpref.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/StoredSettings.h"
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/java/desktop/DesktopJava.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/storage/StoredSettings.h"
 #include "support/FakeOpener.h"
 #include "support/TempFolder.h"
 

@@ -2,7 +2,7 @@
 // events and actions.
 #include <gtest/gtest.h>
 
-#include "board/BoardTypes.h"
+#include "board/BoardRegistration.h"
 #include "platform/engine/Engine.h"
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"

@@ -3,15 +3,15 @@
 // stored settings, the configuration, the web client, the state board and the board types.
 #include <memory>
 
-#include "board/BoardTypes.h"
+#include "board/BoardRegistration.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/StoredSettings.h"
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/net/WebClient.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/AppConfig.h"
 #include "platform/services/Storage.h"
+#include "platform/storage/StoredSettings.h"
 #include "support/TempFolder.h"
 
 namespace gr::testing {

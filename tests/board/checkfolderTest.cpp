@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/BoardTypes.h"
+#include "board/BoardRegistration.h"
 #include "board/WorkFolder.h"
 #include "platform/engine/Engine.h"
 #include "platform/graph/StateGraph.h"

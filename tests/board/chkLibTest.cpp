@@ -12,9 +12,10 @@
 #include "platform/engine/PublishFile.h"
 #include "platform/engine/Transform.h"
 #include "platform/graph/Board.h"
-#include "platform/net/LoopbackServer.h"
 #include "platform/services/Sha256.h"
 #include "platform/ui/Slider.h"
+#include "support/LoopbackServer.h"
+#include "support/StepUntil.h"
 
 namespace gr {
 namespace {
@@ -58,16 +59,6 @@ struct ChkLib : ::testing::Test, testing::StartupFixture {
     without = engine.find_object("Without");
     for (GameObject* root : engine.roots())
       if (root->name() == "Panel") panel = root;
-  }
-  // Steps (with a little wall time for the transfers) until `done` or the limit.
-  template <class F>
-  bool step_until(F done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      engine.step();
-      std::this_thread::sleep_for(1ms);
-    }
-    return done();
   }
   bool started() { return engine.service<Board>().get_bool("started")->as_bool(); }
   std::string archive_file() const { return library_archive_file(data_folder); }
@@ -120,7 +111,7 @@ TEST_F(ChkLib, WithoutLibTheArchiveIsFetchedCheckedStoredAndOnlyThenTheSplashRun
   EXPECT_EQ(flow->current_state(), "Wait");
   EXPECT_TRUE(panel->active_self());
   EXPECT_EQ(panel->transform().local_scale(), (Vec3{1, 1, 0}));
-  ASSERT_TRUE(step_until([&] { return flow->current_state() == "Go"; }));
+  ASSERT_TRUE(testing::step_until(engine, [&] { return flow->current_state() == "Go"; }));
   EXPECT_EQ(testing::read_file(archive_file()), kArchive);
   EXPECT_EQ(settings->get_string("lib"), "yeah");
   EXPECT_FALSE(splash->downloading);
@@ -140,7 +131,7 @@ TEST_F(ChkLib, A404AndADigestMismatchAreFailedAttemptsThatRepeat) {
     reply_body = c.body;
     requests = 0;
     load();
-    ASSERT_TRUE(step_until([&] { return requests >= 3; })) << c.status;
+    ASSERT_TRUE(testing::step_until(engine, [&] { return requests >= 3; })) << c.status;
     EXPECT_FALSE(fs::exists(archive_file()));
     EXPECT_FALSE(settings->has_key("lib"));
     EXPECT_EQ(flow->current_state(), "Wait");
@@ -165,7 +156,7 @@ TEST_F(ChkLib, WithTheNetworkOffAttemptsRepeatEveryFewFramesAndThePanelStays) {
   LogCapture log;
   load();
   std::int64_t first = -1, third = -1;
-  ASSERT_TRUE(step_until([&] {
+  ASSERT_TRUE(testing::step_until(engine, [&] {
     if (first < 0 && splash->attempts() == 1) first = engine.time().frame_count;
     if (third < 0 && splash->attempts() == 3) third = engine.time().frame_count;
     return splash->attempts() >= 4;  // the third attempt has ended too
@@ -187,7 +178,7 @@ TEST_F(ChkLib, AFailedWriteIsAFailedAttemptLoggedOnceAndTheNextGoodWriteStoresIt
   fs::create_directories(archive_file());
   LogCapture log;
   load();
-  ASSERT_TRUE(step_until([&] { return requests >= 3; }));
+  ASSERT_TRUE(testing::step_until(engine, [&] { return requests >= 3; }));
   EXPECT_FALSE(settings->has_key("lib"));
   EXPECT_EQ(flow->current_state(), "Wait");
   EXPECT_TRUE(splash->downloading);
@@ -198,7 +189,7 @@ TEST_F(ChkLib, AFailedWriteIsAFailedAttemptLoggedOnceAndTheNextGoodWriteStoresIt
             1);
   // Once the archive can be written, the next attempt stores it and the splash goes on.
   fs::remove(archive_file());
-  ASSERT_TRUE(step_until([&] { return flow->current_state() == "Go"; }));
+  ASSERT_TRUE(testing::step_until(engine, [&] { return flow->current_state() == "Go"; }));
   EXPECT_EQ(testing::read_file(archive_file()), kArchive);
   EXPECT_EQ(settings->get_string("lib"), "yeah");
   for (const auto& entry : fs::directory_iterator(data_folder))
@@ -212,13 +203,13 @@ TEST_F(ChkLib, NoLogLineOrErrorCarriesTheServerAddressOrTheDigest) {
   // A failing attempt of each kind, then a success.
   reply_status = 404;
   load();
-  ASSERT_TRUE(step_until([&] { return requests >= 2; }));
+  ASSERT_TRUE(testing::step_until(engine, [&] { return requests >= 2; }));
   reply_status = 200;
   reply_body = "wrong bytes";
   const int before = requests;
-  ASSERT_TRUE(step_until([&] { return requests >= before + 2; }));
+  ASSERT_TRUE(testing::step_until(engine, [&] { return requests >= before + 2; }));
   reply_body = kArchive;
-  ASSERT_TRUE(step_until([&] { return settings->has_key("lib"); }));
+  ASSERT_TRUE(testing::step_until(engine, [&] { return settings->has_key("lib"); }));
   ASSERT_FALSE(log.lines().empty());
   for (const LogLine& line : log.lines()) {
     EXPECT_EQ(line.text.find(address), std::string::npos) << line.text;
@@ -233,7 +224,7 @@ TEST_F(ChkLib, TheShippedArchiveMatchesItsDigestThroughTheDefaultFileAddress) {
   config->set(kLibraryBaseUrlSetting, *defaults.get(kLibraryBaseUrlSetting));
   config->set(kLibraryDigestSetting, *defaults.get(kLibraryDigestSetting));
   load();
-  ASSERT_TRUE(step_until([&] { return settings->has_key("lib"); }));
+  ASSERT_TRUE(testing::step_until(engine, [&] { return settings->has_key("lib"); }));
   const std::string shipped = testing::read_file(fs::path(GLYPHREEL_SOURCE_DIR) / "assets/library" /
                                                  std::string(kLibraryArchivePath).substr(1));
   EXPECT_FALSE(shipped.empty());

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "board/BoardTypes.h"
+#include "board/BoardRegistration.h"
 #include "board/WorkFolder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/BoardTypes.h"
+#include "board/BoardRegistration.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/RenderServices.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/CanvasTypes.h"
+#include "canvas/CanvasRegistration.h"
 #include "platform/engine/Log.h"
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"

@@ -4,7 +4,6 @@
 #include "platform/engine/BackgroundJobs.h"
 #include "platform/engine/Log.h"
 #include "platform/graph/StateGraph.h"
-#include "platform/net/LoopbackServer.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Sprite.h"
@@ -12,6 +11,8 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/GalleryPicker.h"
 #include "recording/RecordingFixture.h"
+#include "support/LoopbackServer.h"
+#include "support/StepUntil.h"
 #include "support/TestVideos.h"
 
 namespace gr::testing {
@@ -65,13 +66,6 @@ struct ImportFixture : RecordingFixture {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
-  bool step_until(const std::function<bool()>& done, int limit = 3000) {
-    for (int i = 0; i < limit && !done(); ++i) {
-      engine.step();
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    return done();
-  }
   // Steps until no background job has run for five frames in a row (each loading step done).
   void settle() {
     for (int i = 0, quiet = 0; i < 10000 && quiet < 5; ++i) {
@@ -97,7 +91,7 @@ TEST_F(GetImageFromGalleryTest, APickedPictureBecomesTheTextureAndLoadedFires) {
   LogCapture log;
   load(kGalleryScene);
   auto loaded = [&] { return state() == "Loaded"; };
-  ASSERT_TRUE(step_until(loaded));
+  ASSERT_TRUE(step_until(engine, loaded));
   ASSERT_TRUE(picture());
   EXPECT_EQ(picture()->width(), 30);
   EXPECT_EQ(picture()->height(), 20);
@@ -228,7 +222,7 @@ TEST_F(GetImageFromGalleryTest, AnObjectDestroyedWhileItsPictureLoadsDropsTheRes
   load(kGalleryScene);
   const VariablePtr picture = graph->get_texture("picture");
   auto loading = [&] { return engine.background_jobs().running() > 0; };
-  ASSERT_TRUE(step_until(loading));
+  ASSERT_TRUE(step_until(engine, loading));
   engine.destroy(graph->game_object());
   engine.step();
   engine.background_jobs().wait_all();
@@ -291,7 +285,7 @@ struct WWWSpriteTest : ImportFixture {
 TEST_F(WWWSpriteTest, APictureBecomesASpriteOverTheWholeTextureWithItsPivotBottomLeft) {
   fetch(server.url("/sun.png"));
   auto over = [&] { return settled(); };
-  ASSERT_TRUE(step_until(over));
+  ASSERT_TRUE(step_until(engine, over));
   EXPECT_EQ(state(), "Done");
   auto sprite = std::dynamic_pointer_cast<Sprite>(graph->variable("sprite", VariableKind::EngineObject)->value().as_asset());
   ASSERT_TRUE(sprite);
@@ -317,7 +311,7 @@ TEST_F(WWWSpriteTest, AReplyThatIsNoPictureIsAnErrorWithTheReasonInTheLog) {
     graph->get_string("why")->set(std::string());
     fetch(server.url(path));
     auto over = [&] { return settled(); };
-    ASSERT_TRUE(step_until(over));
+    ASSERT_TRUE(step_until(engine, over));
     EXPECT_EQ(state(), "Error");
     EXPECT_EQ(graph->get_string("why")->as_string(), "Data is not a Texture");
     EXPECT_FALSE(graph->variable("sprite", VariableKind::EngineObject)->value().as_asset());
@@ -331,7 +325,7 @@ TEST_F(WWWSpriteTest, AnObjectDestroyedWhileItsPictureDecodesDropsTheResult) {
   const VariablePtr sprite = graph->variable("sprite", VariableKind::EngineObject);
   fetch(server.url("/large.png"));
   auto decoding = [&] { return engine.background_jobs().running() > 0; };
-  ASSERT_TRUE(step_until(decoding));
+  ASSERT_TRUE(step_until(engine, decoding));
   LogCapture log;
   engine.destroy(graph->game_object());
   engine.step();
@@ -345,11 +339,11 @@ TEST_F(WWWSpriteTest, LeavingTheStateWhileTheDownloadRunsCancelsIt) {
   WebClient& client = engine.service<WebClient>();
   fetch(server.url("/slow.png"));
   auto sent = [&] { return client.active_transfers() == 1; };
-  ASSERT_TRUE(step_until(sent));
+  ASSERT_TRUE(step_until(engine, sent));
   graph->send_event("retry");
   const auto left = std::chrono::steady_clock::now();
   auto let_go = [&] { return client.active_transfers() == 0; };
-  ASSERT_TRUE(step_until(let_go));
+  ASSERT_TRUE(step_until(engine, let_go));
   EXPECT_LT(std::chrono::steady_clock::now() - left, std::chrono::seconds(1));  // well before the reply
   EXPECT_EQ(state(), "Idle");
 }
@@ -359,7 +353,7 @@ TEST_F(WWWSpriteTest, NoConnectionPutsTheTransportErrorInErrorString) {
   server.routes().stop();
   fetch("http://127.0.0.1:" + std::to_string(port) + "/sun.png");
   auto over = [&] { return settled(); };
-  ASSERT_TRUE(step_until(over));
+  ASSERT_TRUE(step_until(engine, over));
   EXPECT_EQ(state(), "Error");
   EXPECT_FALSE(graph->get_string("why")->as_string().empty());
 }

@@ -10,6 +10,7 @@
 #include "platform/render/Texture2D.h"
 #include "platform/scene/SceneLoader.h"
 #include "recording/RecordingFixture.h"
+#include "support/StepUntil.h"
 #include "support/TestVideos.h"
 
 namespace gr::testing {
@@ -55,13 +56,9 @@ struct CreatThumbTest : RecordingFixture {
   ~CreatThumbTest() override { StateGraph::stop_observing(observer); }
 
   // Steps until the graph heard `event` (the thumbnailer works on its own thread meanwhile).
-  bool step_until_event(const std::string& event, int limit = 3000) {
-    for (int i = 0; i < limit; ++i) {
-      if (std::find(events.begin(), events.end(), event) != events.end()) return true;
-      engine.step();
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    return false;
+  bool step_until_event(const std::string& event) {
+    const auto heard = [&] { return std::find(events.begin(), events.end(), event) != events.end(); };
+    return step_until(engine, heard);
   }
   // Frames and time enough for any thumbnail still being made to be reported.
   void settle_thumbnails() {

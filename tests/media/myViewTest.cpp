@@ -9,9 +9,9 @@
 #include "platform/engine/Reflection.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/java/desktop/MediaIndex.h"
-#include "platform/media/VideoPlayer.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/RawImage.h"
+#include "platform/video/VideoPlayer.h"
 #include "recording/RecordingFixture.h"
 #include "support/TestVideos.h"
 

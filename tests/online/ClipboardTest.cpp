@@ -4,10 +4,10 @@
 
 #include "OnlineFixture.h"
 #include "online/EditorBoard.h"
-#include "platform/engine/Clipboard.h"
 #include "platform/engine/Log.h"
 #include "platform/graph/Board.h"
 #include "platform/java/JavaBridge.h"
+#include "platform/ui/Clipboard.h"
 
 namespace gr {
 namespace {

@@ -6,9 +6,10 @@
 #include <thread>
 
 #include "OnlineFixture.h"
-#include "platform/net/LoopbackServer.h"
 #include "platform/net/WebClient.h"
 #include "platform/services/AppConfig.h"
+#include "support/LoopbackServer.h"
+#include "support/StepUntil.h"
 
 namespace gr::testing {
 
@@ -37,13 +38,8 @@ struct NetFixture : ServerHolder, OnlineFixture {
 
   // Steps the engine until `done()` holds or 10 s of wall time have passed.
   template <class F>
-  bool step_until(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      engine.step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+  bool step_until(F&& done) {
+    return testing::step_until(engine, done);
   }
 };
 

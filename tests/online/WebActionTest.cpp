@@ -7,11 +7,11 @@
 #include "NetFixture.h"
 #include "online/WWWPOSTMobile.h"
 #include "platform/engine/Log.h"
-#include "platform/media/SoundClip.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Material.h"
 #include "platform/render/ShaderRegistry.h"
 #include "platform/render/Texture2D.h"
+#include "platform/video/SoundClip.h"
 
 namespace gr {
 namespace {

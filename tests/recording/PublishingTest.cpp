@@ -2,6 +2,8 @@
 // movie player, and the action that picks between them.
 #include <gtest/gtest.h>
 
+#include "app/Registration.h"
+#include "media/myView.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -10,11 +12,9 @@
 #include "platform/graph/StateGraph.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/java/desktop/DesktopJava.h"
-#include "platform/media/FullScreenMovie.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/Storage.h"
-#include "app/Registration.h"
-#include "media/myView.h"
+#include "platform/video/FullScreenMovie.h"
 #include "recording/Record.h"
 #include "support/FakeOpener.h"
 #include "support/TempFolder.h"

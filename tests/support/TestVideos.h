@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/Mp4Recorder.h"
+#include "platform/video/Mp4Recorder.h"
 
 namespace gr::testing {
 

@@ -16,7 +16,7 @@
 #include "platform/ui/Text.h"
 #include "support/BundleFixtures.h"
 #include "support/TempFolder.h"
-#include "text/FontTypes.h"
+#include "text/FontRegistration.h"
 
 namespace gr::testing {
 

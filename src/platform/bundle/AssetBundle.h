@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/engine/Result.h"
-#include "platform/text/Font.h"
+#include "platform/fonts/Font.h"
 
 typedef struct zip zip_t;
 

@@ -5,10 +5,10 @@
 
 #include "platform/bundle/AssetBundleCache.h"
 #include "platform/engine/Engine.h"
+#include "platform/fonts/TextRegistration.h"
 #include "platform/render/AssetCatalog.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/StreamingAssets.h"
-#include "platform/text/TextRegistration.h"
 
 namespace gr {
 namespace {

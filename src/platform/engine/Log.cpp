@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "platform/engine/TerminalText.h"
+#include "platform/process/TerminalText.h"
 
 namespace gr {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/render/RenderTypes.h"
+#include "platform/render/RenderValues.h"
 
 namespace gr {
 

@@ -1,6 +1,6 @@
 #pragma once
 // An RGBA8 picture in memory: straight (not premultiplied) alpha, rows packed, row 0 at the
-// BOTTOM (see RenderTypes.h). The storage of every texture and render texture.
+// BOTTOM (see RenderValues.h). The storage of every texture and render texture.
 //
 // Dangers: `row()` and `at()` do not check their arguments (hot loops use them); sizes are
 // checked once, at construction, against TextureLimits.
@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/render/RenderTypes.h"
+#include "platform/render/RenderValues.h"
 
 namespace gr {
 

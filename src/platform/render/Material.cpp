@@ -1,6 +1,6 @@
 #include "platform/render/Material.h"
 
-#include "platform/render/RenderTypes.h"
+#include "platform/render/RenderValues.h"
 
 namespace gr {
 

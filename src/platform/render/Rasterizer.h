@@ -31,7 +31,7 @@
 #include "platform/engine/CpuPath.h"
 #include "platform/render/AlphaBitmap.h"
 #include "platform/render/Bitmap.h"
-#include "platform/render/RenderTypes.h"
+#include "platform/render/RenderValues.h"
 
 namespace gr {
 

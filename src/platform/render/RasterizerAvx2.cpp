@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/render/RasterizerKernels.h"
-#include "platform/render/RenderTypes.h"
+#include "platform/render/RenderValues.h"
 
 namespace gr::raster {
 namespace {

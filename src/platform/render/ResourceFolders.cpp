@@ -5,7 +5,7 @@
 
 #include "platform/engine/InputFile.h"
 #include "platform/engine/Log.h"
-#include "platform/render/RenderTypes.h"
+#include "platform/render/RenderValues.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
 

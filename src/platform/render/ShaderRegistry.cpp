@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/render/RenderTypes.h"
+#include "platform/render/RenderValues.h"
 
 namespace gr {
 

@@ -1,14 +1,14 @@
 #include "platform/services/DesktopPlatform.h"
 
-#include "platform/engine/Clipboard.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/StoredSettings.h"
 #include "platform/java/JavaBridge.h"
-#include "platform/java/desktop/DesktopJava.h"
 #include "platform/java/desktop/ActivityStandIn.h"
+#include "platform/java/desktop/DesktopJava.h"
 #include "platform/services/AppConfig.h"
 #include "platform/services/Storage.h"
 #include "platform/services/StreamingAssets.h"
+#include "platform/storage/StoredSettings.h"
+#include "platform/ui/Clipboard.h"
 
 namespace gr {
 

@@ -6,7 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/EnumValue.h"
-#include "platform/text/Utf8.h"
+#include "platform/fonts/Utf8.h"
 #include "platform/ui/UiDrawContext.h"
 
 namespace gr {

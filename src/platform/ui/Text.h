@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text/Font.h"
-#include "platform/text/TextLayout.h"
+#include "platform/fonts/Font.h"
+#include "platform/fonts/TextLayout.h"
 #include "platform/ui/Graphic.h"
 
 namespace gr {

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/engine/Reflection.h"
-#include "platform/text/TextRegistration.h"
+#include "platform/fonts/TextRegistration.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"

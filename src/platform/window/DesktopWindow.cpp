@@ -10,15 +10,15 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/engine/Clipboard.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FramePacer.h"
 #include "platform/engine/KeyPress.h"
-#include "platform/media/FullScreenMovie.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/KeyboardInput.h"
 #include "platform/ui/PointerInput.h"
+#include "platform/video/FullScreenMovie.h"
 #include "platform/window/Letterbox.h"
 #include "platform/window/SdlLibrary.h"
 #include "platform/window/WindowMoviePlayer.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/engine/Log.h"
-#include "platform/media/VideoReader.h"
+#include "platform/video/VideoReader.h"
 
 namespace gr {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "platform/media/FullScreenMovie.h"
+#include "platform/video/FullScreenMovie.h"
 
 namespace gr {
 

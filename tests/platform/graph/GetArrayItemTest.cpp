@@ -6,7 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/graph/ActionRegistry.h"
 #include "platform/graph/Board.h"
-#include "platform/graph/GraphTypes.h"
+#include "platform/graph/GraphRegistration.h"
 #include "platform/graph/StateGraph.h"
 
 namespace gr {

@@ -11,7 +11,7 @@
 #include "platform/engine/Reflection.h"
 #include "platform/graph/ActionRegistry.h"
 #include "platform/graph/Board.h"
-#include "platform/graph/GraphTypes.h"
+#include "platform/graph/GraphRegistration.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/scene/SceneLoader.h"
 

@@ -1,7 +1,7 @@
 // Reading and writing stored settings from a graph, kept across a reopened store.
 #include "GraphTestSupport.h"
 
-#include "platform/engine/StoredSettings.h"
+#include "platform/storage/StoredSettings.h"
 #include "support/TempFolder.h"
 
 namespace gr::testing {

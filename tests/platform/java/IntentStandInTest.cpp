@@ -2,7 +2,6 @@
 // with view, send and settings-page intents.
 #include <gtest/gtest.h>
 
-#include "platform/engine/Clipboard.h"
 #include "platform/java/HostActivity.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/java/JavaException.h"
@@ -10,6 +9,7 @@
 #include "platform/java/JavaValue.h"
 #include "platform/java/desktop/DesktopJava.h"
 #include "platform/java/desktop/PermissionPluginStandIn.h"
+#include "platform/ui/Clipboard.h"
 #include "support/FakeOpener.h"
 #include "support/TempFolder.h"
 

@@ -9,9 +9,9 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/net/LoopbackServer.h"
-#include "platform/net/RawReplyServer.h"
 #include "platform/net/WebForm.h"
+#include "support/LoopbackServer.h"
+#include "support/RawReplyServer.h"
 #include "support/TempFolder.h"
 
 namespace gr {

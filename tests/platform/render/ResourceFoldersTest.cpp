@@ -6,7 +6,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
-#include "platform/render/RenderTypes.h"
+#include "platform/render/RenderValues.h"
 #include "platform/render/Sprite.h"
 #include "support/TempFolder.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/engine/KeyEvents.h"
 #include "platform/engine/Log.h"
-#include "platform/graph/GraphTypes.h"
+#include "platform/graph/GraphRegistration.h"
 #include "platform/graph/KeyShortcut.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/ui/EventSystem.h"

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "UiTestSupport.h"
 #include "platform/engine/Log.h"
-#include "platform/text/SystemFonts.h"
+#include "platform/fonts/SystemFonts.h"
 #include "platform/ui/Text.h"
 #include "support/FontFixtures.h"
-#include "UiTestSupport.h"
 
 namespace gr {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/media/FullScreenMovie.h"
 #include "platform/render/RenderServices.h"
+#include "platform/video/FullScreenMovie.h"
 #include "platform/window/DesktopWindow.h"
 #include "support/TempFolder.h"
 

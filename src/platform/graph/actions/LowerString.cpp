@@ -1,6 +1,6 @@
 #include "platform/graph/actions/LowerString.h"
 
-#include "platform/text/Utf8.h"
+#include "platform/fonts/Utf8.h"
 
 namespace gr {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/StoredSettings.h"
+#include "platform/storage/StoredSettings.h"
 
 namespace gr {
 namespace {

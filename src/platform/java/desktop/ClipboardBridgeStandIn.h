@@ -6,8 +6,8 @@
 // while a window is open. A null text throws java.lang.NullPointerException, as on the phone.
 #include <memory>
 
-#include "platform/engine/Clipboard.h"
 #include "platform/java/StandInClass.h"
+#include "platform/ui/Clipboard.h"
 
 namespace gr {
 

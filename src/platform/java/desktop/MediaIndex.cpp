@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "platform/engine/Log.h"
-#include "platform/engine/SqliteFile.h"
+#include "platform/storage/SqliteFile.h"
 
 namespace gr {
 namespace {

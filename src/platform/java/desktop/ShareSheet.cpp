@@ -1,6 +1,6 @@
 #include "platform/java/desktop/ShareSheet.h"
 
-#include "platform/engine/Clipboard.h"
+#include "platform/ui/Clipboard.h"
 
 namespace gr {
 

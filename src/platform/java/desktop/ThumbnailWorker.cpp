@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "platform/engine/WorkerThread.h"
-#include "platform/media/VideoReader.h"
+#include "platform/video/VideoReader.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/ImageCodec.h"
-#include "platform/render/RenderTypes.h"
+#include "platform/render/RenderValues.h"
 
 namespace gr {
 namespace {

@@ -1,0 +1,42 @@
+#include "platform/fonts/Utf8.h"
+
+namespace gr {
+
+std::vector<CodePoint> decode_utf8(std::string_view s) {
+  std::vector<CodePoint> out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    std::uint32_t len = 1;
+    char32_t cp = 0xFFFD;
+    if (b0 < 0x80) {
+      cp = b0;
+    } else {
+      std::uint32_t need = 0;
+      char32_t v = 0, min = 0;
+      if ((b0 & 0xE0) == 0xC0) need = 1, v = b0 & 0x1F, min = 0x80;
+      else if ((b0 & 0xF0) == 0xE0) need = 2, v = b0 & 0x0F, min = 0x800;
+      else if ((b0 & 0xF8) == 0xF0) need = 3, v = b0 & 0x07, min = 0x10000;
+      bool ok = need > 0;
+      for (std::uint32_t k = 1; ok && k <= need; ++k) {
+        if (i + k >= s.size()) {
+          ok = false;
+          break;
+        }
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) ok = false;
+        else v = (v << 6) | (b & 0x3F);
+      }
+      if (ok && v >= min && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
+        cp = v;
+        len = need + 1;
+      }
+    }
+    out.push_back({cp, static_cast<std::uint32_t>(i), len});
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace gr

@@ -1,0 +1,150 @@
+#include "platform/storage/SqliteFile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "platform/storage/SqliteLibrary.h"
+
+namespace gr::sqlite {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Checks the file's header before SQLite opens it: SQLite would otherwise "repair" things around
+// a file that is not a database (it drops a journal it cannot read), and what is moved aside
+// should be exactly what was there. Empty when the file is absent, empty or starts like SQLite.
+std::string header_problem(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return {};
+  const auto size = fs::file_size(file, ec);
+  if (ec || size == 0) return {};
+  std::ifstream in(file, std::ios::binary);
+  char header[16] = {};
+  in.read(header, sizeof header);
+  if (in.gcount() != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
+    return "not an SQLite file";
+  return {};
+}
+
+Database open_file(const fs::path& file, std::string_view what) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Database db(raw);
+  if (rc != SQLITE_OK)
+    throw std::runtime_error("cannot open " + std::string(what) + " " + file.string() + ": " +
+                             (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)) +
+                             " (check the data folder's permissions)");
+  sqlite3_busy_timeout(db.get(), 2000);
+  return db;
+}
+
+// Why the opened file cannot serve; empty when it can. Failures that are not about the file's
+// content throw: moving the file aside would not help.
+std::string check(sqlite3* db, const fs::path& file, std::string_view what, const char* schema,
+                  std::initializer_list<const char*> probes) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
+  Statement quick(raw);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(quick.get());
+    if (rc == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(quick.get(), 0));
+      std::string verdict = text ? text : "";
+      // The check's report spans lines and can be long; the log wants one short line.
+      std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+      if (verdict.size() > 160) verdict = verdict.substr(0, 160) + "...";
+      if (verdict != "ok") return "integrity check failed: " + verdict;
+      rc = SQLITE_OK;
+    }
+  }
+  quick.reset();
+  if (is_corruption(rc)) return sqlite3_errstr(rc);
+  if (rc != SQLITE_OK && rc != SQLITE_DONE)
+    throw std::runtime_error("cannot read " + std::string(what) + " " + file.string() + ": " + sqlite3_errmsg(db));
+  rc = run_once(db, schema);
+  if (is_corruption(rc)) return sqlite3_errstr(rc);
+  if (rc != SQLITE_OK)
+    throw std::runtime_error("cannot set up " + std::string(what) + " " + file.string() + ": " + sqlite3_errmsg(db));
+  // A table of that name with other columns is not ours.
+  for (const char* sql : probes) {
+    raw = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    sqlite3_finalize(raw);
+    if (rc != SQLITE_OK) return std::string("unexpected table layout: ") + sqlite3_errmsg(db);
+  }
+  return {};
+}
+
+// Renames the file and its side files to "<name>.corrupt-<time>". The journal goes with it: a
+// hot journal left next to a fresh file would be rolled back into it.
+fs::path move_aside(const fs::path& file) {
+  const std::string base = file.string() + ".corrupt-" + utc_stamp();
+  fs::path target = base;
+  for (int n = 1; fs::exists(target); ++n) target = base + "-" + std::to_string(n);
+  fs::rename(file, target);
+  for (const char* side : {"-journal", "-wal", "-shm"}) {
+    const fs::path from = file.string() + side;
+    std::error_code ec;
+    if (fs::exists(from, ec)) fs::rename(from, target.string() + side, ec);
+  }
+  return target;
+}
+
+}  // namespace
+
+bool is_corruption(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+int run_once(sqlite3* db, const char* sql) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  Statement statement(raw);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(statement.get());
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+void bind_text(sqlite3_stmt* s, int index, std::string_view text) {
+  sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string utc_stamp() {
+  std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &tm);
+  return buffer;
+}
+
+Database open_store(const fs::path& file, std::string_view what, const char* schema,
+                    std::initializer_list<const char*> probes) {
+  if (auto loaded = load(); !loaded)
+    throw std::runtime_error("cannot open " + std::string(what) + " " + file.string() + ": " + loaded.error());
+  std::string problem = header_problem(file);
+  Database db;
+  if (problem.empty()) {
+    db = open_file(file, what);
+    problem = check(db.get(), file, what, schema, probes);
+  }
+  if (problem.empty()) return db;
+  db.reset();
+  const fs::path aside = move_aside(file);
+  Log::error(std::string(what) + " " + file.string() + " is corrupt (" + problem + "); moved it to " +
+             aside.string() + " and started anew");
+  db = open_file(file, what);
+  if (std::string again = check(db.get(), file, what, schema, probes); !again.empty())
+    throw std::runtime_error("cannot start a new " + std::string(what) + " " + file.string() + ": " + again);
+  return db;
+}
+
+}  // namespace gr::sqlite

@@ -1,0 +1,49 @@
+#include "text/FontRegistration.h"
+
+#include <mutex>
+
+#include "platform/bundle/BundleRegistration.h"
+#include "platform/engine/Reflection.h"
+#include "platform/graph/ActionRegistry.h"
+#include "platform/graph/GraphRegistration.h"
+#include "platform/ui/UiRegistration.h"
+#include "text/fontCache.h"
+#include "text/fontSelector.h"
+#include "text/setPara.h"
+#include "text/setfontUgui.h"
+#include "text/setfontlist.h"
+
+namespace gr {
+
+void register_font_types() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    register_graph_types();  // StateGraph first: `behavior` refers to it
+    register_ui_types();
+    register_bundle_types();
+    ComponentRegistry::instance()
+        .add<setfontlist>("setfontlist")
+        .field("behavior", &setfontlist::behavior)
+        .field("folderName", &setfontlist::folderName)
+        .field("countFont", &setfontlist::countFont);
+    ComponentRegistry::instance()
+        .add<fontSelector>("fontSelector")
+        .field("fontPath", &fontSelector::fontPath)
+        .op("openFont", &fontSelector::openFont)
+        .op("customFont", &fontSelector::customFont);
+    ComponentRegistry::instance()
+        .add<fontCache>("fontCache")
+        .op("cacheFontNow", &fontCache::cacheFontNow)
+        .op("cache", &fontCache::cache);
+    ActionRegistry::instance()
+        .add<setfontUgui>("setfontUgui")
+        .param("onerwww", &setfontUgui::onerwww)
+        .param("fontfff", &setfontUgui::fontfff);
+    ActionRegistry::instance()
+        .add<setPara>("setPara")
+        .param("Mymy", &setPara::Mymy)
+        .field("MyType", &setPara::MyType);
+  });
+}
+
+}  // namespace gr

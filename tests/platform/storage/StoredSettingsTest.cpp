@@ -1,0 +1,166 @@
+#include "platform/storage/StoredSettings.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "platform/engine/Log.h"
+#include "support/TempFolder.h"
+
+namespace gr {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
+
+std::vector<fs::path> moved_aside(const fs::path& folder) {
+  std::vector<fs::path> out;
+  const std::string prefix = std::string(StoredSettings::kFileName) + ".corrupt-";
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+TEST(StoredSettings, ValuesOfEachKindSurviveAReopen) {
+  TempFolder tmp;
+  {
+    auto store = StoredSettings::open(tmp / "data");
+    store.set_string("lib", "tonepatch-release.aar");
+    store.set_int("permission", 1);
+    store.set_float("screen", 2.75f);
+    store.set_int("negative", -2147483647 - 1);
+  }
+  auto store = StoredSettings::open(tmp / "data");
+  EXPECT_TRUE(store.has_key("lib"));
+  EXPECT_EQ(store.get_string("lib"), "tonepatch-release.aar");
+  EXPECT_EQ(store.get_int("permission"), 1);
+  EXPECT_FLOAT_EQ(store.get_float("screen"), 2.75f);
+  EXPECT_EQ(store.get_int("negative"), -2147483647 - 1);
+  EXPECT_EQ(store.file(), tmp / "data" / StoredSettings::kFileName);
+}
+
+TEST(StoredSettings, MissingKeysGiveTheFallbackAndDeleteRemoves) {
+  TempFolder tmp;
+  auto store = StoredSettings::open(tmp.path());
+  EXPECT_FALSE(store.has_key("permission"));
+  EXPECT_EQ(store.get_int("permission", 7), 7);
+  EXPECT_EQ(store.get_string("lib", "none"), "none");
+  store.set_int("permission", 0);
+  EXPECT_TRUE(store.has_key("permission"));  // a stored 0 is present
+  store.delete_key("permission");
+  EXPECT_FALSE(store.has_key("permission"));
+  store.delete_key("permission");  // deleting an absent key is no error
+}
+
+TEST(StoredSettings, AnyTextIsAKeyAndAValue) {
+  TempFolder tmp;
+  auto store = StoredSettings::open(tmp.path());
+  const std::string keys[] = {"", "it's", "x'); DROP TABLE settings; --", "ünï\xe2\x82\xac", "a\nb"};
+  for (const auto& key : keys) store.set_string(key, key + "=value'\"");
+  for (const auto& key : keys) EXPECT_EQ(store.get_string(key), key + "=value'\"") << key;
+  store.set_string("with nul", std::string("a\0b", 3));
+  EXPECT_EQ(store.get_string("with nul"), std::string("a\0b", 3));
+}
+
+TEST(StoredSettings, SettingAnotherKindReplacesAndReadingTheWrongKindWarns) {
+  TempFolder tmp;
+  auto store = StoredSettings::open(tmp.path());
+  store.set_string("permission", "yes");
+  store.set_int("permission", 1);
+  EXPECT_EQ(store.get_int("permission"), 1);
+  LogCapture log;
+  EXPECT_EQ(store.get_string("permission", "fallback"), "fallback");
+  EXPECT_FLOAT_EQ(store.get_float("permission", 0.5f), 0.5f);
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "\"permission\" holds int, read as string"));
+}
+
+TEST(StoredSettings, ACorruptStoreIsReportedMovedAsideAndReplacedByAFreshOne) {
+  TempFolder tmp;
+  const fs::path file = tmp / StoredSettings::kFileName;
+  const std::string garbage = "this is not an SQLite database, but it is someone's data";
+  write_file(file, garbage);
+  write_file(file.string() + "-journal", "stale journal");
+  LogCapture log;
+  auto store = StoredSettings::open(tmp.path());
+
+  ASSERT_EQ(log.count(LogLevel::Error), 1u);
+  EXPECT_TRUE(log.contains(LogLevel::Error, file.string()));
+  auto aside = moved_aside(tmp.path());
+  ASSERT_EQ(aside.size(), 2u);  // the store and its journal
+  std::sort(aside.begin(), aside.end());
+  EXPECT_EQ(read_file(aside[0]), garbage);
+  EXPECT_EQ(aside[1].string(), aside[0].string() + "-journal");
+
+  EXPECT_FALSE(store.has_key("lib"));
+  store.set_string("lib", "ok");
+  EXPECT_EQ(StoredSettings::open(tmp.path()).get_string("lib"), "ok");
+  EXPECT_EQ(moved_aside(tmp.path()).size(), 2u);  // the fresh store is not moved again
+}
+
+// A real store whose pages after the first are overwritten: the header is fine, the content not.
+std::string damaged_store_bytes() {
+  TempFolder tmp;
+  {
+    auto store = StoredSettings::open(tmp.path());
+    for (int i = 0; i < 60; ++i) store.set_string("key" + std::to_string(i), std::string(300, 'v'));
+  }
+  std::string bytes = read_file(tmp / StoredSettings::kFileName);
+  for (std::size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i * 31);
+  return bytes;
+}
+
+TEST(StoredSettings, EveryKindOfDamageIsMovedAsideWithTheBytesAsTheyWere) {
+  const std::pair<const char*, std::string> fixtures[] = {
+      {"text file", "lib=1\npermission=0\n"},
+      {"truncated header", std::string("SQLite format", 13)},
+      {"header then junk", std::string("SQLite format 3\0", 16) + std::string(5000, '\x7f')},
+      {"damaged pages", damaged_store_bytes()},
+  };
+  for (const auto& [name, bytes] : fixtures) {
+    SCOPED_TRACE(name);
+    TempFolder tmp;
+    write_file(tmp / StoredSettings::kFileName, bytes);
+    LogCapture log;
+    auto store = StoredSettings::open(tmp.path());
+    EXPECT_TRUE(log.contains(LogLevel::Error, (tmp / StoredSettings::kFileName).string()));
+    auto aside = moved_aside(tmp.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read_file(aside[0]), bytes);
+    store.set_int("permission", 1);
+    EXPECT_EQ(store.get_int("permission"), 1);
+  }
+}
+
+TEST(StoredSettings, ADatabaseWithAnotherLayoutIsNotOursAndIsMovedAside) {
+  TempFolder tmp;
+  const fs::path file = tmp / StoredSettings::kFileName;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings (name TEXT); INSERT INTO settings VALUES ('x')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  LogCapture log;
+  auto store = StoredSettings::open(tmp.path());
+  EXPECT_TRUE(log.contains(LogLevel::Error, "unexpected table layout"));
+  EXPECT_EQ(moved_aside(tmp.path()).size(), 1u);
+  store.set_int("permission", 1);
+  EXPECT_EQ(store.get_int("permission"), 1);
+}
+
+TEST(StoredSettings, AFolderThatCannotBeMadeIsAClearError) {
+  TempFolder tmp;
+  write_file(tmp / "file", "x");
+  try {
+    StoredSettings::open(tmp / "file" / "data");
+    FAIL() << "expected an error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find((tmp / "file" / "data").string()), std::string::npos)
+        << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace gr
