@@ -15,7 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/StreamingAssets.h"
-#include "platform/text/FontFace.h"
+#include "platform/fonts/FontFace.h"
 
 namespace gr::app {
 namespace {

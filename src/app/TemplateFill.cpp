@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/text/TextLayout.h"
+#include "platform/fonts/TextLayout.h"
 
 namespace gr::app {
 namespace {

@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "app/TemplateFill.h"
-#include "platform/text/TextLayout.h"
+#include "platform/fonts/TextLayout.h"
 #include "support/FontFixtures.h"
 
 namespace gr::app {
