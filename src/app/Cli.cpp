@@ -26,10 +26,10 @@ constexpr const char* kAppScene = "app/app.json";
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"record",
-       "record [SCENE] [--gif [--best]] [--square|--landscape] [--storage DIR] [-o PATH] [--realtime] [--max-seconds S] [--input FILE] [--pick FILE]",
+       "record [SCENE] [--gif [--best]] [--square|--story|--landscape] [--storage DIR] [-o PATH] [--realtime] [--max-seconds S] [--input FILE] [--pick FILE]",
        "record a scene's animation to an MP4 (or a GIF) and print the file's path", record_command},
       {"make",
-       "make TEXT... [--template NAME] [--font N|NAME] [--color C] [--background C] [--gif] [--square] [-o PATH] [--scene FILE] [--storage DIR] [--max-seconds S]",
+       "make TEXT... [--template NAME] [--font N|NAME] [--color C] [--background C] [--gif] [--square|--story] [-o PATH] [--scene FILE] [--storage DIR] [--max-seconds S]",
        "put lines of text into a template's slots and record it as record does (--scene: write the filled composition instead); prints the path",
        make_command},
       {"templates", "templates", "list the clip templates, each with its text slots", templates_command},

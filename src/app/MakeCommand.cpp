@@ -30,7 +30,7 @@ struct MakeOptions {
   std::optional<Color> colour;
   std::optional<Color> background;
   bool gif = false;
-  bool square = false;
+  std::optional<Aspect> aspect;  // --square or --story; none: the template's own (landscape)
   std::string output;
   std::string scene;                       // --scene: write the filled composition, do not record
   std::vector<std::string> record_options;  // passed on to the recording as given
@@ -83,8 +83,10 @@ MakeOptions parse(const std::vector<std::string>& args) {
       o.background = colour_option(a, value(i, "a colour"));
     } else if (a == "--gif") {
       o.gif = true;
-    } else if (a == "--square") {
-      o.square = true;
+    } else if (a == "--square" || a == "--story") {
+      const Aspect shape = a == "--square" ? Aspect::Square : Aspect::Story;
+      if (o.aspect && *o.aspect != shape) throw UsageError("--square and --story ask for two shapes; give one");
+      o.aspect = shape;
     } else if (a == "-o" || a == "--output") {
       o.output = value(i, "a file path");
     } else if (a == "--scene") {
@@ -156,9 +158,11 @@ void write_filled(const MakeOptions& o, const ClipTemplate& clip, const std::fil
   fill.lines = o.lines;
   fill.colour = o.colour;
   fill.background = o.background;
-  fill.square = o.square;
+  fill.aspect = o.aspect;
   if (!o.font.empty()) fill.font = catalogue_font(engine, o.font);
-  Result<Composition> composition = read_composition_file(engine, clip.file);
+  // The template's own story form, when it has one; otherwise its layout is mapped onto the shape.
+  const std::filesystem::path& file = o.aspect == Aspect::Story && !clip.story_file.empty() ? clip.story_file : clip.file;
+  Result<Composition> composition = read_composition_file(engine, file);
   if (!composition) throw std::runtime_error("the template '" + clip.name + "' cannot be read: " + composition.error());
   Composition c = std::move(composition).value();
   fill.apply(c);
@@ -192,7 +196,7 @@ int make_command(const std::vector<std::string>& args, CommandIo io) {
   write_filled(o, *clip, scene);
   std::vector<std::string> record_args = {scene.string()};
   if (o.gif) record_args.push_back("--gif");
-  if (o.square) record_args.push_back("--square");
+  if (o.aspect) record_args.push_back("--" + std::string(aspect_name(*o.aspect)));
   if (!o.output.empty()) {
     record_args.push_back("-o");
     record_args.push_back(o.output);

@@ -20,6 +20,7 @@
 #include "platform/process/StopSignals.h"
 #include "platform/render/Screen.h"
 #include "platform/services/SafeFileCopy.h"
+#include "recording/Aspect.h"
 #include "recording/CaptureTarget.h"
 #include "recording/Record.h"
 #include "recording/Recorder.h"
@@ -38,8 +39,8 @@ struct RecordOptions {
   std::string scene = "demo.json";
   bool gif = false;
   bool best = false;
-  bool square = false;
-  bool square_given = false;  // --square or --landscape; otherwise the scene's own "square" holds
+  // --landscape, --square or --story; otherwise the scene's own "square" and "story" hold.
+  std::optional<Aspect> aspect;
   std::string output;
   double max_seconds = 120;
   SessionOptions session;
@@ -54,9 +55,11 @@ RecordOptions parse(const std::vector<std::string>& args) {
       o.gif = true;
     } else if (a == "--best") {
       o.best = true;
-    } else if (a == "--square" || a == "--landscape") {
-      o.square = a == "--square";
-      o.square_given = true;
+    } else if (a == "--square" || a == "--landscape" || a == "--story") {
+      const Aspect shape = *aspect_named(a.substr(2));
+      if (o.aspect && *o.aspect != shape)
+        throw UsageError("--" + std::string(aspect_name(*o.aspect)) + " and " + a + " ask for two shapes; give one");
+      o.aspect = shape;
     } else if (a == "-o" || a == "--output") {
       if (i + 1 >= args.size()) throw UsageError(a + " needs a file path");
       o.output = args[++i];
@@ -100,8 +103,7 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   engine.service<Screen>().set_watched(false);
   // The run-time switches the graphs read: the mode and the output shape.
   bool created = false;
-  if (o.square_given)
-    board.variables().define_or_keep(std::string(board_names::kSquare), VariableKind::Bool, VariableKind::Variant, created)->set(o.square);
+  if (o.aspect) set_aspect_on_board(board, *o.aspect);
   board.variables().define_or_keep(std::string(board_names::kGif), VariableKind::Bool, VariableKind::Variant, created)->set(o.gif);
 
   std::string finished_event;
@@ -116,10 +118,10 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   LogCapture errors;
   session.load_scene(o.scene);
   for (Recorder* recorder : engine.find_all_of_type<Recorder>(true)) recorder->best_palette = o.best;
-  // The scene may declare the switches itself (a saved square composition does); the command line
-  // wins when it names the shape.
+  // The scene may declare the switches itself (a saved square or story composition does); the
+  // command line wins when it names the shape.
   board.variables().define_or_keep(std::string(board_names::kSquare), VariableKind::Bool, VariableKind::Variant, created);
-  if (o.square_given) board.get_bool(board_names::kSquare)->set(o.square);
+  if (o.aspect) set_aspect_on_board(board, *o.aspect);
   if (board.find(board_names::kGif)) board.get_bool(board_names::kGif)->set(o.gif);
 
   ProgressLine progress(io.err);

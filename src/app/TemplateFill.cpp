@@ -91,14 +91,20 @@ void TemplateFill::apply(Composition& c) const {
     c.background = *background;
     c.background_picture = nullptr;
   }
-  if (square && !c.square) {
-    // The landscape layout squeezed sideways onto the square canvas; the lines are fitted again.
-    const float k = composition_size(true).x / composition_size(false).x;
+  if (aspect && *aspect != c.aspect) {
+    const Vec2 from = composition_size(c.aspect);
+    const Vec2 to = composition_size(*aspect);
+    const float kx = to.x / from.x;
+    const float ky = to.y / from.y;
     for (ComposedItem& item : c.items) {
-      item.position.x *= k;
-      item.size.x *= k;
+      item.position.x *= kx;
+      item.size.x *= kx;
+      if (ky != 1) {
+        item.position.y *= ky;
+        item.size.y *= ky;
+      }
     }
-    c.square = true;
+    c.aspect = *aspect;
   }
   std::vector<ComposedItem> kept;
   for (ComposedItem& item : c.items) {

@@ -15,7 +15,10 @@ struct TemplateFill {
   FontPtr font;                      // null: the template's own
   std::optional<Color> colour;       // the lines' colour (each item keeping its own opacity); none: the template's own
   std::optional<Color> background;   // none: the template's own
-  bool square = false;               // the square canvas (720 x 720): items narrowed to it
+  // The shape to record in; none: the template's own. A layout made for another shape is mapped
+  // onto it, positions and sizes scaled by the ratio of the canvases in each direction (landscape
+  // to square narrows it; to story it is narrowed and stretched), and the lines fitted again.
+  std::optional<Aspect> aspect;
 
   // Throws std::invalid_argument when there are more lines than slots.
   void apply(Composition& composition) const;

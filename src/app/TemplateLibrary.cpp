@@ -38,16 +38,25 @@ std::vector<std::string> slots_of(const json& doc) {
 
 std::filesystem::path TemplateLibrary::shipped_folder() { return data_root() / "scenes" / "templates"; }
 
+std::vector<std::string> template_slots(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (file.extension() != ".json" || !std::filesystem::is_regular_file(file, ec)) return {};
+  const Result<std::string> text = read_input_file(file, "template", SceneLoader::kMaxFileBytes);
+  if (!text) return {};
+  const json doc = json::parse(text.value(), nullptr, false);
+  if (doc.is_discarded()) return {};
+  return slots_of(doc);
+}
+
 TemplateLibrary::TemplateLibrary(std::filesystem::path folder) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (entry.path().extension() != ".json" || !entry.is_regular_file()) continue;
-    const Result<std::string> text = read_input_file(entry.path(), "template", SceneLoader::kMaxFileBytes);
-    if (!text) continue;
-    const json doc = json::parse(text.value(), nullptr, false);
-    if (doc.is_discarded()) continue;
-    ClipTemplate t{entry.path().stem().string(), entry.path(), slots_of(doc)};
-    if (!t.slots.empty()) templates_.push_back(std::move(t));
+    ClipTemplate t{entry.path().stem().string(), entry.path(), template_slots(entry.path()), {}};
+    if (t.slots.empty()) continue;
+    // Its story form, laid out for the tall canvas, when there is one that fills the same slots.
+    const std::filesystem::path story = folder / kStoryFolder / entry.path().filename();
+    if (template_slots(story) == t.slots) t.story_file = story;
+    templates_.push_back(std::move(t));
   }
   std::sort(templates_.begin(), templates_.end(), [](const ClipTemplate& a, const ClipTemplate& b) { return a.name < b.name; });
 }

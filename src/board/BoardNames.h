@@ -11,6 +11,9 @@ namespace gr::board_names {
 inline constexpr std::string_view kPublishedPath = "pp";
 // A 1:1 recording instead of 16:9 (bool).
 inline constexpr std::string_view kSquare = "square";
+// A 9:16 recording (720 × 1280) instead of 16:9, when "square" is false (bool; scenes that have no
+// story shape do not declare it).
+inline constexpr std::string_view kStory = "story";
 // A GIF recording instead of an MP4 (bool).
 inline constexpr std::string_view kGif = "gif";
 // The screen value the capture target and the recording controller log when they start (float).

@@ -14,6 +14,6 @@ ComposedItem* Composition::find(int id) {
   return nullptr;
 }
 
-Vec2 composition_size(bool square) { return square ? Vec2{720, 720} : Vec2{1280, 720}; }
+Vec2 composition_size(Aspect aspect) { return aspect_size(aspect); }
 
 }  // namespace gr

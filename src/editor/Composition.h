@@ -15,6 +15,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/fonts/Font.h"
 #include "platform/fonts/TextTypes.h"
+#include "recording/Aspect.h"
 
 namespace gr {
 
@@ -46,14 +47,14 @@ struct Composition {
   std::vector<ComposedItem> items;  // back to front
   Color background{0.08f, 0.08f, 0.14f, 1};
   SpritePtr background_picture;
-  bool square = false;
+  Aspect aspect = Aspect::Landscape;
 
   const ComposedItem* find(int id) const;
   ComposedItem* find(int id);
   friend bool operator==(const Composition&, const Composition&) = default;
 };
 
-// The canvas size of a composition: 1280 × 720, or 720 × 720 when square.
-Vec2 composition_size(bool square);
+// The canvas size of a composition: 1280 × 720, 720 × 720 or 720 × 1280 (aspect_size).
+Vec2 composition_size(Aspect aspect);
 
 }  // namespace gr

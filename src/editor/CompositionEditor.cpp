@@ -25,6 +25,7 @@
 #include "platform/fonts/TextLayout.h"
 #include "platform/ui/Text.h"
 #include "recording/CaptureTarget.h"
+#include "recording/RecordingStage.h"
 
 namespace gr {
 namespace {
@@ -112,7 +113,7 @@ Composition CompositionEditor::current() const {
   Composition c;
   if (Canvas* canvas = composition.get()) c = read_composition_objects(canvas->game_object());
   else c.background = committed_.background;
-  c.square = square_;
+  c.aspect = aspect_;
   return c;
 }
 
@@ -188,11 +189,15 @@ void CompositionEditor::apply(const Composition& c) {
     background->color = c.background;
     background->sprite = c.background_picture;
   }
-  square_ = c.square;
-  const Vec2 size = composition_size(c.square);
+  aspect_ = c.aspect;
+  const Vec2 size = composition_size(c.aspect);
   composition->transform().rect().size_delta = size;
+  // A story canvas is taller than the stage: it is shown smaller, at the same height.
+  // (While a recording plays, the recording controller has the canvas where its camera sees it.)
+  if (stage_scale_ && !composition_playing())
+    composition->transform().set_local_scale(stage_scale(*stage_scale_, size));
   if (Board* board = engine().find_service<Board>())
-    if (board->find(board_names::kSquare)) board->get_bool(board_names::kSquare)->set(c.square);
+    if (board->find(board_names::kSquare)) set_aspect_on_board(*board, c.aspect);
   if (selected_ && !c.find(selected_)) deselect();
   place_handles();
 }
@@ -257,7 +262,7 @@ int CompositionEditor::add_item(ComposedItem item) {
   edit([&](Composition& c) {
     std::vector<PlacementBox> taken;
     for (const ComposedItem& other : c.items) taken.push_back(item_box(other));
-    item.position = place_item(item.size, composition_size(c.square), taken);
+    item.position = place_item(item.size, composition_size(c.aspect), taken);
     c.items.push_back(item);
   });
   select_item(id);
@@ -482,8 +487,16 @@ void CompositionEditor::set_background_picture(TexturePtr texture) {
 
 void CompositionEditor::clear_background_picture() { set_background_sprite(nullptr); }
 
-void CompositionEditor::set_square(bool square) {
-  edit([&](Composition& c) { c.square = square; });
+void CompositionEditor::set_square(bool square) { set_aspect_to(square ? Aspect::Square : Aspect::Landscape); }
+
+void CompositionEditor::set_aspect(std::string name) {
+  const std::optional<Aspect> aspect = aspect_named(name);
+  if (!aspect) throw std::runtime_error("setAspect: '" + name + "' is no aspect (landscape, square or story)");
+  set_aspect_to(*aspect);
+}
+
+void CompositionEditor::set_aspect_to(Aspect aspect) {
+  edit([&](Composition& c) { c.aspect = aspect; });
 }
 
 void CompositionEditor::clear_all() {
@@ -641,9 +654,11 @@ void CompositionEditor::start() {
   // every other label or image an item.
   adopt_children();
   if (Board* board = engine().find_service<Board>(); board && board->find(board_names::kSquare))
-    square_ = board->get_bool(board_names::kSquare)->as_bool();
+    aspect_ = aspect_on_board(*board);
+  // The scene's scale of the canvas is the stage's for a 720-high composition.
+  stage_scale_ = composition->transform().local_scale();
   committed_ = current();
-  committed_.square = square_;
+  committed_.aspect = aspect_;
   apply(committed_);
   committed_ = current();
   refresh_clip();

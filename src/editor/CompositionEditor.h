@@ -97,6 +97,9 @@ class CompositionEditor : public Component {
   void set_background_sprite(SpritePtr sprite);
   void clear_background_picture();
   void set_square(bool square);
+  // "landscape", "square" or "story" (Aspect.h); another name is refused.
+  void set_aspect(std::string name);
+  void set_aspect_to(Aspect aspect);
   void clear_all();
 
   // Files.
@@ -150,7 +153,8 @@ class CompositionEditor : public Component {
   int next_id_ = 1;
   std::map<int, ObjectHandle> objects_;
   std::set<int> fresh_items_;  // new text items whose placeholder the first typing replaces
-  bool square_ = false;
+  Aspect aspect_ = Aspect::Landscape;
+  std::optional<Vec3> stage_scale_;  // the canvas's scale in the scene, taken at start
   // The selection's decorations, on the editor-only layer: a frame and the two handles.
   ObjectHandle handles_root_, frame_, scale_handle_, rotate_handle_;
   std::shared_ptr<AnimationClip> clip_;

@@ -209,12 +209,15 @@ Result<std::filesystem::path> CompositionFileWriter::write(const Composition& c,
   }
 
   const auto clip = build_composition_clip(c, names, {kRigCaptureView, "myView"});
-  const Vec2 size = composition_size(c.square);
+  const Vec2 size = composition_size(c.aspect);
+  json board = {{"square", {{"kind", "bool"}, {"value", c.aspect == Aspect::Square}}}};
+  // Only a story composition names "story": the files of the other two shapes stay as they were.
+  if (c.aspect == Aspect::Story) board["story"] = {{"kind", "bool"}, {"value", true}};
   json doc = {
       {"format", 1},
       {"name", target.stem().string()},
       {"include", json::array({kRecordingRig, kRecordNow})},
-      {"board", {{"square", {{"kind", "bool"}, {"value", c.square}}}}},
+      {"board", std::move(board)},
       {"assets", pictures.assets()},
       {"clips", {{"composition", clip_json(*clip)}}},
       {"objects",
@@ -280,11 +283,12 @@ Result<Composition> read_composition_file(Engine& engine, const std::filesystem:
   if (!text) return R::failure(text.error());
   json doc = json::parse(text.value(), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return R::failure(path.string() + " is not a composition (not a JSON object)");
-  bool square = false;
-  if (doc.contains("board") && doc["board"].is_object() && doc["board"].contains("square")) {
-    const json& s = doc["board"]["square"];
-    if (s.is_object() && s.contains("value") && s["value"].is_boolean()) square = s["value"].get<bool>();
-  }
+  const auto board_flag = [&](const char* name) {
+    if (!doc.contains("board") || !doc["board"].is_object() || !doc["board"].contains(name)) return false;
+    const json& flag = doc["board"][name];
+    return flag.is_object() && flag.contains("value") && flag["value"].is_boolean() && flag["value"].get<bool>();
+  };
+  const Aspect aspect = board_flag("square") ? Aspect::Square : board_flag("story") ? Aspect::Story : Aspect::Landscape;
   // Only the composition: no recording rig, no board values of its own.
   doc.erase("include");
   doc.erase("board");
@@ -306,7 +310,7 @@ Result<Composition> read_composition_file(Engine& engine, const std::filesystem:
   if (canvas) c = read_composition_objects(*canvas);
   engine.unload_scene(scene);
   if (!canvas) return R::failure(path.string() + " holds no \"Composition\" object");
-  c.square = square;
+  c.aspect = aspect;
   return c;
 }
 

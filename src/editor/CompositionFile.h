@@ -5,7 +5,7 @@
 //
 //   {"format": 1, "name": "my-clip",
 //    "include": ["recording", "record-now"],    // the standard recording rig, by name
-//    "board": {"square": {"kind": "bool", "value": false}},
+//    "board": {"square": {"kind": "bool", "value": false}},  // and "story": true for a story one
 //    "assets": [{"name": "picture 1", "type": "sprite", "file": "my-clip-1.png"}],
 //    "clips": {"composition": {...every item's preset...}},
 //    "objects": [{"name": "Composition", ... "children": [Background, Text 1, Picture 2, ...]}]}

@@ -65,6 +65,7 @@ void register_editor_types() {
         .op("setBackgroundSprite", &CompositionEditor::set_background_sprite)
         .op("clearBackgroundPicture", &CompositionEditor::clear_background_picture)
         .op("setSquare", &CompositionEditor::set_square)
+        .op("setAspect", &CompositionEditor::set_aspect)
         .op("clearAll", &CompositionEditor::clear_all)
         .op("save", &CompositionEditor::save)
         .op("saveAs", &CompositionEditor::save_as)

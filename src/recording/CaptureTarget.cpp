@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "board/BoardNames.h"
+#include "recording/Aspect.h"
 #include "platform/engine/Engine.h"
 #include "platform/graph/Board.h"
 #include "platform/render/Camera.h"
@@ -26,15 +27,22 @@ void log_screen_value(Board& board) {
 void CaptureTarget::init() {
   restore();
   Board& board = service<Board>();
-  const bool square = board.get_bool(board_names::kSquare)->as_bool();
+  board.get_bool(board_names::kSquare);  // the scene must declare "square" ("story" is optional)
+  const Aspect aspect = aspect_on_board(board);
   log_screen_value(board);
-  texture_ = service<RenderTexturePool>().get_temporary(square ? 720 : 1280, 720, 24);
-  nominal_height_ = 1080;
-  nominal_width_ = square ? 1080 : 1920;
+  const Vec2 size = aspect_size(aspect);
+  texture_ = service<RenderTexturePool>().get_temporary(static_cast<int>(size.x), static_cast<int>(size.y), 24);
+  nominal_height_ = aspect == Aspect::Story ? 1920 : 1080;
+  nominal_width_ = aspect == Aspect::Landscape ? 1920 : 1080;
   texture_->use_mipmap = false;
   texture_->auto_generate_mips = false;
   texture_->capture = true;  // what is drawn here is recorded: nothing editor-only
-  camera_->set_target_texture(texture_);
+  Camera& capture_camera = *camera_;
+  // The scene sizes the camera's view for a 720-high target; a taller one sees as much more of the
+  // canvas, at the same units per pixel.
+  if (!orthographic_size_720_) orthographic_size_720_ = capture_camera.orthographicSize;
+  capture_camera.orthographicSize = size.y == 720 ? *orthographic_size_720_ : *orthographic_size_720_ * size.y / 720;
+  capture_camera.set_target_texture(texture_);
 }
 
 const RenderTexturePtr& CaptureTarget::use_half_size(Camera& camera) {

@@ -3,8 +3,9 @@
 // frame recorder samples. A component on the canvas camera's object (the converter view derives from
 // it, and a conversion replaces the texture with its own); it is the one owner of that texture.
 //
-// `init` makes a new capture texture from the engine's pool — 1280 × 720, or 720 × 720 when the
-// board's "square" is true — and makes it the render target of the capture camera. A GIF recording
+// `init` makes a new capture texture from the engine's pool — 1280 × 720, 720 × 720 when the
+// board's "square" is true, 720 × 1280 when its "story" is (Aspect.h) — and makes it the render
+// target of the capture camera, whose view it fits to the texture's height. A GIF recording
 // borrows a half-size texture instead (`use_half_size`) and gives it back with `restore`, after which
 // the full-size texture is the capture texture again.
 //
@@ -13,6 +14,8 @@
 //
 // The stop request is the end-of-recording signal: the scene (its graph or an animation event) sets
 // it when the composition's animation has played; the recording controller waits for it.
+#include <optional>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Handles.h"
 #include "platform/render/RenderTexture.h"
@@ -36,7 +39,8 @@ class CaptureTarget : public Component {
   bool stop_requested() const { return stop_requested_; }
   // The camera that draws into the capture texture (null when unset or gone).
   Camera* camera() const;
-  // Nominal output size set with every new texture (1920 or 1080 wide, 1080 high); sizes nothing.
+  // Nominal output size set with every new texture (1920 × 1080, 1080 × 1080 or 1080 × 1920);
+  // sizes nothing.
   int nominal_width() const { return nominal_width_; }
   int nominal_height() const { return nominal_height_; }
   void set_stop_requested(bool stop) { stop_requested_ = stop; }
@@ -69,6 +73,8 @@ class CaptureTarget : public Component {
   RenderTexturePtr camera_target_before_;  // what it drew into before
   int nominal_height_ = 1080;      // set with every new texture; sizes nothing
   int nominal_width_ = 1920;       // 1080 when square; sizes nothing
+  // The capture camera's orthographicSize as the scene gave it, for a 720-high texture.
+  std::optional<float> orthographic_size_720_;
   bool started_once_ = false;
 };
 

@@ -15,6 +15,12 @@
 
 namespace gr {
 
+Vec3 stage_scale(Vec3 scene_scale, Vec2 size) {
+  if (size.y <= 720) return scene_scale;
+  const float k = 720 / size.y;
+  return {scene_scale.x * k, scene_scale.y * k, scene_scale.z};
+}
+
 void RecordingStage::awake() {
   // Where the interface shows the composition and the camera: what restore() goes back to.
   if (Canvas* canvas = composition.get()) {
@@ -38,7 +44,7 @@ void RecordingStage::prepare() {
   }
   if (CaptureTarget* target = capture_target.get()) {
     target->set_stop_requested(false);
-    // The aspect may have changed since the last recording: take the board's "square" again.
+    // The aspect may have changed since the last recording: take the board's again.
     target->init();
   }
   prepared_ = true;
@@ -50,7 +56,8 @@ void RecordingStage::restore() {
     canvas->set_render_mode(RenderMode::WorldSpace);
     canvas->set_world_camera(stage_camera.get());
     canvas->transform().set_position(composition_position_);
-    canvas->transform().set_local_scale(composition_scale_);
+    const RectLayout* rect = canvas->transform().rect_if();
+    canvas->transform().set_local_scale(rect ? stage_scale(composition_scale_, rect->size_delta) : composition_scale_);
   }
   if (CaptureTarget* target = capture_target.get()) {
     target->set_stop_requested(false);

@@ -7,11 +7,13 @@
 // camera for its own capture. The graph calls `prepare()` before `Record.getCap` (or the
 // conversion) and `restore()` once the result is in:
 //
-//   prepare()   the capture target takes the board's "square" again (landscape 1280 × 720 or
-//               square 720 × 720), its stop request is cleared, the recording camera renders;
+//   prepare()   the capture target takes the board's aspect again (landscape 1280 × 720, square
+//               720 × 720 or story 720 × 1280), its stop request is cleared, the recording
+//               camera renders;
 //               the time scale is 1 again (a tap on an item holds it at 0 for a while, which
 //               would begin the recording with a still picture)
-//   restore()   the composition canvas is back where it was, seen by the stage camera; the
+//   restore()   the composition canvas is back where it was, seen by the stage camera (a story
+//               composition at stage_scale, which fits it into the same height); the
 //               recording camera stops rendering (nothing watches it between recordings) and
 //               `hiddenDuringRecording` is shown again
 //
@@ -34,6 +36,11 @@ class Image;
 class Record;
 class Text;
 class myView;
+
+// The scale at which the stage shows a composition canvas of `size` units when the scene shows a
+// 720-high one at `scene_scale`: that scale, or for a taller canvas (a story) what brings it down
+// to the same height.
+Vec3 stage_scale(Vec3 scene_scale, Vec2 size);
 
 class RecordingStage : public Component {
  public:

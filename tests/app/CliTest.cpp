@@ -43,7 +43,7 @@ TEST(Cli, HelpVersionAndBadUsageHaveTheirExitStatus) {
       {"fly"}, {"run"}, {"run", "a.json", "--frames", "x"}, {"record", "--max-seconds", "0"},
       {"record", "--max-seconds", "1e300"}, {"record", "--max-seconds", "nan"},
       {"record", "--wobble"}, {"run", "a.json", "b.json"}, {"run", "a.json", "--storage", ""},
-      {"record", "--best"}};
+      {"record", "--best"}, {"record", "--square", "--story"}};
   for (const auto& args : usage) EXPECT_EQ(cli(args).status, kExitUsage) << (args.empty() ? "" : args[0]);
 }
 

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/Cli.h"
+#include "app/TemplateLibrary.h"
 #include "platform/engine/Log.h"
 #include "support/CliRun.h"
+#include "recording/gif/GifTestSupport.h"
 #include "support/TempFolder.h"
 
 namespace gr::app {
@@ -41,18 +46,15 @@ std::map<std::string, std::vector<std::string>> slot_texts(const json& scene) {
   return out;
 }
 
-std::pair<int, int> gif_size(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  unsigned char h[10] = {};
-  in.read(reinterpret_cast<char*>(h), sizeof h);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(h), 6), "GIF89a") << path;
-  return {h[6] | h[7] << 8, h[8] | h[9] << 8};
-}
+// The length of a composition's clip, which plays once while it is recorded.
+double clip_length(const json& scene) { return scene["clips"]["composition"]["length"].get<double>(); }
 
 struct TemplateCase {
   std::string name;
   std::vector<std::string> slots;
 };
+
+void PrintTo(const TemplateCase& t, std::ostream* os) { *os << t.name; }
 
 const std::vector<TemplateCase> kTemplates = {
     {"title-card", {"title", "subtitle"}},   {"lower-third", {"name", "role"}},
@@ -74,39 +76,110 @@ TEST(Make, TemplatesListsEachTemplateWithItsSlots) {
   EXPECT_EQ(r.out, expected);
 }
 
+struct Shape {
+  std::string option;  // "" for the template's own, landscape
+  int gif_width, gif_height;
+  double canvas_width, canvas_height;
+};
+
+const std::vector<Shape> kShapes = {
+    {"", 640, 360, 1280, 720}, {"--square", 360, 360, 720, 720}, {"--story", 360, 640, 720, 1280}};
+
+class EachTemplate : public ::testing::TestWithParam<TemplateCase> {};
+
 // Each template filled with a line for every slot (text of several scripts and an emoji), in
-// both shapes: the labels of each slot hold its line, and the recording has the shape's size.
-TEST(Make, EachTemplateTakesItsLinesAndRecordsInBothShapes) {
+// each shape: the labels of each slot hold its line on a canvas of the shape's size, and the
+// recording has the shape's size (half of it, as a GIF) and plays the clip once.
+TEST_P(EachTemplate, TakesItsLinesAndRecordsInEachShape) {
   LogCapture quiet;
   gr::testing::TempFolder dir;
   const std::string storage = dir.str() + "/storage";
-  for (const TemplateCase& t : kTemplates) {
-    SCOPED_TRACE(t.name);
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i < t.slots.size(); ++i) lines.push_back("Line " + std::to_string(i + 1) + " Ωμέγα ✨");
-    std::vector<std::string> args = {"make", "--template", t.name, "--storage", storage};
-    args.insert(args.end(), lines.begin(), lines.end());
+  const TemplateCase& t = GetParam();
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < t.slots.size(); ++i) lines.push_back("Line " + std::to_string(i + 1) + " Ωμέγα ✨");
+  std::vector<std::string> args = {"make", "--template", t.name, "--storage", storage};
+  args.insert(args.end(), lines.begin(), lines.end());
 
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.option.empty() ? "landscape" : shape.option);
     std::vector<std::string> compose = args;
-    const std::string scene = dir.str() + "/" + t.name + ".json";
+    const std::string scene = dir.str() + "/" + t.name + shape.option + ".json";
     compose.insert(compose.end(), {"--scene", scene});
+    if (!shape.option.empty()) compose.push_back(shape.option);
     const CliRun composed = cli(compose);
     ASSERT_EQ(composed.status, kExitOk) << composed.err;
     EXPECT_EQ(last_line(composed.out), scene);
-    const auto texts = slot_texts(read_json(scene));
+    const json filled = read_json(scene);
+    EXPECT_EQ(filled["objects"][0]["rect"]["size"], json::array({shape.canvas_width, shape.canvas_height}));
+    const auto texts = slot_texts(filled);
     ASSERT_EQ(texts.size(), t.slots.size());
+    // (A narrow slot may wrap the line: its words are all there, in order.)
     for (std::size_t i = 0; i < t.slots.size(); ++i)
-      for (const std::string& text : texts.at(t.slots[i])) EXPECT_EQ(text, lines[i]) << t.slots[i];
+      for (std::string text : texts.at(t.slots[i])) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        EXPECT_EQ(text, lines[i]) << t.slots[i];
+      }
 
-    for (const bool square : {false, true}) {
-      std::vector<std::string> record = args;
-      record.push_back("--gif");
-      if (square) record.push_back("--square");
-      const CliRun r = cli(record);
-      ASSERT_EQ(r.status, kExitOk) << r.err;
-      EXPECT_EQ(gif_size(last_line(r.out)), square ? std::make_pair(360, 360) : std::make_pair(640, 360));
-    }
+    std::vector<std::string> record = args;
+    record.push_back("--gif");
+    if (!shape.option.empty()) record.push_back(shape.option);
+    const CliRun r = cli(record);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const gr::test::DecodedGif gif = gr::test::DecodeWithGiflib(last_line(r.out));
+    EXPECT_EQ(std::make_pair(gif.width, gif.height), std::make_pair(shape.gif_width, shape.gif_height));
+    // 8 frames a second from the clip's start to its end (the frames before it starts and the
+    // one the stop falls in add at most half a second).
+    const double seconds = std::accumulate(gif.delays.begin(), gif.delays.end(), 0) / 100.0;
+    EXPECT_GE(seconds, clip_length(filled) - 0.13);
+    EXPECT_LE(seconds, clip_length(filled) + 0.5);
+    // The last frame shows the lines: a good part of it is not the background (its corner).
+    ASSERT_FALSE(gif.frames.empty());
+    const gr::test::Rgb& last = gif.frames.back();
+    std::size_t drawn = 0;
+    for (std::size_t p = 0; p + 2 < last.size(); p += 3)
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(last[p + c] - last[c]) > 60) {
+          ++drawn;
+          break;
+        }
+    EXPECT_GT(drawn, last.size() / 3 / 200) << "the last frame is nearly all background";
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Make, EachTemplate, ::testing::ValuesIn(kTemplates),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// Every shipped template has a story form of its own, laid out for the tall canvas, that fills
+// the same slots; a story form whose slots differ from its template's is not taken.
+TEST(Make, EachTemplateHasAStoryFormWithItsSlots) {
+  const TemplateLibrary shipped;
+  ASSERT_EQ(shipped.templates().size(), kTemplates.size());
+  for (const ClipTemplate& t : shipped.templates()) {
+    SCOPED_TRACE(t.name);
+    ASSERT_FALSE(t.story_file.empty());
+    EXPECT_EQ(template_slots(t.story_file), t.slots);
+    const json story = read_json(t.story_file.string());
+    EXPECT_EQ(story["objects"][0]["rect"]["size"], json::array({720.0, 1280.0}));
+    EXPECT_EQ(story["board"]["story"]["value"], true);
+  }
+
+  gr::testing::TempFolder dir;
+  std::filesystem::create_directories(dir.path() / "story");
+  for (const char* name : {"typewriter", "title-card"})
+    std::filesystem::copy_file(TemplateLibrary::shipped_folder() / (std::string(name) + ".json"),
+                               dir.path() / (std::string(name) + ".json"));
+  // The title card's form is given the typewriter's one slot.
+  std::filesystem::copy_file(TemplateLibrary::shipped_folder() / "story" / "typewriter.json", dir.path() / "story" / "title-card.json");
+  const TemplateLibrary mine(dir.path());
+  ASSERT_NE(mine.find("title-card"), nullptr);
+  ASSERT_NE(mine.find("typewriter"), nullptr);
+  EXPECT_TRUE(mine.find("title-card")->story_file.empty());
+  EXPECT_TRUE(mine.find("typewriter")->story_file.empty());  // it has none in this folder
+  EXPECT_EQ(mine.templates().size(), 2u);  // the story folder is no template
 }
 
 TEST(Make, ALongLineIsWrappedIntoItsSlotAndOptionsReachTheLabels) {
@@ -154,6 +227,7 @@ TEST(Make, BadInputIsAUsageErrorNamingIt) {
       {{}, "make needs at least one line of text"},
       {{"--gif", "--scene", dir.str() + "/x.json", "Hi"}, "--scene writes the composition instead of recording it"},
       {{"--sparkle", "Hi"}, "unknown option '--sparkle'"},
+      {{"--square", "--story", "Hi"}, "--square and --story ask for two shapes; give one"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"make", "--storage", storage};

@@ -95,7 +95,7 @@ TEST(TemplateFill, LinesGoToTheSlotsInOrderAndUnfilledSlotsAreLeftOut) {
   fill.lines = {"Hi"};
   fill.colour = Color{0, 1, 0, 1};
   fill.background = Color{0, 0, 0, 1};
-  fill.square = true;
+  fill.aspect = Aspect::Square;
   Composition filled = c;
   fill.apply(filled);
   ASSERT_EQ(filled.items.size(), 3u);  // the subtitle had no line
@@ -106,13 +106,49 @@ TEST(TemplateFill, LinesGoToTheSlotsInOrderAndUnfilledSlotsAreLeftOut) {
   EXPECT_EQ(filled.items[1].color, (Color{0, 1, 0, 1}));
   EXPECT_EQ(filled.background, (Color{0, 0, 0, 1}));
   // Squeezed onto the square canvas.
-  EXPECT_TRUE(filled.square);
+  EXPECT_EQ(filled.aspect, Aspect::Square);
   EXPECT_FLOAT_EQ(filled.items[2].position.x, 360);
   EXPECT_FLOAT_EQ(filled.items[2].size.x, 720);
 
   fill.lines = {"a", "b", "c"};
   Composition too_many = c;
   EXPECT_THROW(fill.apply(too_many), std::invalid_argument);
+}
+
+// A layout made for one shape, asked for in another, is scaled by the ratio of the canvases in
+// each direction (positions from the centre, and sizes); the shape it already has changes nothing.
+TEST(TemplateFill, ALayoutIsMappedOntoTheShapeAskedFor) {
+  struct Case {
+    Aspect from;
+    std::optional<Aspect> to;
+    Vec2 position, size;  // of an item at (320, -180), 400 x 120
+  };
+  const std::vector<Case> cases = {
+      {Aspect::Landscape, std::nullopt, {320, -180}, {400, 120}},
+      {Aspect::Landscape, Aspect::Landscape, {320, -180}, {400, 120}},
+      {Aspect::Landscape, Aspect::Square, {180, -180}, {225, 120}},
+      {Aspect::Landscape, Aspect::Story, {180, -320}, {225, 213.333f}},
+      {Aspect::Story, Aspect::Story, {320, -180}, {400, 120}},
+      {Aspect::Square, Aspect::Story, {320, -320}, {400, 213.333f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(aspect_name(c.from)) + " to " + (c.to ? std::string(aspect_name(*c.to)) : "its own"));
+    Composition composition;
+    composition.aspect = c.from;
+    ComposedItem bar;
+    bar.kind = ItemKind::Picture;
+    bar.position = {320, -180};
+    bar.size = {400, 120};
+    composition.items = {bar};
+    TemplateFill fill;
+    fill.aspect = c.to;
+    fill.apply(composition);
+    EXPECT_EQ(composition.aspect, c.to.value_or(c.from));
+    EXPECT_NEAR(composition.items[0].position.x, c.position.x, 0.01);
+    EXPECT_NEAR(composition.items[0].position.y, c.position.y, 0.01);
+    EXPECT_NEAR(composition.items[0].size.x, c.size.x, 0.01);
+    EXPECT_NEAR(composition.items[0].size.y, c.size.y, 0.01);
+  }
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::vector<Rgba8> pixels_of(const SpritePtr& sprite) {
 void expect_same_composition(const Composition& a, const Composition& b) {
   ASSERT_EQ(a.items.size(), b.items.size());
   EXPECT_EQ(a.background, b.background);
-  EXPECT_EQ(a.square, b.square);
+  EXPECT_EQ(a.aspect, b.aspect);
   EXPECT_EQ(a.background_picture == nullptr, b.background_picture == nullptr);
   if (a.background_picture && b.background_picture) EXPECT_EQ(pixels_of(a.background_picture), pixels_of(b.background_picture));
   for (std::size_t i = 0; i < a.items.size(); ++i) {

@@ -14,7 +14,9 @@
 #include "platform/services/GalleryPicker.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputScript.h"
+#include "platform/graph/Board.h"
 #include "recording/CaptureTarget.h"
+#include "support/TempFolder.h"
 #include "platform/ui/Text.h"
 
 namespace gr {
@@ -339,6 +341,44 @@ TEST_F(EditorFixture, AnUnknownPresetIsRefusedNamingTheKnownOnes) {
   }
   editor->set_preset("none");
   EXPECT_EQ(editor->committed().items.front().preset, "");
+}
+
+// Each aspect sizes the canvas and the capture and sets the board the capture target reads; a story
+// canvas is shown at 720 / 1280 of the stage's scale, as tall as the others. Saved and opened again,
+// a composition keeps its aspect; undo brings the one before back.
+TEST_F(EditorFixture, EachAspectSizesTheCanvasAndTheCaptureAndASavedFileKeepsIt) {
+  Board& board = engine->service<Board>();
+  GameObject& canvas = *engine->find_object("Composition");
+  CaptureTarget* view = engine->find_object("Recording Camera")->get_component<CaptureTarget>();
+  struct Case {
+    const char* aspect;
+    Vec2 size;
+    float stage_scale;
+  };
+  for (const Case& c : {Case{"story", {720, 1280}, 0.5625f}, Case{"square", {720, 720}, 1}, Case{"landscape", {1280, 720}, 1}}) {
+    SCOPED_TRACE(c.aspect);
+    editor->set_aspect(c.aspect);
+    EXPECT_EQ(canvas.transform().rect().size_delta, c.size);
+    EXPECT_FLOAT_EQ(canvas.transform().local_scale().x, c.stage_scale);
+    EXPECT_FLOAT_EQ(canvas.transform().local_scale().y, c.stage_scale);
+    EXPECT_EQ(aspect_name(aspect_on_board(board)), c.aspect);
+    view->init();
+    EXPECT_EQ(view->texture()->width(), static_cast<int>(c.size.x));
+    EXPECT_EQ(view->texture()->height(), static_cast<int>(c.size.y));
+  }
+  EXPECT_THROW(editor->set_aspect("portrait"), std::runtime_error);
+
+  editor->set_aspect("story");
+  editor->add_text();
+  gr::testing::TempFolder work;
+  ASSERT_TRUE(editor->save_as((work.path() / "tall.json").string())) << editor->message;
+  editor->set_aspect("landscape");
+  ASSERT_TRUE(editor->open((work.path() / "tall.json").string())) << editor->message;
+  EXPECT_EQ(editor->committed().aspect, Aspect::Story);
+  EXPECT_EQ(aspect_on_board(board), Aspect::Story);
+  ASSERT_TRUE(editor->undo());
+  EXPECT_EQ(editor->committed().aspect, Aspect::Landscape);
+  EXPECT_FLOAT_EQ(canvas.transform().local_scale().x, 1);
 }
 
 }  // namespace

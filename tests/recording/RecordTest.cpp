@@ -14,6 +14,7 @@ extern "C" {
 #include "platform/render/RenderTexturePool.h"
 #include "platform/engine/Reflection.h"
 #include "platform/scene/SceneLoader.h"
+#include "recording/gif/GifTestSupport.h"
 
 namespace gr::testing {
 namespace {
@@ -146,6 +147,45 @@ TEST_F(RecordTest, SquareRecordsAt720x720) {
   const VideoInfo v = probe(record_once(false, "t"));
   EXPECT_EQ(v.width, 720);
   EXPECT_EQ(v.height, 720);
+}
+
+// A story recording is 720 x 1280 (its GIF 360 x 640) and its camera sees the whole tall canvas
+// at one unit a pixel: a block near the canvas's top is in the picture. Back in landscape the
+// camera sees as the scene set it up.
+TEST_F(RecordTest, StoryRecordsAt720x1280SeeingTheTallCanvasAndItsGifAt360x640) {
+  engine.service<Board>().variables().define("story", VariableKind::Bool)->set(true);
+  std::string text = scene_text(1.0);
+  text.replace(text.find("[1280, 720]"), 11, "[720, 1280]");
+  text.insert(text.find(R"({"name": "Speed")"),
+              R"({"name": "Top", "rect": {"size": [720, 100], "anchoredPosition": [0, 560]},
+                  "components": [{"type": "Image", "fields": {"color": "#ff8000"}}]},)");
+  SceneLoader::load_text(engine, text, "story-test.json");
+  record = engine.find_first_of_type<Record>();
+  watch = StateGraph::observe_events([this](const StateGraph&, std::string_view e) { events.emplace_back(e); });
+  engine.step();
+  const float scene_view = 360;  // the Camera's default orthographicSize
+
+  const VideoInfo v = probe(record_once(false, "t"));
+  EXPECT_EQ(v.width, 720);
+  EXPECT_EQ(v.height, 1280);
+  EXPECT_FLOAT_EQ(record->camera()->orthographicSize, scene_view * 1280 / 720);
+
+  const std::vector<unsigned char> gif = read_file(record_once(true, "ok"));
+  ASSERT_GT(gif.size(), 10u);
+  EXPECT_EQ(gif[6] | gif[7] << 8, 360);
+  EXPECT_EQ(gif[8] | gif[9] << 8, 640);
+  const auto frames = test::DecodeWithGiflib(engine.service<Board>().get_string("pp")->as_string()).frames;
+  ASSERT_FALSE(frames.empty());
+  const auto pixel = [&](int x, int y) { return &frames.back()[(static_cast<std::size_t>(y) * 360 + x) * 3]; };
+  // The block spans 510..610 units above the centre: rows 15..65 of the 640 (half-size).
+  EXPECT_GT(pixel(180, 40)[0], 200);  // orange
+  EXPECT_LT(pixel(180, 40)[2], 60);
+  EXPECT_LT(pixel(20, 600)[0], 40);  // the black of the camera's background
+
+  engine.service<Board>().get_bool("story")->set(false);
+  find_view()->init();
+  EXPECT_EQ(find_view()->texture()->height(), 720);
+  EXPECT_EQ(record->camera()->orthographicSize, scene_view);
 }
 
 TEST_F(RecordTest, TheFirstCallProposesAGlyphreelNameAndLaterRecordingsKeepTheFinishedPath) {
