@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "board/BoardNames.h"
+#include "recording/Aspect.h"
 #include "platform/engine/Engine.h"
 #include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
@@ -38,12 +39,15 @@ void myView::convert_video_to_gif() {
 Routine myView::convert_now() {
   if (Camera* capture_camera = camera()) capture_camera->set_target_texture(nullptr);
   Board& board = service<Board>();
-  const bool square = board.get_bool(board_names::kSquare)->as_bool();
-  RenderTexturePtr target =
-      service<RenderTexturePool>().get_temporary(kConvertWidth, square ? kConvertWidth : kConvertHeight, 24);
+  board.get_bool(board_names::kSquare);  // the scene must declare "square" ("story" is optional)
+  const Aspect aspect = aspect_on_board(board);
+  // 800 wide, or a story video's 800 high.
+  const int width = aspect == Aspect::Story ? kConvertHeight : kConvertWidth;
+  const int height = aspect == Aspect::Landscape ? kConvertHeight : kConvertWidth;
+  RenderTexturePtr target = service<RenderTexturePool>().get_temporary(width, height, 24);
   target->use_mipmap = false;
   target->auto_generate_mips = false;
-  replace_texture(std::move(target), square ? 1080 : 1920, 1080);
+  replace_texture(std::move(target), aspect == Aspect::Landscape ? 1920 : 1080, aspect == Aspect::Story ? 1920 : 1080);
   co_await next_frame();
 
   if (RawImage* image = output_image.get()) image->texture = texture();

@@ -4,7 +4,7 @@
 // through the same capture path.
 //
 // `convertVidToGif` plays the video named by the board's "pp" into a fresh capture target of
-// 800 × 450 (800 × 800 when "square"), shown in `output`; the GIF frame recorder `m_Recorder`
+// 800 × 450 (800 × 800 when "square", 450 × 800 when "story"), shown in `output`; the GIF frame recorder `m_Recorder`
 // captures the playback at its own settings while the video plays, then encodes the frames on its
 // worker; the source video is deleted once the recorder holds its frames. When the GIF is saved,
 // "pp" names it and "isGif" goes to the state graph on this object; a second later the media

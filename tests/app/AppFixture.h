@@ -89,6 +89,7 @@ struct AppRun {
   }
 
   std::string board_string(const std::string& name) { return engine().service<Board>().get_string(name)->as_string(); }
+  bool board_bool(const std::string& name) { return engine().service<Board>().get_bool(name)->as_bool(); }
 
   std::filesystem::path work_folder() { return storage.path() / "Glyphreel"; }
 };
@@ -96,6 +97,8 @@ struct AppRun {
 // Where the app's controls are on its screen (centres, screen pixels, y up).
 namespace app_screen {
 inline constexpr float kRecordMp4[] = {800, 59};
+inline constexpr float kLandscape[] = {75, 59};
+inline constexpr float kStory[] = {365, 59};
 inline constexpr float kRecordGif[] = {1060, 59};
 inline constexpr float kResultConvert[] = {670, 431};
 inline constexpr float kResultPreview[] = {310, 431};

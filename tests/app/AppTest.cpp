@@ -11,6 +11,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Text.h"
 #include "platform/video/FullScreenMovie.h"
+#include "platform/video/VideoReader.h"
 #include "support/CliRun.h"
 #include "support/LoopbackServer.h"
 
@@ -63,6 +64,38 @@ TEST(App, RecordsAGifWithItsProgressShownAndOffersItsUpload) {
   EXPECT_TRUE(app.active("UI/Result/Upload"));
   EXPECT_FALSE(app.active("UI/Result/Convert")) << "a GIF is not converted again";
   EXPECT_TRUE(app.active("UI/Editing")) << "the editing controls are back";
+  EXPECT_EQ(app.log.count(LogLevel::Error), 0u) << app.log.texts(LogLevel::Error).front();
+}
+
+// The third aspect: 9:16 makes the canvas 720 x 1280, shown whole on the stage (at 720 / 1280 of
+// its scale) and recorded as a 720 x 1280 MP4; after the recording the stage shows it so again, and
+// 16:9 brings the landscape canvas back at the stage's own scale.
+TEST(App, TheStoryAspectRecordsATallMp4AndTheStageShowsTheTallCanvasWhole) {
+  AppRun app;
+  open_app(app);
+  GameObject& canvas = *app.engine().find_object("Composition");
+  app.click(screen::kStory[0], screen::kStory[1]);
+  ASSERT_TRUE(app.step_until([&] { return canvas.transform().rect().size_delta == Vec2{720, 1280}; }));
+  EXPECT_FLOAT_EQ(canvas.transform().local_scale().y, 720.0f / 1280);
+  EXPECT_TRUE(app.board_bool("story"));
+  EXPECT_FALSE(app.board_bool("square"));
+
+  app.click(screen::kRecordMp4[0], screen::kRecordMp4[1]);
+  ASSERT_TRUE(app.step_until([&] { return showing_result(app); })) << app.state_of("Recording Camera");
+  const std::string mp4 = app.board_string("pp");
+  ASSERT_TRUE(ends_with(mp4, ".mp4")) << mp4;
+  auto video = VideoReader::open(mp4);
+  ASSERT_TRUE(video) << video.error();
+  EXPECT_EQ(video.value()->width(), 720);
+  EXPECT_EQ(video.value()->height(), 1280);
+  EXPECT_FLOAT_EQ(canvas.transform().local_scale().y, 720.0f / 1280);
+
+  app.click(screen::kResultClose[0], screen::kResultClose[1]);
+  ASSERT_TRUE(app.step_until([&] { return !showing_result(app); }));
+  app.click(screen::kLandscape[0], screen::kLandscape[1]);
+  ASSERT_TRUE(app.step_until([&] { return canvas.transform().rect().size_delta == Vec2{1280, 720}; }));
+  EXPECT_FLOAT_EQ(canvas.transform().local_scale().y, 1);
+  EXPECT_FALSE(app.board_bool("story"));
   EXPECT_EQ(app.log.count(LogLevel::Error), 0u) << app.log.texts(LogLevel::Error).front();
 }
 

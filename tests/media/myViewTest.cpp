@@ -7,11 +7,13 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
+#include "platform/graph/Board.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/java/desktop/MediaIndex.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/RawImage.h"
 #include "platform/video/VideoPlayer.h"
+#include "recording/Aspect.h"
 #include "recording/RecordingFixture.h"
 #include "support/TestVideos.h"
 
@@ -92,14 +94,15 @@ struct MyViewTest : RecordingFixture {
 };
 
 struct Shape {
-  bool square;
+  Aspect aspect;
   int width, height;
+  int nominal_width, nominal_height;
 };
 
 class MyViewShapeTest : public MyViewTest, public ::testing::WithParamInterface<Shape> {};
 
 TEST_P(MyViewShapeTest, TurnsTheVideoInPpIntoAGifOfItsDurationAndDeletesTheSource) {
-  set_square(GetParam().square);
+  set_aspect_on_board(engine.service<Board>(), GetParam().aspect);
   const std::string source = video(30);  // 1 s
   set_pp(source);
   LogCapture log;
@@ -107,8 +110,8 @@ TEST_P(MyViewShapeTest, TurnsTheVideoInPpIntoAGifOfItsDurationAndDeletesTheSourc
 
   EXPECT_EQ(view->texture()->width(), GetParam().width);
   EXPECT_EQ(view->texture()->height(), GetParam().height);
-  EXPECT_EQ(view->nominal_width(), GetParam().square ? 1080 : 1920);
-  EXPECT_EQ(view->nominal_height(), 1080);
+  EXPECT_EQ(view->nominal_width(), GetParam().nominal_width);
+  EXPECT_EQ(view->nominal_height(), GetParam().nominal_height);
   EXPECT_EQ(engine.find_first_of_type<RawImage>()->texture, view->texture());
 
   const std::string gif = pp();
@@ -126,8 +129,16 @@ TEST_P(MyViewShapeTest, TurnsTheVideoInPpIntoAGifOfItsDurationAndDeletesTheSourc
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MyViewShapeTest,
-                         ::testing::Values(Shape{false, 800, 450}, Shape{true, 800, 800}),
-                         [](const auto& info) { return info.param.square ? std::string("Square") : std::string("Wide"); });
+                         ::testing::Values(Shape{Aspect::Landscape, 800, 450, 1920, 1080},
+                                           Shape{Aspect::Square, 800, 800, 1080, 1080},
+                                           Shape{Aspect::Story, 450, 800, 1080, 1920}),
+                         [](const auto& info) {
+                           switch (info.param.aspect) {
+                             case Aspect::Square: return std::string("Square");
+                             case Aspect::Story: return std::string("Story");
+                             default: return std::string("Wide");
+                           }
+                         });
 
 TEST_F(MyViewTest, AVideoLongerThanTheBufferYieldsOnlyItsLastFrames) {
   set_field(*recorder, "m_BufferSize", 0.5f);  // 4 frames at 8 a second
