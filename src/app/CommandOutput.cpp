@@ -22,6 +22,7 @@ void ProgressLine::show(const std::string& text) {
 void ProgressLine::done() {
   if (shown_) err_ << "\r\033[K" << std::flush;
   shown_ = false;
+  last_.clear();  // the next show draws again, even the same text
 }
 
 std::string bar(float fraction) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/Commands.h"
+#include "app/MakeBatch.h"
 #include "app/Session.h"
 #include "app/TemplateFill.h"
 #include "app/TemplateLibrary.h"
@@ -176,6 +177,8 @@ void write_filled(const MakeOptions& o, const ClipTemplate& clip, const std::fil
 }  // namespace
 
 int make_command(const std::vector<std::string>& args, CommandIo io) {
+  // Each row of a batch runs as a make of this executable.
+  if (is_batch(args)) return make_batch_command(args, io, "/proc/self/exe");
   const MakeOptions o = parse(args);
   const TemplateLibrary library;
   const ClipTemplate* clip = library.find(o.template_name);

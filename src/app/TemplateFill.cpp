@@ -113,7 +113,7 @@ void TemplateFill::apply(Composition& c) const {
       continue;
     }
     const auto index = static_cast<std::size_t>(std::find(slots.begin(), slots.end(), item.slot) - slots.begin());
-    if (index >= lines.size()) continue;  // a slot without a line is left out
+    if (index >= lines.size() || lines[index].empty()) continue;  // a slot without a line is left out
     item.text = lines[index];
     if (font) item.font = font;
     if (colour) item.color = {colour->r, colour->g, colour->b, colour->a * item.color.a};

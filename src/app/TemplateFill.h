@@ -1,6 +1,6 @@
 #pragma once
 // What `glyphreel make` changes in a template's composition: the lines in its slots (in order;
-// every item of a slot shows its line; a slot left without a line is taken out), the font and colour of those lines, the background,
+// every item of a slot shows its line; a slot left without a line, or given an empty one, is taken out), the font and colour of those lines, the background,
 // and the shape. Each filled slot's text is then fitted to the slot's frame (fit_text).
 #include <optional>
 #include <string>

@@ -2,10 +2,13 @@
 
 #include "app/Cli.h"
 #include "platform/engine/CpuPath.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/process/ProcessMemory.h"
 #include "platform/process/StandardOutput.h"
 
 int main(int argc, char** argv) {
+  // A row of a batch ends when its batch does, even one killed outright.
+  gr::ChildProcess::end_with_parent_if_asked();
   // The recorded frames and the pictures a scene draws live on the main heap, in huge pages.
   gr::use_huge_pages_for_main_heap(std::size_t{128} << 20);
   // stderr is not tied to stdout here: each message would flush stdout first, and a failed write
