@@ -9,7 +9,7 @@
 namespace gr::app {
 namespace {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;  // keys in the order written
 
 // A row of JSON lines is one object of plain values: anything nested deeper is refused before it
 // is parsed.
@@ -141,7 +141,7 @@ Result<BatchRows> parse_csv(std::string_view text, const std::string& name) {
     if (record.fields.size() != out.columns.size())
       return Error{at_line(name, record.line) + "row " + std::to_string(r) + " has " + std::to_string(record.fields.size()) +
                    (record.fields.size() == 1 ? " field" : " fields") + ", but the header names " +
-                   std::to_string(out.columns.size()) + " columns"};
+                   std::to_string(out.columns.size()) + (out.columns.size() == 1 ? " column" : " columns")};
     out.rows.push_back(BatchRow{r, record.line, std::move(record.fields)});
   }
   return out;

@@ -21,6 +21,7 @@
 #include "app/CommandOutput.h"
 #include "app/Commands.h"
 #include "app/TemplateLibrary.h"
+#include "platform/engine/PublishFile.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/process/StopSignals.h"
 #include "platform/process/TerminalText.h"
@@ -399,6 +400,9 @@ int BatchRun::run(std::vector<const PlannedRow*> rows) {
   std::error_code ec;
   fs::create_directories(o_.folder, ec);
   if (!fs::is_directory(o_.folder, ec)) throw UsageError("-o " + o_.folder + " is no folder the clips can go into");
+  // A copy under way when a run was killed left a hidden temporary: making a temporary there
+  // removes those of ended runs, even when this run has nothing to copy.
+  if (Result<PublishTemporary> probe = PublishTemporary::beside(fs::path(o_.folder) / "clip")) probe.value().discard();
   total_ = rows.size();
   // Rows whose clip is there already are done; rows refused by the plan have failed.
   std::deque<const PlannedRow*> waiting;

@@ -3,7 +3,7 @@
 // a path, never a shell and never a PATH lookup), so no character of an argument can change what
 // runs. Its standard input is /dev/null, its standard output and error go to files the caller
 // names, and it stays in this process's process group (a terminal's Ctrl-C, or a kill of the
-// group, reaches it too).
+// group, reaches it too) unless it is asked to lead a group of its own.
 //
 //   ChildProcess child = ChildProcess::start({program, {"make", "--", line}, out_file, err_file});
 //   while (!child.poll()) wait_a_little();   // or child.wait()
@@ -29,6 +29,7 @@ struct ChildStart {
   std::string output_file;         // standard output, created or truncated
   std::string error_file;          // standard error, created or truncated
   bool end_with_parent = false;    // SIGTERM to the child when this process ends
+  bool own_process_group = false;  // the child leads a new process group (its id is the child's)
 };
 
 class ChildProcess {

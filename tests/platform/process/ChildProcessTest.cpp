@@ -1,0 +1,90 @@
+#include "platform/process/ChildProcess.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/process/UsableProcessors.h"
+#include "support/TempFolder.h"
+
+namespace gr {
+namespace {
+
+using gr::testing::read_file;
+using gr::testing::TempFolder;
+
+ChildStart run(const TempFolder& t, std::string program, std::vector<std::string> args) {
+  return {std::move(program), std::move(args), (t / "out").string(), (t / "err").string()};
+}
+
+// No shell is between: what would be quoting, expansion or a second command arrives as it is.
+TEST(ChildProcess, ArgumentsArriveAsGivenAndOutputGoesToItsFile) {
+  const TempFolder t;
+  ChildProcess child = ChildProcess::start(run(t, "/bin/echo", {"a b", "$(touch x); rm -rf y", "*", "'q'"}));
+  EXPECT_EQ(child.wait(), 0);
+  EXPECT_EQ(read_file(t / "out"), "a b $(touch x); rm -rf y * 'q'\n");
+  EXPECT_FALSE(std::filesystem::exists("x"));
+}
+
+TEST(ChildProcess, StatusIsTheExitCodeOr128PlusTheSignal) {
+  const TempFolder t;
+  EXPECT_EQ(ChildProcess::start(run(t, "/bin/false", {})).wait(), 1);
+  ChildProcess sleeper = ChildProcess::start(run(t, "/bin/sleep", {"30"}));
+  EXPECT_FALSE(sleeper.poll());
+  sleeper.signal(SIGTERM);
+  EXPECT_EQ(sleeper.wait(), 128 + SIGTERM);
+  EXPECT_EQ(sleeper.poll(), 128 + SIGTERM);
+}
+
+TEST(ChildProcess, AProgramThatCannotStartIsAnErrorNamingIt) {
+  const TempFolder t;
+  try {
+    ChildProcess::start(run(t, (t / "no-such-program").string(), {}));
+    FAIL() << "started";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("no-such-program"), std::string::npos) << e.what();
+  }
+}
+
+// A child left running when its owner goes is ended and reaped, not left behind.
+TEST(ChildProcess, DestroyingEndsARunningChild) {
+  const TempFolder t;
+  pid_t pid = 0;
+  {
+    ChildProcess sleeper = ChildProcess::start(run(t, "/bin/sleep", {"30"}));
+    pid = sleeper.id();
+  }
+  EXPECT_NE(::kill(pid, 0), 0);  // gone, not even a zombie
+}
+
+// A child leading a group of its own is out of reach of a kill of this process's group.
+TEST(ChildProcess, AChildMayLeadAProcessGroupOfItsOwn) {
+  const TempFolder t;
+  ChildStart how = run(t, "/bin/sleep", {"30"});
+  how.own_process_group = true;
+  ChildProcess leader = ChildProcess::start(how);
+  EXPECT_EQ(::getpgid(leader.id()), leader.id());
+  ChildProcess member = ChildProcess::start(run(t, "/bin/sleep", {"30"}));
+  EXPECT_EQ(::getpgid(member.id()), ::getpgrp());
+}
+
+TEST(ChildProcess, UsableProcessorsFollowTheAffinityMask) {
+  cpu_set_t before;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(usable_processor_count(), static_cast<unsigned>(CPU_COUNT(&before)));
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &before)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(usable_processor_count(), 1u);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+}
+
+}  // namespace
+}  // namespace gr
