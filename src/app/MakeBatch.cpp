@@ -51,11 +51,11 @@ constexpr unsigned kMaxJobs = 1024;
 // How often the running rows are looked at.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-enum class Aspect { Landscape, Square };
+enum class Shape { Landscape, Square, Story };
 
 struct Format {
   bool gif = false;
-  Aspect aspect = Aspect::Landscape;
+  Shape shape = Shape::Landscape;
 };
 
 struct BatchOptions {
@@ -117,8 +117,11 @@ BatchOptions parse(const std::vector<std::string>& args) {
       o.background = value(i, "a colour");
     } else if (a == "--gif") {
       o.format.gif = true;
-    } else if (a == "--square") {
-      o.format.aspect = Aspect::Square;
+    } else if (a == "--square" || a == "--story") {
+      const Shape shape = a == "--square" ? Shape::Square : Shape::Story;
+      if (o.format.shape != Shape::Landscape && o.format.shape != shape)
+        throw UsageError("--square and --story ask for two shapes; give one");
+      o.format.shape = shape;
     } else if (a == "--max-seconds") {
       o.record_options.push_back(a);
       o.record_options.push_back(value(i, "a number of seconds"));
@@ -149,8 +152,8 @@ std::string list_text(const std::vector<std::string>& names) {
   return out;
 }
 
-// The row's `format` over the defaults: "mp4" or "gif", and "landscape" or "square", one or both,
-// in either order, joined by a blank or "-".
+// The row's `format` over the defaults: "mp4" or "gif", and "landscape", "square" or "story", one
+// or both, in either order, joined by a blank or "-".
 std::optional<std::string> apply_format(const std::string& text, Format& format) {
   std::string word;
   std::istringstream words(lower(text));
@@ -165,11 +168,11 @@ std::optional<std::string> apply_format(const std::string& text, Format& format)
       if ((word == "mp4" || word == "gif") && !kind) {
         format.gif = word == "gif";
         kind = true;
-      } else if ((word == "landscape" || word == "square") && !aspect) {
-        format.aspect = word == "square" ? Aspect::Square : Aspect::Landscape;
+      } else if ((word == "landscape" || word == "square" || word == "story") && !aspect) {
+        format.shape = word == "square" ? Shape::Square : word == "story" ? Shape::Story : Shape::Landscape;
         aspect = true;
       } else {
-        return "format '" + text + "' is not a format: give mp4 or gif, and landscape or square (such as \"gif square\")";
+        return "format '" + text + "' is not a format: give mp4 or gif, and landscape, square or story (such as \"gif square\")";
       }
     }
   }
@@ -253,7 +256,8 @@ PlannedRow plan_row(const BatchRow& row, const BatchRows& rows, const BatchOptio
   option("--color", kColorColumn, o.colour);
   option("--background", kBackgroundColumn, o.background);
   if (format.gif) a.push_back("--gif");
-  if (format.aspect == Aspect::Square) a.push_back("--square");
+  if (format.shape == Shape::Square) a.push_back("--square");
+  if (format.shape == Shape::Story) a.push_back("--story");
   a.insert(a.end(), o.record_options.begin(), o.record_options.end());
   a.push_back("--");  // lines may start with "-"
   a.insert(a.end(), lines.begin(), lines.end());

@@ -83,13 +83,13 @@ std::set<std::string> names_of(const std::map<std::string, std::string>& files) 
   return names;
 }
 
-// A whole GIF of the square GIF size: its header, its size, its trailer.
-void expect_whole_gif(const std::string& name, const std::string& bytes) {
+// A whole GIF (of the square GIF size unless said): its header, its size, its trailer.
+void expect_whole_gif(const std::string& name, const std::string& bytes, int width = 360, int height = 360) {
   ASSERT_GT(bytes.size(), 13u) << name;
   EXPECT_EQ(bytes.substr(0, 6), "GIF89a") << name;
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  EXPECT_EQ(byte(6) | byte(7) << 8, 360) << name;
-  EXPECT_EQ(byte(8) | byte(9) << 8, 360) << name;
+  EXPECT_EQ(byte(6) | byte(7) << 8, width) << name;
+  EXPECT_EQ(byte(8) | byte(9) << 8, height) << name;
   EXPECT_EQ(byte(bytes.size() - 1), 0x3B) << name << " ends before its trailer";
 }
 
@@ -107,7 +107,7 @@ TEST_F(Batch, ADozenRowsWithABadOneWritesTheOthersAndNamesTheBadRow) {
              "third,Third,#ffcc00,\n"
              ",\"Two\nlines\",,\n"
              "fifth.gif,Fifth,,gif\n"
-             ",Sixth,white,square\n"
+             ",Sixth,white,story\n"
              ",Seventh,nocolour,\n"
              ",Eighth,,\n"
              "ninth,Ninth,,\n"
@@ -125,7 +125,8 @@ TEST_F(Batch, ADozenRowsWithABadOneWritesTheOthersAndNamesTheBadRow) {
                                           "twelfth.gif"};
   const auto files = files_in(out);
   EXPECT_EQ(names_of(files), expected);  // nothing else: no temporary, nothing of row 7
-  for (const auto& [name, bytes] : files) expect_whole_gif(name, bytes);
+  // Row 6's format keeps the default kind (GIF) and takes the story shape.
+  for (const auto& [name, bytes] : files) expect_whole_gif(name, bytes, 360, name == "row-0006.gif" ? 640 : 360);
   // Each written clip's path is a line of the standard output, as each finished.
   std::set<std::string> printed;
   std::istringstream lines(first.out);
@@ -167,7 +168,7 @@ TEST_F(Batch, RowsThatCannotBeMadeFailEachWithItsReason) {
            "row 6 (line 6): the clip's name good.gif is row 5's already",
            "row 8 (line 8): 'tagline' is not a slot of the template 'typewriter' (line)",
            "row 9 (line 9): template 'nope' is not a template (",
-           "row 10 (line 10): format 'webm' is not a format: give mp4 or gif, and landscape or square",
+           "row 10 (line 10): format 'webm' is not a format: give mp4 or gif, and landscape, square or story",
            "row 11 (line 11): no text for the template 'typewriter'",
            "row 12 (line 12): format 'gif landscape mp4' is not a format",
            "2 written, 0 skipped (there already), 10 failed"})
