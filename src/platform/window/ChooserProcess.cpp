@@ -19,7 +19,7 @@ ChooserProcess::~ChooserProcess() {
     std::lock_guard lock(mutex_);
     if (child_ > 0) ::kill(child_, SIGTERM);
   }
-  thread_.reset();  // joins
+  worker_.reset();  // waits for the chooser's task, which answers nothing once the program ends
 }
 
 bool ChooserProcess::open() const {
@@ -37,7 +37,6 @@ void ChooserProcess::start(std::vector<std::string> command, Answer answer) {
     }
     busy_ = true;
   }
-  thread_.reset();  // the previous chooser's thread has ended
   int out[2];
   if (::pipe(out) != 0) {
     Log::warning(std::string("cannot open the file chooser: ") + std::strerror(errno));
@@ -71,7 +70,8 @@ void ChooserProcess::start(std::vector<std::string> command, Answer answer) {
     child_ = pid;
   }
   const int output = out[0];
-  thread_ = std::make_unique<WorkerThread>("file-chooser", ThreadPriority::Normal, [this, pid, output, answer] {
+  if (!worker_) worker_ = std::make_unique<TaskWorker>("file-chooser", ThreadPriority::Normal, 1);
+  worker_->send([this, pid, output, answer] {
     std::string chosen;
     char buf[4096];
     for (ssize_t n; (n = ::read(output, buf, sizeof buf)) != 0;) {

@@ -5,10 +5,11 @@
 // prints on its standard output, less the trailing line break, is the chosen path; a non-zero exit
 // status or an empty output is "nothing chosen".
 //
-// One chooser at a time: it waits for the program on a WorkerThread of its own and calls `answer`
-// once, ON THAT THREAD, with the path or nothing. Destroying the ChooserProcess ends a chooser
-// still open (SIGTERM to the process it started) and waits for its thread, so the answer (nothing)
-// has been given by then.
+// One chooser at a time: it waits for the program on a TaskWorker of its own (no owner: the
+// answer is not posted) and calls `answer` once, ON THAT THREAD, with the path or nothing; the
+// caller hands it to the main thread. Destroying the ChooserProcess ends a chooser still open
+// (SIGTERM to the process it started) and waits for its task, so the answer (nothing) has been
+// given by then.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/WorkerThread.h"
+#include "platform/engine/TaskWorker.h"
 
 namespace gr {
 
@@ -39,7 +40,7 @@ class ChooserProcess {
   mutable std::mutex mutex_;
   int child_ = -1;     // the chooser's process while it runs
   bool busy_ = false;  // from start until the answer is given
-  std::unique_ptr<WorkerThread> thread_;
+  std::unique_ptr<TaskWorker> worker_;  // made with the first chooser
 };
 
 }  // namespace gr

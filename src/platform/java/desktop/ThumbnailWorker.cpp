@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/engine/WorkerThread.h"
+#include "platform/engine/TaskWorker.h"
 #include "platform/video/VideoReader.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/ImageCodec.h"
@@ -37,8 +37,7 @@ ThumbnailWorker::~ThumbnailWorker() {
     stopping_ = true;
     waiting_.clear();
   }
-  wake_.notify_all();
-  threads_.clear();  // joins each once its thumbnail in progress is done
+  workers_.clear();  // each waits for its thumbnail in progress
 }
 
 std::filesystem::path ThumbnailWorker::thumbnail_file(const std::string& video) const {
@@ -52,20 +51,25 @@ std::filesystem::path ThumbnailWorker::thumbnail_file(const std::string& video) 
 }
 
 void ThumbnailWorker::request(const void* requester, std::string video, Done done) {
+  TaskWorker* worker = nullptr;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
     const auto waiting = std::find_if(waiting_.begin(), waiting_.end(),
                                       [&](const Request& r) { return r.requester == requester; });
-    if (waiting != waiting_.end())
+    if (waiting != waiting_.end()) {
+      // The task sent for the waiting request takes this one instead.
       *waiting = Request{requester, std::move(video), std::move(done)};
-    else
-      waiting_.push_back(Request{requester, std::move(video), std::move(done)});
-    if (threads_.empty())
+      return;
+    }
+    waiting_.push_back(Request{requester, std::move(video), std::move(done)});
+    if (workers_.empty())
       for (std::size_t i = 0; i < kThumbnailsAtOnce; ++i)
-        threads_.push_back(std::make_unique<WorkerThread>("thumbnail", ThreadPriority::BelowNormal, [this] { serve(); }));
+        workers_.push_back(std::make_unique<TaskWorker>("thumbnail", ThreadPriority::BelowNormal, kTasksWaitingAtMost));
+    worker = workers_[next_worker_++ % workers_.size()].get();
   }
-  wake_.notify_one();
+  // Outside the lock: the task takes it, and a full inbox makes `send` wait for one.
+  worker->send([this] { serve_one(); });
 }
 
 void ThumbnailWorker::forget(const void* requester) {
@@ -73,22 +77,19 @@ void ThumbnailWorker::forget(const void* requester) {
   std::erase_if(waiting_, [&](const Request& r) { return r.requester == requester; });
 }
 
-void ThumbnailWorker::serve() {
-  for (;;) {
-    Request next;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-      if (stopping_) return;
-      next = std::move(waiting_.front());
-      waiting_.pop_front();
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    const std::filesystem::path target = thumbnail_file(next.video);
-    Result<void> made = maker_(next.video, target);
-    next.done(made ? Result<std::filesystem::path>(target) : Result<std::filesystem::path>(made.take_error()));
+void ThumbnailWorker::serve_one() {
+  Request next;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || waiting_.empty()) return;  // forgotten, or already taken by another worker
+    next = std::move(waiting_.front());
+    waiting_.pop_front();
   }
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  const std::filesystem::path target = thumbnail_file(next.video);
+  Result<void> made = maker_(next.video, target);
+  next.done(made ? Result<std::filesystem::path>(target) : Result<std::filesystem::path>(made.take_error()));
 }
 
 Result<void> ThumbnailWorker::first_picture_png(const std::string& video, const std::filesystem::path& target) {

@@ -4,7 +4,7 @@
 // through a temporary name into the thumbnail folder.
 //
 // Bounds: kThumbnailsAtOnce thumbnails are made at a time (each holds a decoder and its pictures),
-// on that many long-lived `WorkerThread`s started with the first request, whatever the number of
+// on that many long-lived `TaskWorker`s started with the first request, whatever the number of
 // requests; the others wait in a queue that holds at most one request per requester: a newer
 // request of the same requester takes the place of its waiting one, which is dropped without a
 // report (its requester would apply the report to the newer one).
@@ -16,7 +16,6 @@
 // `done` runs on the worker's thread with the file or why there is none; it must hand the result
 // to the main thread itself (Engine::post_for with its owner). Destroying the worker drops the
 // waiting requests, lets the thumbnails in progress finish and joins the threads.
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <filesystem>
@@ -30,11 +29,14 @@
 
 namespace gr {
 
-class WorkerThread;
+class TaskWorker;
 
 class ThumbnailWorker {
  public:
   static constexpr std::size_t kThumbnailsAtOnce = 1;
+  // A task is sent for each request that joins the queue (not for one that replaces a waiting
+  // one), so the tasks never outnumber the requesters waiting; past this many, `request` waits.
+  static constexpr std::size_t kTasksWaitingAtMost = 1024;
 
   using Done = std::function<void(Result<std::filesystem::path>)>;
   // Makes the thumbnail of `video` in the file `target` (on a worker thread).
@@ -65,15 +67,16 @@ class ThumbnailWorker {
     std::string video;
     Done done;
   };
-  void serve();
+  // On a worker: makes the thumbnail of the request at the head of the queue, if any.
+  void serve_one();
 
   const std::filesystem::path folder_;
   const Maker maker_;
   std::mutex mutex_;
-  std::condition_variable wake_;
   std::deque<Request> waiting_;
   bool stopping_ = false;
-  std::vector<std::unique_ptr<WorkerThread>> threads_;
+  std::vector<std::unique_ptr<TaskWorker>> workers_;
+  std::size_t next_worker_ = 0;
 };
 
 }  // namespace gr
