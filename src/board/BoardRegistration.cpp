@@ -26,35 +26,35 @@ void register_board_types() {
         .add<setRes>("setRes");
     ComponentRegistry::instance()
         .add<chkLib>("chkLib")
-        .field("behaviorDone", &chkLib::behaviorDone)
-        .field("splashWithout", &chkLib::splashWithout)
+        .field("behaviorDone", &chkLib::behavior_done)
+        .field("splashWithout", &chkLib::splash_without)
         .field("timewait", &chkLib::timewait)
-        .field("checklibObj", &chkLib::checklibObj)
+        .field("checklibObj", &chkLib::checklib_object)
         .field("downloading", &chkLib::downloading)
-        .field("sliDer", &chkLib::sliDer)
-        .field("downloadDone", &chkLib::downloadDone)
-        .op("startSplash", &chkLib::startSplash)
-        .op("checkLib", &chkLib::checkLib);
+        .field("sliDer", &chkLib::progress_slider)
+        .field("downloadDone", &chkLib::download_done)
+        .op("startSplash", &chkLib::start_splash)
+        .op("checkLib", &chkLib::check_lib);
     ComponentRegistry::instance()
         .add<getlistFile>("getlistFile")
         .field("behavior", &getlistFile::behavior)
         .field("path", &getlistFile::path)
-        .field("listTexture", &getlistFile::listTexture)
-        .op("gettingNow", &getlistFile::gettingNow)
-        .op("copyOldfile", &getlistFile::copyOldfile);
+        .field("listTexture", &getlistFile::list_texture)
+        .op("gettingNow", &getlistFile::getting_now)
+        .op("copyOldfile", &getlistFile::copy_old_file);
     ComponentRegistry::instance()
         .add<checkpref>("checkpref")
-        .field("okObject", &checkpref::okObject)
-        .field("noObject", &checkpref::noObject)
-        .op("checkNow", &checkpref::checkNow);
+        .field("okObject", &checkpref::ok_object)
+        .field("noObject", &checkpref::no_object)
+        .op("checkNow", &checkpref::check_now);
     ActionRegistry::instance()
         .add<getPermiss>("getPermiss")
-        .param("isTrue", &getPermiss::isTrue)
-        .param("isFalse", &getPermiss::isFalse);
+        .param("isTrue", &getPermiss::is_true)
+        .param("isFalse", &getPermiss::is_false);
     ActionRegistry::instance().add<requestPermission>("requestPermission");
     ActionRegistry::instance()
         .add<checkfolder>("checkfolder")
-        .param("inputFolder", &checkfolder::inputFolder, {.output = true})
+        .param("inputFolder", &checkfolder::input_folder, {.output = true})
         .param("yes", &checkfolder::yes)
         .param("no", &checkfolder::no);
   });

@@ -7,7 +7,7 @@
 namespace gr {
 
 void checkfolder::reset() {
-  inputFolder = std::string();
+  input_folder = std::string();
   yes = EventParam();
   no = EventParam();
 }
@@ -15,7 +15,7 @@ void checkfolder::reset() {
 void checkfolder::on_enter() {
   const std::string folder = work_folder_slash(engine().service<Storage>().data_folder());
   // The output first: the state that the event reaches reads it.
-  inputFolder.set(folder);
+  input_folder.set(folder);
   fire(folder_exists(folder) ? yes : no);
 }
 

@@ -14,7 +14,7 @@ namespace gr {
 
 class checkfolder : public Action {
  public:
-  StringParam inputFolder;
+  StringParam input_folder;
   EventParam yes;
   EventParam no;
 

@@ -7,13 +7,13 @@
 
 namespace gr {
 
-void checkpref::checkNow() {
+void checkpref::check_now() {
   const StoredSettings& settings = service<StoredSettings>();
   if (!settings.has_key(board_names::kPermissionSetting)) return;
   if (settings.get_int(board_names::kPermissionSetting) != 0)
-    okObject->set_active(true);
+    ok_object->set_active(true);
   else
-    noObject->set_active(true);
+    no_object->set_active(true);
 }
 
 }  // namespace gr

@@ -11,10 +11,10 @@ namespace gr {
 
 class checkpref : public Component {
  public:
-  ObjectHandle okObject;
-  ObjectHandle noObject;
+  ObjectHandle ok_object;
+  ObjectHandle no_object;
 
-  void checkNow();
+  void check_now();
 };
 
 }  // namespace gr

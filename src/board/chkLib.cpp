@@ -31,24 +31,24 @@ void chkLib::start() {
     transform().set_local_scale({1, 1, 0});
   }
   if (service<StoredSettings>().has_key(kLibraryStoredKey))
-    start_routine(startSplash());
+    start_routine(start_splash());
   else
-    start_routine(checkLib());
+    start_routine(check_lib());
 }
 
 void chkLib::update() {
-  if (downloading && sliDer) sliDer->set_value(www.download_progress());
+  if (downloading && progress_slider) progress_slider->set_value(www.download_progress());
 }
 
-Routine chkLib::startSplash() {
+Routine chkLib::start_splash() {
   // "y" first: the graph goes on while the splash is still shown.
-  behaviorDone->send_event("y");
-  splashWithout->set_active(false);
-  downloadDone = false;
+  behavior_done->send_event("y");
+  splash_without->set_active(false);
+  download_done = false;
   co_await seconds(timewait);
   service<Board>().get_bool(board_names::kStarted)->set(true);
-  downloadDone = true;
-  checklibObj->transform().set_local_scale({0, 0, 0});
+  download_done = true;
+  checklib_object->transform().set_local_scale({0, 0, 0});
 }
 
 std::string chkLib::refusal_of_reply() const {
@@ -79,10 +79,10 @@ void chkLib::report_failure(LogLevel level, const std::string& text) {
   else Log::info(text);
 }
 
-Routine chkLib::checkLib() {
+Routine chkLib::check_lib() {
   for (;;) {
-    checklibObj->transform().set_local_scale({1, 1, 0});
-    checklibObj->set_active(true);
+    checklib_object->transform().set_local_scale({1, 1, 0});
+    checklib_object->set_active(true);
     co_await next_frame();
 
     ++attempts_;
@@ -105,9 +105,9 @@ Routine chkLib::checkLib() {
       } else {
         Log::info("chkLib: library archive stored, download progress " + std::to_string(www.download_progress()));
         service<StoredSettings>().set_string(kLibraryStoredKey, kLibraryStoredValue);
-        start_routine(startSplash());
+        start_routine(start_splash());
         // The bar shows the finished download even when it ended between two updates.
-        if (sliDer) sliDer->set_value(www.download_progress());
+        if (progress_slider) progress_slider->set_value(www.download_progress());
         downloading = false;
         co_return;
       }

@@ -36,20 +36,20 @@ class StateGraph;
 
 class chkLib : public Component {
  public:
-  Ref<StateGraph> behaviorDone;
-  ObjectHandle splashWithout;
+  Ref<StateGraph> behavior_done;
+  ObjectHandle splash_without;
   float timewait = 0;
-  ObjectHandle checklibObj;
+  ObjectHandle checklib_object;
   WebRequest www;
   bool downloading = false;
-  Ref<Slider> sliDer;
-  bool downloadDone = false;
+  Ref<Slider> progress_slider;
+  bool download_done = false;
 
   void start() override;
   void update() override;
 
-  Routine startSplash();
-  Routine checkLib();
+  Routine start_splash();
+  Routine check_lib();
 
   // Library checks started so far in this component's life.
   int attempts() const { return attempts_; }

@@ -7,8 +7,8 @@
 namespace gr {
 
 void getPermiss::reset() {
-  isTrue = EventParam();
-  isFalse = EventParam();
+  is_true = EventParam();
+  is_false = EventParam();
 }
 
 void getPermiss::on_enter() { start_routine(ask()); }
@@ -16,10 +16,10 @@ void getPermiss::on_enter() { start_routine(ask()); }
 Routine getPermiss::ask() {
   {
     JavaHandle plugin = JavaBridge::current().find_class(java_names::kPermissionPlugin);
-    checkPer = plugin.call_static("hasPermission", {JavaData(java_names::kWriteExternalStorage)}).as_bool();
+    permission_checked = plugin.call_static("hasPermission", {JavaData(java_names::kWriteExternalStorage)}).as_bool();
   }  // the class handle goes before the wait
   co_await next_frame();
-  fire(checkPer ? isTrue : isFalse);
+  fire(permission_checked ? is_true : is_false);
   finish();
 }
 

@@ -13,9 +13,9 @@ namespace gr {
 
 class getPermiss : public Action {
  public:
-  EventParam isTrue;
-  EventParam isFalse;
-  bool checkPer = false;
+  EventParam is_true;
+  EventParam is_false;
+  bool permission_checked = false;
 
   void reset() override;
   void on_enter() override;

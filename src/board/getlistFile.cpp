@@ -27,21 +27,21 @@ std::intmax_t size_of(const std::string& file) {
 
 void getlistFile::start() {
   path = work_folder(data_folder_of(engine())) + "/";
-  gettingNow();
+  getting_now();
 }
 
-void getlistFile::gettingNow() {
-  listTexture = list_files(path);
-  Log::info("getlistFile: " + std::to_string(listTexture.size()) + " file(s) in " + path);
+void getlistFile::getting_now() {
+  list_texture = list_files(path);
+  Log::info("getlistFile: " + std::to_string(list_texture.size()) + " file(s) in " + path);
 }
 
-Routine getlistFile::copyOldfile() { return copyOldfileFrom(data_folder_of(engine())); }
+Routine getlistFile::copy_old_file() { return copyOldfileFrom(data_folder_of(engine())); }
 
 Routine getlistFile::copyOldfileFrom(std::string data) {
   const std::string slash = work_folder_slash(data);
   if (!folder_exists(slash)) {
     co_await end_of_frame();
-    gettingNow();
+    getting_now();
     co_return;
   }
   for (const std::string& file : list_files(slash)) {
@@ -80,7 +80,7 @@ Routine getlistFile::copyOldfileFrom(std::string data) {
     co_return;
   }
   co_await end_of_frame();
-  gettingNow();
+  getting_now();
 }
 
 }  // namespace gr

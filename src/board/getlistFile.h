@@ -33,12 +33,12 @@ class getlistFile : public Component {
  public:
   Ref<StateGraph> behavior;
   std::string path;
-  std::vector<std::string> listTexture;
+  std::vector<std::string> list_texture;
 
   void start() override;
 
-  void gettingNow();
-  Routine copyOldfile();
+  void getting_now();
+  Routine copy_old_file();
   // copyOldfile for a given data folder instead of the Storage service's (a platform whose data
   // folder lies elsewhere, and tests of that case).
   Routine copyOldfileFrom(std::string data_folder);

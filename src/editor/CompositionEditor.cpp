@@ -130,9 +130,9 @@ void CompositionEditor::write_item(GameObject& object, const ComposedItem& item)
   if (Text* text = object.get_component<Text>()) {
     text->text = item.text;
     text->font = item.font;
-    text->fontSize = item.font_size;
+    text->font_size = item.font_size;
     text->alignment = item.alignment;
-    text->lineSpacing = item.line_spacing;
+    text->line_spacing = item.line_spacing;
     text->color = item.color;
   } else if (Image* image = object.get_component<Image>()) {
     image->sprite = item.picture;
@@ -146,8 +146,8 @@ GameObject& CompositionEditor::make_item_object(const ComposedItem& item) {
   o.transform().make_rect();
   if (item.kind == ItemKind::Text) {
     auto& text = o.add_component<Text>();
-    text.horizontalOverflow = HorizontalWrapMode::Overflow;
-    text.verticalOverflow = VerticalWrapMode::Overflow;
+    text.horizontal_overflow = HorizontalWrapMode::Overflow;
+    text.vertical_overflow = VerticalWrapMode::Overflow;
   } else {
     o.add_component<Image>();
   }
@@ -272,9 +272,9 @@ int CompositionEditor::add_item(ComposedItem item) {
 void CompositionEditor::add_text() {
   ComposedItem item = new_item(ItemKind::Text);
   item.text = kPlaceholder;
-  item.font = defaultFont ? defaultFont : catalogue_font(0);
-  item.font_size = textSize;
-  item.size = {440, static_cast<float>(textSize) * 1.6f};
+  item.font = default_font ? default_font : catalogue_font(0);
+  item.font_size = text_size;
+  item.size = {440, static_cast<float>(text_size) * 1.6f};
   item.alignment = TextAnchor::MiddleCenter;
   fresh_items_.insert(add_item(std::move(item)));
 }
@@ -533,7 +533,7 @@ void CompositionEditor::build_handles() {
     r.anchor_max = bar.max;
     auto& image = b.add_component<Image>();
     image.color = kFrameColour;
-    image.raycastTarget = false;
+    image.raycast_target = false;
   }
   frame_ = ObjectHandle(&frame);
   auto handle = [&](const char* name, Vec2 anchor, Color colour, bool scales) -> GameObject& {
@@ -598,7 +598,7 @@ std::vector<std::string> CompositionEditor::item_names(const Composition& c) con
 }
 
 std::string CompositionEditor::stop_path() const {
-  const CaptureTarget* target = captureView.get();
+  const CaptureTarget* target = capture_view.get();
   if (!target) target = engine().find_first_of_type<CaptureTarget>(true);
   return target ? "/" + target->game_object().path() : "/Recording Camera";
 }
@@ -607,8 +607,8 @@ void CompositionEditor::refresh_clip() {
   Animator* anim = animator();
   if (!anim) return;
   const auto state = std::find_if(anim->states.begin(), anim->states.end(),
-                                  [&](const AnimatorState& s) { return s.name == stateName; });
-  if (anim->is_playing() && anim->current_state() == stateName) {
+                                  [&](const AnimatorState& s) { return s.name == state_name; });
+  if (anim->is_playing() && anim->current_state() == state_name) {
     // Played through (a recording's end): stop, so the last pose does not hold the items.
     if (state != anim->states.end() && state->clip && anim->state_time() >= state->clip->length) anim->stop();
     return;
@@ -619,7 +619,7 @@ void CompositionEditor::refresh_clip() {
   if (state != anim->states.end())
     state->clip = clip_;
   else
-    anim->states.push_back({stateName, clip_, 1});
+    anim->states.push_back({state_name, clip_, 1});
 }
 
 // ---- life ----------------------------------------------------------------------------------
@@ -635,12 +635,12 @@ void CompositionEditor::adopt_children() {
     marker.editor = Ref<CompositionEditor>(this);
     if (child->name() == "Background" && image) {
       marker.background = true;
-      image->raycastTarget = true;  // a press on it clears the selection
+      image->raycast_target = true;  // a press on it clears the selection
       continue;
     }
     marker.item_id = next_id_++;
     if (!child->get_component<dragIMG>()) child->add_component<dragIMG>();
-    if (Graphic* graphic = child->get_component<Graphic>()) graphic->raycastTarget = true;
+    if (Graphic* graphic = child->get_component<Graphic>()) graphic->raycast_target = true;
     objects_[marker.item_id] = ObjectHandle(child);
   }
 }
@@ -666,7 +666,7 @@ void CompositionEditor::start() {
 
 bool CompositionEditor::composition_playing() const {
   const Animator* anim = animator();
-  return anim && anim->is_playing() && anim->current_state() == stateName;
+  return anim && anim->is_playing() && anim->current_state() == state_name;
 }
 
 void CompositionEditor::late_update() {
@@ -691,21 +691,21 @@ void CompositionEditor::report(const std::string& event, const std::string& text
 // ---- files ---------------------------------------------------------------------------------
 
 bool CompositionEditor::save() {
-  std::string path = documentPath;
+  std::string path = document_path;
   if (path.empty()) path = work_folder(service<Storage>().data_folder()) + "/composition.json";
   return save_as(path);
 }
 
 bool CompositionEditor::save_as(std::string path) {
   commit({});
-  CompositionFileWriter writer{fontBundle, stateName};
+  CompositionFileWriter writer{font_bundle, state_name};
   const Result<std::filesystem::path> written = writer.write(committed_, item_names(committed_), path);
   if (!written) {
     report("failed", "The composition was not saved: " + written.error());
     return false;
   }
-  documentPath = written.value().string();
-  report("saved", "Saved " + documentPath);
+  document_path = written.value().string();
+  report("saved", "Saved " + document_path);
   return true;
 }
 
@@ -720,7 +720,7 @@ bool CompositionEditor::open(std::string path) {
   for (ComposedItem& item : opened.items) item.id = next_id_++;
   deselect();
   edit([&](Composition& c) { c = opened; });
-  documentPath = path;
+  document_path = path;
   report("opened", "Opened " + path);
   return true;
 }

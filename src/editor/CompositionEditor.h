@@ -49,15 +49,15 @@ class CompositionEditor : public Component {
 
   // Scene data.
   Ref<Canvas> composition;          // the composition canvas; items are its children
-  Ref<CaptureTarget> captureView;   // whose stopNow ends a recording (default: the first one)
+  Ref<CaptureTarget> capture_view;   // whose stopNow ends a recording (default: the first one)
   Ref<StateGraph> fonts;            // owns "fontList" (else the board's)
   Ref<StateGraph> behavior;         // hears "saved", "opened", "failed"
-  FontPtr defaultFont;              // for new text items (default: the first of "fontList")
-  std::string fontBundle = "fonts"; // the bundle of the catalogue's fonts, for saved files
-  std::string stateName = "Play";
-  std::string documentPath;         // where save() writes; empty: <work folder>/composition.json
+  FontPtr default_font;              // for new text items (default: the first of "fontList")
+  std::string font_bundle = "fonts"; // the bundle of the catalogue's fonts, for saved files
+  std::string state_name = "Play";
+  std::string document_path;         // where save() writes; empty: <work folder>/composition.json
   std::string message;              // the last result, for a notice
-  int textSize = 64;
+  int text_size = 64;
 
   // Items.
   void add_text();

@@ -247,9 +247,9 @@ ComposedItem read_composed_item(const GameObject& object, const EditorItem& mark
     item.kind = ItemKind::Text;
     item.text = text->text;
     item.font = text->font;
-    item.font_size = text->fontSize;
+    item.font_size = text->font_size;
     item.alignment = text->alignment;
-    item.line_spacing = text->lineSpacing;
+    item.line_spacing = text->line_spacing;
     item.color = text->color;
   } else if (const Image* image = object.get_component<Image>()) {
     item.kind = ItemKind::Picture;

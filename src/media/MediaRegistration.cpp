@@ -33,7 +33,7 @@ void register_media_types() {
       .op("convertVidToGif", &myView::convert_video_to_gif)
       .op("clearNow", &myView::clear_now)
       .op("OnFileSaved", &myView::on_file_saved)
-      .op("refreshDB", &myView::refreshDB);
+      .op("refreshDB", &myView::refresh_db);
   ComponentRegistry::instance()
       .add<creatThumb>("creatThumb")
       .field("behavior", &creatThumb::behavior)
@@ -61,8 +61,8 @@ void register_media_types() {
       .param("isError", &WWWSprite::is_error);
   ActionRegistry::instance()
       .add<getThumbnailGif>("getThumbnailGif")
-      .param("inputUrl", &getThumbnailGif::inputUrl)
-      .param("thumbOut", &getThumbnailGif::thumbOut);
+      .param("inputUrl", &getThumbnailGif::input_url)
+      .param("thumbOut", &getThumbnailGif::thumbnail_out);
 }
 
 }  // namespace gr

@@ -10,14 +10,14 @@
 namespace gr {
 
 void getThumbnailGif::reset() {
-  inputUrl = ObjectRef{};
-  thumbOut = AssetPtr{};
+  input_url = ObjectRef{};
+  thumbnail_out = AssetPtr{};
 }
 
 void getThumbnailGif::on_enter() { start_routine(decode_picture()); }
 
 Routine getThumbnailGif::decode_picture() {
-  GameObject* holder = ObjectHandle(inputUrl.get()).get();
+  GameObject* holder = ObjectHandle(input_url.get()).get();
   creatThumb* thumbs = holder ? holder->get_component<creatThumb>() : nullptr;
   if (!thumbs) throw std::runtime_error("inputUrl names no object with a creatThumb");
   if (!thumbs->gif_picture) throw std::runtime_error("the creatThumb on '" + holder->name() + "' has no myByteConvert picture");
@@ -28,7 +28,7 @@ Routine getThumbnailGif::decode_picture() {
   (void)texture->load_image({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, "the GIF thumbnail");
   co_await next_frame();
 
-  thumbOut.set(AssetPtr(texture));
+  thumbnail_out.set(AssetPtr(texture));
 }
 
 }  // namespace gr

@@ -13,8 +13,8 @@ namespace gr {
 
 class getThumbnailGif : public Action {
  public:
-  ObjectParam inputUrl;
-  TextureParam thumbOut;
+  ObjectParam input_url;
+  TextureParam thumbnail_out;
 
   void reset() override;
   void on_enter() override;

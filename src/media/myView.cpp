@@ -37,7 +37,7 @@ void myView::convert_video_to_gif() {
 }
 
 Routine myView::convert_now() {
-  if (Camera* capture_camera = camera()) capture_camera->set_target_texture(nullptr);
+  if (Camera* capture_camera = camera()) capture_camera->target_texture = nullptr;
   Board& board = service<Board>();
   board.get_bool(board_names::kSquare);  // the scene must declare "square" ("story" is optional)
   const Aspect aspect = aspect_on_board(board);
@@ -51,7 +51,7 @@ Routine myView::convert_now() {
   co_await next_frame();
 
   if (RawImage* image = output_image.get()) image->texture = texture();
-  resolved(video_player, "video player").targetTexture = texture();
+  resolved(video_player, "video player").target_texture = texture();
   Recorder& recorder = resolved(gif_recorder, "GIF recorder");
   recorder.set_capture_target(this);
   recorder.set_enabled(true);
@@ -62,7 +62,7 @@ Routine myView::convert_now() {
   resolved(video_player, "video player").url = source;
   co_await next_frame();
 
-  resolved(video_player, "video player").Prepare();
+  resolved(video_player, "video player").prepare();
   co_await end_of_frame();
   auto prepared = [this] { return resolved(video_player, "video player").isPrepared(); };
   co_await until(prepared);
@@ -73,7 +73,7 @@ Routine myView::convert_now() {
   // the canvas all along, and its state after `save` then tells of that recording, not of this one.
   auto capture = std::make_shared<ConversionCapture>();
   start_routine(start_capture_when_ready(capture));
-  resolved(video_player, "video player").Play();
+  resolved(video_player, "video player").play();
   auto playing = [this] { return resolved(video_player, "video player").isPlaying(); };
   co_await until(playing);
   auto stopped = [this] { return !resolved(video_player, "video player").isPlaying(); };
@@ -141,12 +141,12 @@ void myView::on_file_saved(int /*id*/, std::string path) {
   last_file = std::move(path);
   saving_ = false;
   if (Recorder* recorder = gif_recorder.get()) recorder->flush_memory();
-  start_routine(refreshDB(last_file));
+  start_routine(refresh_db(last_file));
   service<Board>().get_string(board_names::kPublishedPath)->set(last_file);
   Log::info("renderGifDone");
   if (StateGraph* graph = first_graph(game_object())) graph->send_event(board_names::kVideoConverted);
 }
 
-Routine myView::refreshDB(std::string localpath) { return delayed_media_scan(std::move(localpath)); }
+Routine myView::refresh_db(std::string localpath) { return delayed_media_scan(std::move(localpath)); }
 
 }  // namespace gr

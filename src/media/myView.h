@@ -48,7 +48,7 @@ class myView : public CaptureTarget {
   void on_file_save_progress(int id, float fraction);
   void on_file_saved(int id, std::string path);
   // Waits 1 second (engine time), then asks the media scanner to index `localpath`.
-  Routine refreshDB(std::string localpath);
+  Routine refresh_db(std::string localpath);
 
   bool is_saving() const { return saving_; }
   float progress_percent() const { return progress_; }

@@ -70,7 +70,7 @@ std::string GetJsonURL::value_text(const std::string& json_text) {
   return text;
 }
 
-bool GetJsonURL::IsAppInstalled(const std::string& package_id) {
+bool GetJsonURL::is_app_installed(const std::string& package_id) {
   try {
     HostActivity host = HostActivity::read(JavaBridge::current());
     JavaHandle package_manager = host.activity().call_object("getPackageManager");
@@ -143,7 +143,7 @@ Routine GetJsonURL::build_list() {
                    ", not an app; skipped");
       continue;
     }
-    if (IsAppInstalled(field_text(app, "Package"))) continue;
+    if (is_app_installed(field_text(app, "Package"))) continue;
     GameObject* parent = ObjectHandle(list_container.get()).get();
     GameObject* source = ObjectHandle(button_template.get()).get();
     if (!parent || !source) {

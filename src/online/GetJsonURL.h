@@ -44,7 +44,7 @@ class GetJsonURL : public Action {
 
   // Whether the phone has an app with that package id (it has a launch intent); a failing check
   // counts as not installed.
-  bool IsAppInstalled(const std::string& package_id);
+  bool is_app_installed(const std::string& package_id);
 
   // The text a catalogue value becomes: its JSON with every '"' removed.
   static std::string value_text(const std::string& json_text);

@@ -29,12 +29,12 @@ void register_online_types() {
         .field("instanceName", &initAds::instance_name)
         .field("topPos", &initAds::top_position)
         .field("clearAtFirst", &initAds::request_at_first)
-        .op("RemoveBanner", &initAds::RemoveBanner)
-        .op("inIt", &initAds::inIt)
-        .op("RequestNativeExpressAdView", &initAds::RequestNativeExpressAdView)
+        .op("RemoveBanner", &initAds::remove_banner)
+        .op("inIt", &initAds::initialise)
+        .op("RequestNativeExpressAdView", &initAds::request_native_express_ad_view)
         .op("destroynow", &initAds::destroynow)
-        .op("createPopup", &initAds::createPopup)
-        .op("onNativeBannerEvent", &initAds::onNativeBannerEvent);
+        .op("createPopup", &initAds::create_popup)
+        .op("onNativeBannerEvent", &initAds::on_native_banner_event);
     components.add<upGif>("upGif")
         .field("behaviour", &upGif::graph)
         .field("urlInput", &upGif::relay_address)
@@ -43,10 +43,10 @@ void register_online_types() {
         .field("uploading", &upGif::uploading)
         .field("sliDer", &upGif::progress_bar)
         .field("sliderFSM", &upGif::progress_bar_graph)
-        .op("UploadFileCo", &upGif::UploadFileCo);
+        .op("UploadFileCo", &upGif::upload_file);
     components.add<testgif>("testgif")
         .field("localFileName", &testgif::file)
-        .op("UploadFileCo", &testgif::UploadFileCo);
+        .op("UploadFileCo", &testgif::upload_file);
     auto& actions = ActionRegistry::instance();
     actions.add<checkUpdate>("checkUpdate")
         .param("urlPost", &checkUpdate::service_address)
@@ -65,7 +65,7 @@ void register_online_types() {
         .param("buttonTemplate", &GetJsonURL::button_template)
         .param("result", &GetJsonURL::result)
         .param("iconURL", &GetJsonURL::icon_addresses)
-        .op("IsAppInstalled", &GetJsonURL::IsAppInstalled);
+        .op("IsAppInstalled", &GetJsonURL::is_app_installed);
     actions.add<WWWPOSTMobile>("WWWPOSTMobile")
         .param("url", &WWWPOSTMobile::url)
         .param("postKeys", &WWWPOSTMobile::post_keys)

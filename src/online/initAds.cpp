@@ -10,12 +10,12 @@ namespace gr {
 void initAds::on_enable() {
   if (first_enable_done_) return;
   first_enable_done_ = true;
-  RemoveBanner();
-  if (request_at_first) RequestNativeExpressAdView();
-  else inIt();
+  remove_banner();
+  if (request_at_first) request_native_express_ad_view();
+  else initialise();
 }
 
-void initAds::on_disable() { RemoveBanner(); }
+void initAds::on_disable() { remove_banner(); }
 
 void initAds::on_destroy() {
   // The SDK outlives the screen: its events must not reach a component that is gone.
@@ -31,30 +31,30 @@ void initAds::take_sdk() {
   sdk_->initialise();
 }
 
-void initAds::RemoveBanner() {
+void initAds::remove_banner() {
   // The SDK is one instance for the whole app; removing banners needs no preparation.
   AdSdk& sdk = engine().service<AdSdk>();
   sdk.remove_all_banners();
   sdk.reload_native_banner(kDefaultBanner);
 }
 
-void initAds::inIt() {
+void initAds::initialise() {
   take_sdk();
   // One subscription per component: preparing again must not deliver every event twice.
   if (!subscription_)
     subscription_ = sdk_->subscribe_native_banner_events(
-        [this](const std::string& event, const std::string& message) { onNativeBannerEvent(event, message); });
+        [this](const std::string& event, const std::string& message) { on_native_banner_event(event, message); });
 }
 
-void initAds::RequestNativeExpressAdView() {
-  if (!sdk_) inIt();
+void initAds::request_native_express_ad_view() {
+  if (!sdk_) initialise();
   const std::string unit = ad_unit_setting(engine().service<AppConfig>(), kNativeAdUnitKey, kTestNativeAdUnit);
   sdk_->show_native_banner_relative(unit, 0, -3, top_position ? AdPosition::TopCenter : AdPosition::BottomCenter,
                                     0, banner_name());
   Log::info(top_position ? "start native top" : "start native bottom");
 }
 
-void initAds::onNativeBannerEvent(const std::string& event_name, const std::string& message) {
+void initAds::on_native_banner_event(const std::string& event_name, const std::string& message) {
   Log::info(event_name + " " + message);
   if (message != AdSdk::kNoFill) return;
   if (retries_left <= 0) return;
@@ -62,7 +62,7 @@ void initAds::onNativeBannerEvent(const std::string& event_name, const std::stri
   sdk_->remove_all_banners();
   sdk_->remove_native_banner(kDefaultBanner);
   sdk_->remove_native_banner(instance_name);
-  RequestNativeExpressAdView();
+  request_native_express_ad_view();
 }
 
 void initAds::destroynow() {
@@ -72,7 +72,7 @@ void initAds::destroynow() {
   sdk_->remove_native_banner(instance_name);
 }
 
-void initAds::createPopup() {
+void initAds::create_popup() {
   take_sdk();
   sdk_->load_interstitial(
       ad_unit_setting(engine().service<AppConfig>(), kInterstitialAdUnitKey, kTestInterstitialAdUnit));

@@ -29,12 +29,12 @@ class initAds : public Component {
   void on_disable() override;
   void on_destroy() override;
 
-  void RemoveBanner();
-  void inIt();
-  void RequestNativeExpressAdView();
+  void remove_banner();
+  void initialise();
+  void request_native_express_ad_view();
   void destroynow();
-  void createPopup();
-  void onNativeBannerEvent(const std::string& event_name, const std::string& message);
+  void create_popup();
+  void on_native_banner_event(const std::string& event_name, const std::string& message);
 
   // The SDK, once this component has taken it (null before).
   AdSdk* sdk() const { return sdk_; }

@@ -51,7 +51,7 @@ Routine testgif::upload2() {
   else Log::info(std::to_string(first_request_.status()) + " " + reply_excerpt(first_request_.reply().reason, kShownLinkBytes));
 }
 
-void testgif::UploadFileCo() {
+void testgif::upload_file() {
   Log::info("start");
   Result<HttpRequest> request = build_request();
   if (!request) {

@@ -23,7 +23,7 @@ class testgif : public Component {
 
   // The file's bytes as base64 (standard alphabet, no line breaks); an unreadable file is an error.
   static Result<std::string> ConvertToBase64(const std::string& image_location);
-  void UploadFileCo();
+  void upload_file();
 
  private:
   Result<HttpRequest> build_request() const;

@@ -34,7 +34,7 @@ void upGif::update() {
   bar->transform().set_local_scale({request_.upload_progress(), 1, 0});
 }
 
-void upGif::UploadFileCo(const std::string& file) { start_routine(getLinkEmbed(file)); }
+void upGif::upload_file(const std::string& file) { start_routine(getLinkEmbed(file)); }
 
 void upGif::report(const char* event) {
   if (StateGraph* g = graph.get()) g->send_event(event);

@@ -38,7 +38,7 @@ class upGif : public Component {
   void update() override;
 
   // Starts the upload of the file at the full path `file` and returns at once.
-  void UploadFileCo(const std::string& file);
+  void upload_file(const std::string& file);
   // The upload itself; started by UploadFileCo.
   Routine getLinkEmbed(std::string file);
 

@@ -40,9 +40,9 @@ void CaptureTarget::init() {
   Camera& capture_camera = *camera_;
   // The scene sizes the camera's view for a 720-high target; a taller one sees as much more of the
   // canvas, at the same units per pixel.
-  if (!orthographic_size_720_) orthographic_size_720_ = capture_camera.orthographicSize;
-  capture_camera.orthographicSize = size.y == 720 ? *orthographic_size_720_ : *orthographic_size_720_ * size.y / 720;
-  capture_camera.set_target_texture(texture_);
+  if (!orthographic_size_720_) orthographic_size_720_ = capture_camera.orthographic_size;
+  capture_camera.orthographic_size = size.y == 720 ? *orthographic_size_720_ : *orthographic_size_720_ * size.y / 720;
+  capture_camera.target_texture = texture_;
 }
 
 const RenderTexturePtr& CaptureTarget::use_half_size(Camera& camera) {
@@ -52,14 +52,14 @@ const RenderTexturePtr& CaptureTarget::use_half_size(Camera& camera) {
   texture_ = service<RenderTexturePool>().get_temporary(full_size_->width() / 2, full_size_->height() / 2, 24);
   texture_->capture = true;
   half_size_camera_ = Ref<Camera>(camera);
-  camera_target_before_ = camera.target_texture();
-  camera.set_target_texture(texture_);
+  camera_target_before_ = camera.target_texture;
+  camera.target_texture = texture_;
   return texture_;
 }
 
 void CaptureTarget::restore() {
   if (!full_size_) return;
-  if (Camera* camera = half_size_camera_.get()) camera->set_target_texture(std::move(camera_target_before_));
+  if (Camera* camera = half_size_camera_.get()) camera->target_texture = std::move(camera_target_before_);
   half_size_camera_ = nullptr;
   camera_target_before_.reset();
   if (auto* pool = engine().find_service<RenderTexturePool>()) pool->release_temporary(texture_);

@@ -140,8 +140,8 @@ Routine Record::record_frames(std::string state_name) {
   prepare_scratch_folder(data_folder_);
   if (GameObject* hide = ObjectHandle(canvas_to_hide_).get()) hide->set_active(false);
   camera_->transform().set_position({5000, 0, 0});
-  composition_canvas_->renderMode = RenderMode::WorldSpace;
-  composition_canvas_->worldCamera = camera_;
+  composition_canvas_->set_render_mode(RenderMode::WorldSpace);
+  composition_canvas_->world_camera = camera_;
   composition_canvas_->transform().set_position({5000, 0, 10});
   composition_canvas_->transform().set_local_scale({1, 1, 1});
   log_screen_value(board);
@@ -165,7 +165,7 @@ Routine Record::record_frames(std::string state_name) {
     save_progress_ = 0;
     // The full-size capture texture is the capture target again; the camera draws to the screen.
     if (CaptureTarget* target = capture_view_.get()) target->restore();
-    camera_->set_target_texture(nullptr);
+    camera_->target_texture = nullptr;
     co_return;
   }
 
@@ -213,7 +213,7 @@ Routine Record::finish_mp4() {
   Log::info(path_);
   last_file_ = path_;
   service<Board>().get_string(board_names::kPublishedPath)->set(path_);
-  camera_->set_target_texture(nullptr);
+  camera_->target_texture = nullptr;
   // The input target's clean-up: nothing of ours hangs off that raw image, so there is nothing to remove.
   if (results_graph_) results_graph_->send_event(board_names::kMp4Saved);
 }

@@ -197,7 +197,7 @@ Component::RenderNeed Recorder::unseen_render_need(const Camera& camera) const {
   if (!captured || state_ != RecorderState::Recording) return RenderNeed::None;
   // The same sum and comparison take_frame_if_due makes in this frame's hook.
   const bool frame_due = frame_clock_after_this_frame() >= time_per_frame_;
-  const bool captures_own_picture = camera.targetTexture.get() == captured;
+  const bool captures_own_picture = camera.target_texture.get() == captured;
   return frame_due && captures_own_picture ? RenderNeed::Picture : RenderNeed::Hooks;
 }
 

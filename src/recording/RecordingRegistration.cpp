@@ -44,19 +44,19 @@ void register_recording_types() {
       .op("Pause", &Recorder::pause)
       .op("FlushMemory", &Recorder::flush_memory);
   registry.add<TestRenderImage>("TestRenderImage")
-      .field("curShader", &TestRenderImage::curShader)
-      .field("grayScaleAmount", &TestRenderImage::grayScaleAmount)
-      .field("outputIMG", &TestRenderImage::outputIMG);
+      .field("curShader", &TestRenderImage::current_shader)
+      .field("grayScaleAmount", &TestRenderImage::gray_scale_amount)
+      .field("outputIMG", &TestRenderImage::output_image);
   registry.add<DummyEffect>("DummyEffect").field("material", &DummyEffect::material);
-  registry.add<checkRec>("checkRec").field("recorded", &checkRec::recorded).op("checkAnim", &checkRec::checkAnim);
+  registry.add<checkRec>("checkRec").field("recorded", &checkRec::recorded).op("checkAnim", &checkRec::check_anim);
   registry.add<checkBoollist>("checkBoollist")
       .field("behavior", &checkBoollist::behavior)
-      .field("recordOK", &checkBoollist::recordOK)
+      .field("recordOK", &checkBoollist::record_ok)
       .op("startlist", &checkBoollist::startlist)
       .op("addbool", &checkBoollist::addbool)
       .op("addbool1", &checkBoollist::addbool1)
-      .op("chkNow", &checkBoollist::chkNow)
-      .op("chksNow", &checkBoollist::chksNow);
+      .op("chkNow", &checkBoollist::check_now)
+      .op("chksNow", &checkBoollist::checks_now);
   registry.add<Record>("Record")
       .field("anim", &Record::animator_)
       .field("behavior", &Record::results_graph_)
@@ -103,7 +103,7 @@ void register_recording_types() {
       .field("progressBar", &RecordingStage::progress_bar)
       .op("prepare", &RecordingStage::prepare)
       .op("restore", &RecordingStage::restore);
-  ActionRegistry::instance().add<openGifVid>("openGifVid").param("inputUrl", &openGifVid::inputUrl);
+  ActionRegistry::instance().add<openGifVid>("openGifVid").param("inputUrl", &openGifVid::input_url);
 }
 
 }  // namespace gr

@@ -54,7 +54,7 @@ void RecordingStage::prepare() {
 void RecordingStage::restore() {
   if (Canvas* canvas = composition.get()) {
     canvas->set_render_mode(RenderMode::WorldSpace);
-    canvas->set_world_camera(stage_camera.get());
+    canvas->world_camera = stage_camera.get();
     canvas->transform().set_position(composition_position_);
     const RectLayout* rect = canvas->transform().rect_if();
     canvas->transform().set_local_scale(rect ? stage_scale(composition_scale_, rect->size_delta) : composition_scale_);

@@ -19,25 +19,25 @@ void TestRenderImage::start() {
     set_enabled(false);
     return;
   }
-  if (curShader && !device.supports_shader(*curShader)) set_enabled(false);
-  if (Camera* camera = game_object().get_component<Camera>(); camera && curShader) camera->render_with_shader(curShader);
+  if (current_shader && !device.supports_shader(*current_shader)) set_enabled(false);
+  if (Camera* camera = game_object().get_component<Camera>(); camera && current_shader) camera->render_with_shader(current_shader);
 }
 
-void TestRenderImage::update() { grayScaleAmount = std::clamp(grayScaleAmount, 0.0f, 1.0f); }
+void TestRenderImage::update() { gray_scale_amount = std::clamp(gray_scale_amount, 0.0f, 1.0f); }
 
 Material& TestRenderImage::material() {
-  if (!curMaterial) curMaterial = Material::create(curShader);
+  if (!curMaterial) curMaterial = Material::create(current_shader);
   return *curMaterial;
 }
 
 void TestRenderImage::on_render_image(RenderTexture& source, RenderTexture& destination) {
-  if (!curShader) {
+  if (!current_shader) {
     Graphics::blit(source, destination);
     return;
   }
   Material& grey = material();
-  grey.set_float("_LuminosityAmount", grayScaleAmount);
-  RawImage* output = outputIMG->get_component<RawImage>();
+  grey.set_float("_LuminosityAmount", gray_scale_amount);
+  RawImage* output = output_image->get_component<RawImage>();
   if (!output) throw std::runtime_error("TestRenderImage: outputIMG has no RawImage to draw into");
   if (!output->texture) throw std::runtime_error("TestRenderImage: the RawImage on outputIMG has no texture to draw into");
   Graphics::blit(source, *output->texture, &grey);

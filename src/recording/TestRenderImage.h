@@ -20,10 +20,10 @@ namespace gr {
 
 class TestRenderImage : public Component, public ReadsRenderImage {
  public:
-  ShaderPtr curShader;
-  float grayScaleAmount = 1;
+  ShaderPtr current_shader;
+  float gray_scale_amount = 1;
   MaterialPtr curMaterial;
-  ObjectHandle outputIMG;
+  ObjectHandle output_image;
 
   void start() override;
   void update() override;

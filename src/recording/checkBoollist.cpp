@@ -34,19 +34,19 @@ void checkBoollist::checkAgain1() {
   behavior->send_event("!recordChk");
 }
 
-Routine checkBoollist::chkNow() {
-  recordOK = isAlert(bbb);
+Routine checkBoollist::check_now() {
+  record_ok = isAlert(bbb);
   co_await next_frame();
-  if (recordOK)
+  if (record_ok)
     behavior->send_event("y");
   else
     checkAgain();
 }
 
-Routine checkBoollist::chksNow() {
-  recordOK = isAlert(bbb);
+Routine checkBoollist::checks_now() {
+  record_ok = isAlert(bbb);
   co_await next_frame();
-  if (recordOK)
+  if (record_ok)
     checkAgain1();
   else
     behavior->send_event("yy");

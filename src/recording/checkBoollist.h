@@ -23,15 +23,15 @@ class StateGraph;
 class checkBoollist : public Component {
  public:
   Ref<StateGraph> behavior;
-  bool recordOK = false;
+  bool record_ok = false;
 
   void awake() override;
 
   void startlist();
   void addbool(bool b);
   void addbool1(bool b);
-  Routine chkNow();
-  Routine chksNow();
+  Routine check_now();
+  Routine checks_now();
 
   const std::vector<bool>& flags() const { return bbb; }
 

@@ -16,14 +16,14 @@ void checkRec::mirror() {
 
 void checkRec::awake() {
   mirror();
-  start_routine(checkAnim());
+  start_routine(check_anim());
 }
 
-Routine checkRec::checkAnim() {
+Routine checkRec::check_anim() {
   auto changed = [this] { return recorded != oldChk; };
   co_await until(changed);
   mirror();
-  start_routine(checkAnim());
+  start_routine(check_anim());
 }
 
 }  // namespace gr

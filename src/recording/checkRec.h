@@ -17,7 +17,7 @@ class checkRec : public Component {
   bool recorded = false;
 
   void awake() override;
-  Routine checkAnim();
+  Routine check_anim();
 
  private:
   // Writes `recorded` into "canRecord" and remembers it.

@@ -6,10 +6,10 @@
 
 namespace gr {
 
-void openGifVid::reset() { inputUrl = std::string(); }
+void openGifVid::reset() { input_url = std::string(); }
 
 void openGifVid::on_enter() {
-  const std::string path = inputUrl.get();
+  const std::string path = input_url.get();
   if (path.find("gif") != std::string::npos) {
     if (Result<void> opened = send_view_intent(JavaBridge::current(), path, "image/gif"); !opened)
       Log::warning("Failed to Open App 1: " + opened.error());

@@ -12,7 +12,7 @@ namespace gr {
 
 class openGifVid : public Action {
  public:
-  StringParam inputUrl;
+  StringParam input_url;
 
   void reset() override;
   void on_enter() override;

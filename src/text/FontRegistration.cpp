@@ -24,16 +24,16 @@ void register_font_types() {
     ComponentRegistry::instance()
         .add<setfontlist>("setfontlist")
         .field("behavior", &setfontlist::behavior)
-        .field("folderName", &setfontlist::folderName)
-        .field("countFont", &setfontlist::countFont);
+        .field("folderName", &setfontlist::folder_name)
+        .field("countFont", &setfontlist::count_fonts);
     ComponentRegistry::instance()
         .add<fontSelector>("fontSelector")
-        .field("fontPath", &fontSelector::fontPath)
-        .op("openFont", &fontSelector::openFont)
-        .op("customFont", &fontSelector::customFont);
+        .field("fontPath", &fontSelector::font_path)
+        .op("openFont", &fontSelector::open_font)
+        .op("customFont", &fontSelector::custom_font);
     ComponentRegistry::instance()
         .add<fontCache>("fontCache")
-        .op("cacheFontNow", &fontCache::cacheFontNow)
+        .op("cacheFontNow", &fontCache::cache_font_now)
         .op("cache", &fontCache::cache);
     ActionRegistry::instance()
         .add<setfontUgui>("setfontUgui")
@@ -41,8 +41,8 @@ void register_font_types() {
         .param("fontfff", &setfontUgui::fontfff);
     ActionRegistry::instance()
         .add<setPara>("setPara")
-        .param("Mymy", &setPara::Mymy)
-        .field("MyType", &setPara::MyType);
+        .param("Mymy", &setPara::label_object)
+        .field("MyType", &setPara::alignment);
   });
 }
 

@@ -9,7 +9,7 @@
 namespace gr {
 
 Routine FontUtils::GetPreCacheRoutine(Text& label, std::function<void()> callback) {
-  return PrecacheFontGlyphs(label.font, label.fontSize, label.fontStyle, std::string(kAllGlyphs), std::move(callback),
+  return PrecacheFontGlyphs(label.font, label.font_size, label.font_style, std::string(kAllGlyphs), std::move(callback),
                             label.describe());
 }
 

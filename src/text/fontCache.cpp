@@ -15,7 +15,7 @@ Text& fontCache::label() const {
   return *text;
 }
 
-void fontCache::cacheFontNow(std::string ffont) {
+void fontCache::cache_font_now(std::string ffont) {
   Text& text = label();
   Ref<Text> target(text);
   start_routine(FontUtils::GetPreCacheRoutine(text, [target, ffont = std::move(ffont)] {
@@ -30,7 +30,7 @@ Routine fontCache::cache() {
     return t && !t->text.empty();
   };
   if (!has_text()) co_await until(has_text);
-  cacheFontNow(target->text);
+  cache_font_now(target->text);
 }
 
 }  // namespace gr

@@ -21,7 +21,7 @@ class Text;
 
 class fontCache : public Component {
  public:
-  void cacheFontNow(std::string ffont);
+  void cache_font_now(std::string ffont);
   Routine cache();
 
  private:

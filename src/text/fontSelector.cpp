@@ -21,7 +21,7 @@ void fontSelector::OnActivityResultCallback::onActivityResult(int requestCode, i
   Log::info(textbox);
 }
 
-void fontSelector::openFont() {
+void fontSelector::open_font() {
   JavaBridge& bridge = JavaBridge::current();
   callback_ = std::make_shared<OnActivityResultCallback>();
   bridge.register_proxy(std::string(java_names::kAndroidActivity), callback_);

@@ -34,10 +34,10 @@ class fontSelector : public Component {
     void onActivityResult(int requestCode, int resultCode);
   };
 
-  std::string fontPath;
+  std::string font_path;
 
-  void openFont();
-  void customFont() {}
+  void open_font();
+  void custom_font() {}
 
   const std::shared_ptr<OnActivityResultCallback>& callback() const { return callback_; }
 

@@ -7,8 +7,8 @@
 namespace gr {
 
 void setPara::reset() {
-  Mymy.use_owner();
-  MyType = left;
+  label_object.use_owner();
+  alignment = left;
 }
 
 TextAnchor setPara::anchor_for(typeAlig type) {
@@ -22,9 +22,9 @@ TextAnchor setPara::anchor_for(typeAlig type) {
 void setPara::on_enter() {
   // The owner-or-object choice is not consulted: an object in the variable, else the owner.
   GameObject* target = nullptr;
-  if (const ObjectRef ref = Mymy.object.get()) target = engine().find(ref.id);
+  if (const ObjectRef ref = label_object.object.get()) target = engine().find(ref.id);
   if (!target) target = &owner();
-  if (Text* label = target->get_component<Text>()) label->alignment = anchor_for(MyType);
+  if (Text* label = target->get_component<Text>()) label->alignment = anchor_for(alignment);
   finish();
 }
 

@@ -18,8 +18,8 @@ class setPara : public Action {
  public:
   enum typeAlig : int { left = 0, center = 1, right = 2 };
 
-  OwnerOrObject Mymy;
-  typeAlig MyType = left;
+  OwnerOrObject label_object;
+  typeAlig alignment = left;
 
   void reset() override;
   void on_enter() override;

@@ -16,7 +16,7 @@ void setfontlist::on_enable() {
   start_routine(load_fonts());
 }
 
-std::string setfontlist::asset_name(int number) const { return folderName + " (" + std::to_string(number) + ")"; }
+std::string setfontlist::asset_name(int number) const { return folder_name + " (" + std::to_string(number) + ")"; }
 
 VariablePtr setfontlist::font_list() const {
   if (StateGraph* graph = behavior.get()) return graph->get_array(kListName, VariableKind::EngineObject);
@@ -24,7 +24,7 @@ VariablePtr setfontlist::font_list() const {
 }
 
 Routine setfontlist::load_fonts() {
-  int count = countFont;
+  int count = count_fonts;
   if (count < 0) {
     Log::error(describe() + ": countFont is " + std::to_string(count) + "; it must be 0 or more (taken as 0)");
     count = 0;
@@ -32,7 +32,7 @@ Routine setfontlist::load_fonts() {
   font_list()->resize(static_cast<std::size_t>(count));
   co_await end_of_frame();
 
-  const std::string address = service<StreamingAssets>().path() + "/" + folderName;
+  const std::string address = service<StreamingAssets>().path() + "/" + folder_name;
   Result<AssetBundlePtr> loaded = Error{"the bundle was not loaded"};
   co_await service<AssetBundleCache>().load(address, kBundleVersion, loaded);
   if (!bundle_ && loaded) bundle_ = loaded.value();

@@ -35,8 +35,8 @@ class setfontlist : public Component {
   static constexpr std::uint32_t kBundleVersion = 1;
 
   Ref<StateGraph> behavior;
-  std::string folderName;
-  int countFont = 0;
+  std::string folder_name;
+  int count_fonts = 0;
 
   void on_enable() override;
 

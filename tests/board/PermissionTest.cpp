@@ -63,9 +63,9 @@ TEST_F(Permission, TheStoredHintShowsOkForNonZeroNoForZeroAndNothingWhenAbsent) 
     ok.set_active(false);
     no.set_active(false);
     auto& pref = engine.create_object("Pref").add_component<checkpref>();
-    pref.okObject = &ok;
-    pref.noObject = &no;
-    pref.checkNow();
+    pref.ok_object = &ok;
+    pref.no_object = &no;
+    pref.check_now();
     EXPECT_EQ(ok.active_self(), c.ok_shown) << (c.stored ? std::to_string(*c.stored) : "absent");
     EXPECT_EQ(no.active_self(), c.no_shown) << (c.stored ? std::to_string(*c.stored) : "absent");
     // Never deactivates: a second check with the other answer leaves both shown.

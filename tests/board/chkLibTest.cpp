@@ -81,13 +81,13 @@ TEST_F(ChkLib, WithLibPresentTheSplashSendsYOnTheFirstFrameAndStartsAfterTwoSeco
   EXPECT_FALSE(without->active_self());
   EXPECT_EQ(splash->timewait, 2);
   EXPECT_EQ(splash->transform().local_scale(), (Vec3{1, 1, 0}));
-  EXPECT_FALSE(splash->downloadDone);
+  EXPECT_FALSE(splash->download_done);
   // 2 s at 1/30 s a frame: "started" turns true 60 frames after the first.
   engine.run(59);
   EXPECT_FALSE(started());
   engine.step();
   EXPECT_TRUE(started());
-  EXPECT_TRUE(splash->downloadDone);
+  EXPECT_TRUE(splash->download_done);
   EXPECT_EQ(panel->transform().local_scale(), (Vec3{0, 0, 0}));
   EXPECT_EQ(requests, 0);
 }
@@ -101,7 +101,7 @@ TEST_F(ChkLib, ASecondVisitHidesTheSplashAtOnceWithoutAWait) {
   EXPECT_EQ(splash->timewait, 0);
   EXPECT_EQ(flow->current_state(), "Go");
   engine.step();
-  EXPECT_TRUE(splash->downloadDone);
+  EXPECT_TRUE(splash->download_done);
   EXPECT_TRUE(started());
 }
 

@@ -63,7 +63,7 @@ TEST_F(GetListFile, StartListsTheFilesDirectlyInsideTheWorkFolder) {
   LogCapture log;
   getlistFile& g = shell.add_lister();
   EXPECT_EQ(g.path, shell.work().string() + "/");
-  EXPECT_EQ(sorted(g.listTexture), (std::vector<std::string>{(shell.work() / "a.gif").string(),
+  EXPECT_EQ(sorted(g.list_texture), (std::vector<std::string>{(shell.work() / "a.gif").string(),
                                                               (shell.work() / "b.mp4").string()}));
   EXPECT_TRUE(log.contains(LogLevel::Info, "2 file(s)"));
 }
@@ -71,11 +71,11 @@ TEST_F(GetListFile, StartListsTheFilesDirectlyInsideTheWorkFolder) {
 TEST_F(GetListFile, AMissingWorkFolderListsEmptyAndTheMigrationOnlyListsAgain) {
   LogCapture log;
   getlistFile& g = shell.add_lister();
-  EXPECT_TRUE(g.listTexture.empty());
+  EXPECT_TRUE(g.list_texture.empty());
   EXPECT_TRUE(log.contains(LogLevel::Info, "0 file(s)"));
   write_file(fs::path(shell.data()) / "kept.gif", "kept");
   shell.migrate(g);
-  EXPECT_TRUE(g.listTexture.empty());
+  EXPECT_TRUE(g.list_texture.empty());
   EXPECT_FALSE(fs::exists(shell.work()));
   EXPECT_EQ(read_file(fs::path(shell.data()) / "kept.gif"), "kept");
 }
@@ -85,11 +85,11 @@ TEST_F(GetListFile, ThreeFilesMoveIntoTheDataFolderAndTheWorkFolderGoes) {
       {"GifCapture-240307090502.gif", "gif bytes"}, {"Glyphreel-20240307090502.mp4", "mp4 bytes"}, {"notes", ""}};
   for (const auto& [name, content] : files) write_file(shell.work() / name, content);
   getlistFile& g = shell.add_lister();
-  EXPECT_EQ(g.listTexture.size(), 3u);
+  EXPECT_EQ(g.list_texture.size(), 3u);
   shell.migrate(g);
   for (const auto& [name, content] : files) EXPECT_EQ(read_file(fs::path(shell.data()) / name), content) << name;
   EXPECT_FALSE(fs::exists(shell.work()));
-  EXPECT_TRUE(g.listTexture.empty());
+  EXPECT_TRUE(g.list_texture.empty());
 }
 
 TEST_F(GetListFile, ANameTakenInTheDataFolderStopsTheMigrationWithoutOverwriting) {
@@ -130,11 +130,11 @@ TEST_F(GetListFile, ASubfolderKeepsTheWorkFolderAndSkipsTheFinalListing) {
   write_file(shell.work() / "a.gif", "a");
   write_file(shell.work() / "old" / "x.gif", "x");
   getlistFile& g = shell.add_lister();
-  const auto before = g.listTexture;
+  const auto before = g.list_texture;
   shell.migrate(g);
   EXPECT_EQ(read_file(fs::path(shell.data()) / "a.gif"), "a");
   EXPECT_TRUE(fs::exists(shell.work() / "old" / "x.gif"));
-  EXPECT_EQ(g.listTexture, before);  // not listed again
+  EXPECT_EQ(g.list_texture, before);  // not listed again
 }
 
 TEST_F(GetListFile, ACopyThatNoLongerHasTheSourcesSizeKeepsTheSource) {

@@ -149,12 +149,12 @@ struct TiltedCanvas : testing::CanvasFixture {
     GameObject& eye = engine().create_object("Eye");
     camera = &eye.add_component<Camera>();
     camera->orthographic = false;
-    camera->fieldOfView = 60;
+    camera->field_of_view = 60;
     eye.transform().set_local_position({0, 0, -200});
     GameObject& board = engine().create_object("Board");
     auto& canvas = board.add_component<Canvas>();
     canvas.set_render_mode(RenderMode::WorldSpace);
-    canvas.set_world_camera(camera);
+    canvas.world_camera = camera;
     board.transform().rect().size_delta = {300, 300};
     board.transform().set_local_euler({0, 35, 0});
     item = &s.box("Card", 130, 130, 40, 40, {1, 1, 1, 1}, &board).game_object();

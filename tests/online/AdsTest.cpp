@@ -48,7 +48,7 @@ TEST_F(Ads, AnEmptyInstanceNameShowsRemovesAndRequestsTheDefaultBanner) {
   EXPECT_TRUE(sdk->banners().empty());
   EXPECT_EQ(sdk->journal().back(), "reload native banner defaultNativeBanner");
 
-  ads.RequestNativeExpressAdView();
+  ads.request_native_express_ad_view();
   ASSERT_EQ(sdk->banners().size(), 1u);
   EXPECT_EQ(sdk->banners()[0].name, "defaultNativeBanner");
 }
@@ -60,7 +60,7 @@ TEST_F(Ads, WithoutClearAtFirstTheSdkIsOnlyPrepared) {
   EXPECT_TRUE(sdk->initialised());
   EXPECT_EQ(ads.sdk(), sdk);
   EXPECT_TRUE(sdk->banners().empty());
-  ads.RequestNativeExpressAdView();
+  ads.request_native_express_ad_view();
   EXPECT_EQ(sdk->banners()[0].position, AdPosition::BottomCenter);
   EXPECT_TRUE(log.contains("start native bottom"));
 }
@@ -80,11 +80,11 @@ TEST_F(Ads, OnlyTheExactNoFillMessageIsActedOn) {
   initAds& ads = load(R"({"instanceName": "home"})");
   engine.run(1);
   for (const char* message : {"x3_ERROR_CODE_NO_FILL", "3_error_code_no_fill", "3_ERROR_CODE_NO_FILL ", ""}) {
-    ads.onNativeBannerEvent("onNativeBannerFailedToLoad", message);
+    ads.on_native_banner_event("onNativeBannerFailedToLoad", message);
     EXPECT_EQ(journal_count("show native banner"), 0u) << message;
   }
   EXPECT_EQ(ads.retries_left, 2);
-  ads.onNativeBannerEvent("anything", AdSdk::kNoFill);
+  ads.on_native_banner_event("anything", AdSdk::kNoFill);
   EXPECT_EQ(journal_count("show native banner"), 1u);
   EXPECT_EQ(ads.retries_left, 1);
 }
@@ -99,9 +99,9 @@ TEST_F(Ads, DestroyNowBeforeAnySdkUseDoesNothing) {
 TEST_F(AdsWithoutFill, PreparingAgainDeliversEachEventOnce) {
   initAds& ads = load(R"({"instanceName": "home"})");  // prepared when first enabled
   engine.run(1);
-  ads.inIt();
-  ads.inIt();
-  ads.RequestNativeExpressAdView();
+  ads.initialise();
+  ads.initialise();
+  ads.request_native_express_ad_view();
   engine.run(1);  // the no-fill report arrives: one retry spent, not three
   EXPECT_EQ(ads.retries_left, 1);
 }
@@ -109,7 +109,7 @@ TEST_F(AdsWithoutFill, PreparingAgainDeliversEachEventOnce) {
 TEST_F(Ads, APopupIsShownOnceTheInterstitialIsReady) {
   initAds& ads = load(R"({"instanceName": "home"})");
   engine.run(1);
-  ads.createPopup();
+  ads.create_popup();
   engine.run(5);  // 1/6 s: not ready yet
   EXPECT_EQ(journal_count("show interstitial"), 0u);
   engine.run(30);

@@ -67,7 +67,7 @@ struct Upload : testing::NetFixture {
 TEST_F(Upload, TheFileGoesAsThePutBodyAndTheReplyLandsInLinkEmbedBeforeT) {
   serve();
   upGif& uploader = load_uploader();
-  uploader.UploadFileCo((folder / "clip.gif").string());
+  uploader.upload_file((folder / "clip.gif").string());
   ASSERT_TRUE(step_until([&] { return state() != "Wait"; }));
   EXPECT_EQ(state(), "Uploaded");
   EXPECT_EQ(uploader.reply_text, kOneLink);
@@ -88,7 +88,7 @@ TEST_F(Upload, TheReplyGoesIntoTheLogCutShortOnOneLine) {
   serve();
   LogCapture log;
   upGif& uploader = load_uploader();
-  uploader.UploadFileCo((folder / "clip.gif").string());
+  uploader.upload_file((folder / "clip.gif").string());
   ASSERT_TRUE(step_until([&] { return state() != "Wait"; }));
   ASSERT_EQ(state(), "Uploaded");
   EXPECT_EQ(uploader.reply_text, reply);  // linkEmbed keeps the whole reply
@@ -108,7 +108,7 @@ TEST_F(Upload, ATransportFailureIsLoggedWithoutTheHostSetting) {
   engine.service<AppConfig>().set("imgur_api_host", host);
   LogCapture log;
   upGif& uploader = load_uploader();
-  uploader.UploadFileCo((folder / "clip.gif").string());
+  uploader.upload_file((folder / "clip.gif").string());
   ASSERT_TRUE(step_until([&] { return state() != "Wait"; }));
   ASSERT_EQ(state(), "Failed");
   EXPECT_TRUE(log.contains(LogLevel::Error, "the upload to the image host failed: no connection"));
@@ -123,7 +123,7 @@ TEST_F(Upload, AnErrorDocumentIsAReplyWithoutALink) {
   reply_status = 403;
   serve();
   upGif& uploader = load_uploader();
-  uploader.UploadFileCo((folder / "clip.gif").string());
+  uploader.upload_file((folder / "clip.gif").string());
   ASSERT_TRUE(step_until([&] { return state() != "Wait"; }));
   EXPECT_EQ(state(), "Uploaded");
   EXPECT_EQ(uploader.reply_text, kErrorDocument);
@@ -144,7 +144,7 @@ TEST_F(Upload, ATransportFailureOrAnUnreadableFileSendsFailAndKeepsTheLastReply)
     upGif& uploader = load_uploader();
     uploader.reply_text = "older reply";
     LogCapture log;
-    uploader.UploadFileCo(c.file);
+    uploader.upload_file(c.file);
     ASSERT_TRUE(step_until([&] { return state() != "Wait"; })) << c.name;
     EXPECT_EQ(state(), "Failed") << c.name;
     EXPECT_EQ(uploader.reply_text, "older reply") << c.name;
@@ -170,7 +170,7 @@ TEST_F(Upload, NeitherTheClientIdNorTheAuthorizationHeaderReachesTheLog) {
   serve();
   upGif& uploader = load_uploader();
   LogCapture log;
-  uploader.UploadFileCo((folder / "clip.gif").string());
+  uploader.upload_file((folder / "clip.gif").string());
   ASSERT_TRUE(step_until([&] { return state() != "Wait"; }));
   ASSERT_EQ(state(), "Uploaded");
   // The transfer's own trace is in the log (so the check below has something to look at) ...
@@ -187,7 +187,7 @@ TEST_F(Upload, WithoutAClientIdTheUploadFailsSayingWhatToSet) {
   engine.service<AppConfig>().set("imgur_client_id", "");
   upGif& uploader = load_uploader();
   LogCapture log;
-  uploader.UploadFileCo((folder / "clip.gif").string());
+  uploader.upload_file((folder / "clip.gif").string());
   ASSERT_TRUE(step_until([&] { return state() != "Wait"; }));
   EXPECT_EQ(state(), "Failed");
   EXPECT_TRUE(log.contains(LogLevel::Error, "imgur_client_id"));
@@ -208,7 +208,7 @@ TEST_F(Upload, TheFormUploadSendsBase64AndLogsEveryLinkInOrder) {
   };
   ASSERT_TRUE(step_until(first_upload_logged));
   log.clear();
-  sender->UploadFileCo();
+  sender->upload_file();
   ASSERT_TRUE(step_until([&] { return log.contains("https://i.imgur.com/b.gif"); }));
   std::vector<std::string> lines;
   for (const auto& line : log.texts(LogLevel::Info))

@@ -23,8 +23,8 @@ struct CameraEffects : ::testing::Test {
     RenderServices::install(engine);
     GameObject& camera_object = engine.create_object("Cam");
     camera = &camera_object.add_component<Camera>();
-    camera->backgroundColor = kRed;
-    camera->targetTexture = RenderTexture::create(4, 4);
+    camera->background_color = kRed;
+    camera->target_texture = RenderTexture::create(4, 4);
     output = &engine.create_object("Out").add_component<RawImage>();
     output->texture = RenderTexture::create(4, 4);
     output->texture->pixels().at(0, 0) = Rgba8{0, 0, 255, 255};
@@ -33,8 +33,8 @@ struct CameraEffects : ::testing::Test {
   static Rgba8 pixel(const RenderTexturePtr& texture) { return texture->pixels().at(1, 1); }
   TestRenderImage& grey() {
     auto& effect = camera->game_object().add_component<TestRenderImage>();
-    effect.curShader = ShaderRegistry::instance().require(ShaderRegistry::kGrayScale);
-    effect.outputIMG = &output->game_object();
+    effect.current_shader = ShaderRegistry::instance().require(ShaderRegistry::kGrayScale);
+    effect.output_image = &output->game_object();
     return effect;
   }
 
@@ -50,17 +50,17 @@ TEST_F(CameraEffects, TheGreyPictureGoesToTheRawImageAndTheCameraKeepsItsOwn) {
   EXPECT_EQ(out.r, out.g);
   EXPECT_EQ(out.g, out.b);
   EXPECT_NEAR(out.r, 0.299 * 255, 2);  // Rec. 601 luminance of red
-  const Rgba8 own = pixel(camera->targetTexture);
+  const Rgba8 own = pixel(camera->target_texture);
   EXPECT_EQ(own.r, 255);
   EXPECT_EQ(own.g, 0);
 }
 
 TEST_F(CameraEffects, AnAmountOfTwoIsClampedToOneOnTheFirstFrameAndZeroKeepsTheColours) {
   TestRenderImage& effect = grey();
-  effect.grayScaleAmount = 2;
+  effect.gray_scale_amount = 2;
   engine.step();
-  EXPECT_EQ(effect.grayScaleAmount, 1);
-  effect.grayScaleAmount = 0;
+  EXPECT_EQ(effect.gray_scale_amount, 1);
+  effect.gray_scale_amount = 0;
   engine.step();
   EXPECT_EQ(pixel(output->texture).r, 255);
   EXPECT_EQ(pixel(output->texture).g, 0);
@@ -68,9 +68,9 @@ TEST_F(CameraEffects, AnAmountOfTwoIsClampedToOneOnTheFirstFrameAndZeroKeepsTheC
 
 TEST_F(CameraEffects, WithoutAShaderItIsAPlainCopyAndTheRawImageIsUntouched) {
   auto& effect = camera->game_object().add_component<TestRenderImage>();
-  effect.outputIMG = &output->game_object();
+  effect.output_image = &output->game_object();
   engine.step();
-  EXPECT_EQ(pixel(camera->targetTexture).r, 255);
+  EXPECT_EQ(pixel(camera->target_texture).r, 255);
   EXPECT_EQ(output->texture->pixels().at(0, 0).b, 255);
   EXPECT_EQ(pixel(output->texture).a, 0);
   EXPECT_EQ(effect.curMaterial, nullptr);
@@ -100,7 +100,7 @@ TEST_F(CameraEffects, WithoutImageEffectsOrWithAnUnsupportedShaderItDisablesItse
   auto unsupported = Shader::create("Test/Unsupported", {{"_LuminosityAmount", 1}}, {});
   unsupported->set_supported(false);
   auto& second = engine.create_object("Cam2").add_component<TestRenderImage>();
-  second.curShader = unsupported;
+  second.current_shader = unsupported;
   engine.step();
   EXPECT_FALSE(second.enabled());
 }
@@ -109,7 +109,7 @@ TEST_F(CameraEffects, DummyEffectDrawsThePictureThroughItsMaterial) {
   auto& effect = camera->game_object().add_component<DummyEffect>();
   effect.material = Material::create(ShaderRegistry::instance().require(ShaderRegistry::kGrayScale));
   engine.step();
-  const Rgba8 own = pixel(camera->targetTexture);
+  const Rgba8 own = pixel(camera->target_texture);
   EXPECT_EQ(own.r, own.g);
   EXPECT_NEAR(own.r, 0.299 * 255, 2);
 }

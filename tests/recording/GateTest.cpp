@@ -105,7 +105,7 @@ TEST_F(Flags, TheVerdictsOfBothRoutines) {
     list->startlist();
     for (bool f : c.flags) list->addbool(f);
     sent.clear();
-    list->start_routine(c.chk ? list->chkNow() : list->chksNow());
+    list->start_routine(c.chk ? list->check_now() : list->checks_now());
     EXPECT_TRUE(sent.empty()) << "nothing before the frame";
     // Started between frames, the routine's "next frame" is the second one from here.
     engine.run(2);
@@ -116,7 +116,7 @@ TEST_F(Flags, TheVerdictsOfBothRoutines) {
 
 TEST_F(Flags, AFlagAddedDuringTheWaitIsNotPartOfTheVerdictButStays) {
   list->startlist();
-  list->start_routine(list->chksNow());
+  list->start_routine(list->checks_now());
   list->addbool(true);
   engine.run(2);
   EXPECT_EQ(sent.back(), "yy");
@@ -125,8 +125,8 @@ TEST_F(Flags, AFlagAddedDuringTheWaitIsNotPartOfTheVerdictButStays) {
 
 TEST_F(Flags, RecordOkChangedFromOutsideDuringTheWaitDecides) {
   list->startlist();
-  list->start_routine(list->chkNow());
-  list->recordOK = true;
+  list->start_routine(list->check_now());
+  list->record_ok = true;
   engine.run(2);
   EXPECT_EQ(sent.back(), "y");
 }

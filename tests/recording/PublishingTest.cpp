@@ -72,7 +72,7 @@ TEST_F(Publishing, RefreshDbScansAfterOneSecondAndNotAtAllForAMissingFile) {
   const std::string file = (folder / "Glyphreel" / "a.gif").string();
   testing::write_file(file, "GIF89a");
   auto& view = engine.create_object("View").add_component<myView>();
-  view.start_routine(view.refreshDB(file));
+  view.start_routine(view.refresh_db(file));
   record().start_routine(record().refresh_media_index((folder / "nothing.mp4").string()));
   engine.run(30);
   EXPECT_TRUE(scans().empty());

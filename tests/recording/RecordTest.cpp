@@ -168,7 +168,7 @@ TEST_F(RecordTest, StoryRecordsAt720x1280SeeingTheTallCanvasAndItsGifAt360x640) 
   const VideoInfo v = probe(record_once(false, "t"));
   EXPECT_EQ(v.width, 720);
   EXPECT_EQ(v.height, 1280);
-  EXPECT_FLOAT_EQ(record->camera()->orthographicSize, scene_view * 1280 / 720);
+  EXPECT_FLOAT_EQ(record->camera()->orthographic_size, scene_view * 1280 / 720);
 
   const std::vector<unsigned char> gif = read_file(record_once(true, "ok"));
   ASSERT_GT(gif.size(), 10u);
@@ -185,7 +185,7 @@ TEST_F(RecordTest, StoryRecordsAt720x1280SeeingTheTallCanvasAndItsGifAt360x640) 
   engine.service<Board>().get_bool("story")->set(false);
   find_view()->init();
   EXPECT_EQ(find_view()->texture()->height(), 720);
-  EXPECT_EQ(record->camera()->orthographicSize, scene_view);
+  EXPECT_EQ(record->camera()->orthographic_size, scene_view);
 }
 
 TEST_F(RecordTest, TheFirstCallProposesAGlyphreelNameAndLaterRecordingsKeepTheFinishedPath) {
@@ -221,7 +221,7 @@ TEST_F(RecordTest, AGifRecordingRestoresTheFullSizeCaptureTexture) {
   EXPECT_EQ(half_width, 640) << "the recording did not use a half-size texture";
   EXPECT_EQ(view->texture(), full_size);
   EXPECT_FALSE(view->using_half_size());
-  EXPECT_EQ(record->camera()->target_texture(), nullptr);  // the recording camera draws to the screen
+  EXPECT_EQ(record->camera()->target_texture, nullptr);  // the recording camera draws to the screen
 }
 
 TEST_F(RecordTest, AGifRecordingIsHalfSizeAtTwelveHundredthsLoopingForeverInTheWorkFolder) {

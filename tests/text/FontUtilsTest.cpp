@@ -27,13 +27,13 @@ struct PreCache : ::testing::Test {
 
   PreCache() {
     label.font = font;
-    label.fontSize = 31;
+    label.font_size = 31;
   }
   std::int64_t frame() const { return engine.time().frame_count; }
   // Calls cacheFontNow inside the next frame and returns that frame's number.
   std::int64_t call_in_next_frame(const std::string& text) {
     const std::int64_t at = frame();
-    later.action = [this, text] { cache.cacheFontNow(text); };
+    later.action = [this, text] { cache.cache_font_now(text); };
     engine.step();
     return at;
   }
@@ -94,7 +94,7 @@ TEST_F(PreCache, ANewTextShowsAtTheEndOfThe95thFrameAfterTheCall) {
 
 TEST_F(PreCache, TheLabelsOwnTextOnlyWarmsTheGlyphs) {
   label.text = "same";
-  label.fontStyle = FontStyle::Italic;
+  label.font_style = FontStyle::Italic;
   const std::int64_t called = call_in_next_frame("same");
   while (frame() <= called + 95) engine.step();
   EXPECT_EQ(label.text, "same");
@@ -104,10 +104,10 @@ TEST_F(PreCache, TheLabelsOwnTextOnlyWarmsTheGlyphs) {
 TEST_F(PreCache, TwoCallsBothEndAndTheLaterTextStaysLast) {
   label.text = "start";
   later.action = [this] {
-    cache.cacheFontNow("first");
+    cache.cache_font_now("first");
   };
   engine.step();
-  later.action = [this] { cache.cacheFontNow("second"); };
+  later.action = [this] { cache.cache_font_now("second"); };
   engine.step();
   std::vector<std::string> seen;
   for (int i = 0; i < 100; ++i) {
@@ -134,7 +134,7 @@ TEST_F(PreCache, ALabelWithoutAFontStopsWithAnErrorAndNoCallback) {
   label.font = nullptr;
   label.text = "kept";
   LogCapture log;
-  later.action = [this] { cache.cacheFontNow("never"); };
+  later.action = [this] { cache.cache_font_now("never"); };
   engine.run(100);
   EXPECT_EQ(label.text, "kept");
   EXPECT_TRUE(log.contains(LogLevel::Error, "has no font"));
@@ -143,7 +143,7 @@ TEST_F(PreCache, ALabelWithoutAFontStopsWithAnErrorAndNoCallback) {
 TEST_F(PreCache, AnObjectWithoutALabelIsAnErrorWhenCalled) {
   GameObject& bare = engine.create_object("Bare");
   auto& lonely = bare.add_component<fontCache>();
-  EXPECT_THROW(lonely.cacheFontNow("x"), std::runtime_error);
+  EXPECT_THROW(lonely.cache_font_now("x"), std::runtime_error);
   LogCapture log;
   engine.start_routine({lonely.id(), bare.id(), "cache"}, lonely.cache());
   EXPECT_TRUE(log.contains(LogLevel::Error, "no text label"));

@@ -43,8 +43,8 @@ TEST_F(Styling, SetfontUguiStylesTheLabelOfAChildAndSetParaOnTheItemChangesNothi
 
   GameObject& other_flow = engine.create_object("Flow2");
   auto& para = run_action<setPara>(other_flow, "setPara", [&](setPara& a) {
-    a.Mymy.use_object(ObjectRef{item.id()});
-    a.MyType = setPara::right;
+    a.label_object.use_object(ObjectRef{item.id()});
+    a.alignment = setPara::right;
   });
   EXPECT_TRUE(para.finished());
   EXPECT_EQ(child_label.alignment, TextAnchor::UpperLeft);
@@ -91,8 +91,8 @@ TEST_F(Styling, SetParaWithAnEmptyObjectStylesTheGraphsOwner) {
   Text& own = flow.add_component<Text>();
   own.alignment = TextAnchor::LowerCenter;
   auto& action = run_action<setPara>(flow, "setPara", [&](setPara& a) {
-    a.Mymy.use_object(ObjectRef{});
-    a.MyType = setPara::center;
+    a.label_object.use_object(ObjectRef{});
+    a.alignment = setPara::center;
   });
   EXPECT_TRUE(action.finished());
   EXPECT_EQ(own.alignment, TextAnchor::MiddleCenter);
@@ -114,7 +114,7 @@ TEST_F(Styling, SetParaGivesMiddleAlignmentsWhateverTheVerticalAlignmentWas) {
     GameObject& target = engine.create_object("Target");
     Text& own = target.add_component<Text>();
     own.alignment = c.before;
-    run_action<setPara>(target, "setPara", [&](setPara& a) { a.MyType = static_cast<setPara::typeAlig>(c.type); });
+    run_action<setPara>(target, "setPara", [&](setPara& a) { a.alignment = static_cast<setPara::typeAlig>(c.type); });
     EXPECT_EQ(own.alignment, c.after) << "type " << c.type;
   }
 }

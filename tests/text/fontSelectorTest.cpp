@@ -37,7 +37,7 @@ struct FontPicker : ::testing::Test {
 };
 
 TEST_F(FontPicker, OpenFontStartsAGetContentIntentForAResultWithRequestCodeOne) {
-  selector.openFont();
+  selector.open_font();
   const std::vector<std::string> c = calls();
   auto has = [&](std::string_view fragment) {
     return std::any_of(c.begin(), c.end(), [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
@@ -53,7 +53,7 @@ TEST_F(FontPicker, OpenFontStartsAGetContentIntentForAResultWithRequestCodeOne) 
 TEST_F(FontPicker, EachResultGrowsTheTextboxAndLogsItInALaterFrame) {
   desktop.activity()->queue_result({ActivityResult::kOk, "file:///fonts/Amiri.ttf"});
   LogCapture log;
-  selector.openFont();
+  selector.open_font();
   auto callback = selector.callback();
   ASSERT_TRUE(callback);
   EXPECT_EQ(callback->textbox, "") << "the result arrives in a later frame";

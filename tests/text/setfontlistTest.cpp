@@ -33,8 +33,8 @@ struct FontCatalogue : ::testing::Test {
       graph->variables().define("fontList", VariableKind::Array, VariableKind::EngineObject);
     }
     auto& list = obj.add_component<setfontlist>();
-    list.folderName = folder;
-    list.countFont = count;
+    list.folder_name = folder;
+    list.count_fonts = count;
     obj.set_active(true);
     return list;
   }
@@ -95,8 +95,8 @@ TEST_F(FontCatalogue, AMissingBundleFillsNothingKeepsOldElementsAndStillSendsThe
   list_var->resize(1);
   list_var->set_at(0, Value(AssetPtr(kept)));
   auto& list = obj.add_component<setfontlist>();
-  list.folderName = "nothing-here";
-  list.countFont = 3;
+  list.folder_name = "nothing-here";
+  list.count_fonts = 3;
   obj.set_active(true);
   run_until_ready();
   ASSERT_EQ(font_list().size(), 3u);

@@ -203,9 +203,9 @@ void read_states(Component& c, const json& entry, SceneContext& ctx, const std::
     if (states[i].contains("speed")) s.speed = states[i]["speed"].get<float>();
     animator.states.push_back(std::move(s));
   }
-  if (!animator.defaultState.empty() &&
-      std::none_of(animator.states.begin(), animator.states.end(), [&](auto& s) { return s.name == animator.defaultState; }))
-    ctx.fail(at(p, "fields/defaultState"), "no state named \"" + animator.defaultState + "\"");
+  if (!animator.default_state.empty() &&
+      std::none_of(animator.states.begin(), animator.states.end(), [&](auto& s) { return s.name == animator.default_state; }))
+    ctx.fail(at(p, "fields/defaultState"), "no state named \"" + animator.default_state + "\"");
 }
 
 }  // namespace
@@ -214,7 +214,7 @@ void register_anim_types() {
   ComponentRegistry::instance()
       .add<Animator>("Animator")
       .field("speed", &Animator::speed)
-      .field("defaultState", &Animator::defaultState)
+      .field("defaultState", &Animator::default_state)
       .op("play", &Animator::play)
       .op("stop", &Animator::stop);
   SceneLoader::register_section("clips", SceneLoader::SectionPhase::BeforeObjects, read_clips);

@@ -108,7 +108,7 @@ void Animator::awake() {
 }
 
 void Animator::start() {
-  if (!defaultState.empty() && playing_ < 0) play(defaultState);
+  if (!default_state.empty() && playing_ < 0) play(default_state);
 }
 
 void Animator::fire_events(double from, double to, bool include_from) {

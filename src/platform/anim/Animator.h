@@ -32,7 +32,7 @@ struct AnimatorState {
 class Animator : public Component {
  public:
   float speed = 1;
-  std::string defaultState;  // played when the animator starts, when set
+  std::string default_state;  // played when the animator starts, when set
 
   std::vector<AnimatorState> states;
 

@@ -62,27 +62,27 @@ void register_text_actions(ActionRegistry& r) {
   r.add<JoinStrings>("JoinStrings")
       .param("parts", &JoinStrings::parts)
       .param("separator", &JoinStrings::separator)
-      .param("storeResult", &JoinStrings::storeResult, {.output = true});
+      .param("storeResult", &JoinStrings::store_result, {.output = true});
   r.add<StringContains>("StringContains")
       .param("text", &StringContains::text)
       .param("part", &StringContains::part)
-      .field("ignoreCase", &StringContains::ignoreCase)
-      .param("storeResult", &StringContains::storeResult, {.output = true})
-      .param("isTrue", &StringContains::isTrue)
-      .param("isFalse", &StringContains::isFalse);
+      .field("ignoreCase", &StringContains::ignore_case)
+      .param("storeResult", &StringContains::store_result, {.output = true})
+      .param("isTrue", &StringContains::is_true)
+      .param("isFalse", &StringContains::is_false);
   r.add<GetStringBetween>("GetStringBetween")
       .param("text", &GetStringBetween::text)
       .param("start", &GetStringBetween::start)
       .param("end", &GetStringBetween::end)
-      .param("storeResult", &GetStringBetween::storeResult, {.output = true})
+      .param("storeResult", &GetStringBetween::store_result, {.output = true})
       .param("found", &GetStringBetween::found)
-      .param("notFound", &GetStringBetween::notFound);
+      .param("notFound", &GetStringBetween::not_found);
   r.add<TrimString>("TrimString")
       .param("text", &TrimString::text)
-      .param("storeResult", &TrimString::storeResult, {.output = true});
+      .param("storeResult", &TrimString::store_result, {.output = true});
   r.add<LowerString>("LowerString")
       .param("text", &LowerString::text)
-      .param("storeResult", &LowerString::storeResult, {.output = true});
+      .param("storeResult", &LowerString::store_result, {.output = true});
 }
 
 void register_number_actions(ActionRegistry& r) {
@@ -90,28 +90,28 @@ void register_number_actions(ActionRegistry& r) {
       .param("first", &IntOperation::first)
       .param("second", &IntOperation::second)
       .field("operation", &IntOperation::operation)
-      .param("storeResult", &IntOperation::storeResult, {.output = true});
+      .param("storeResult", &IntOperation::store_result, {.output = true});
   r.add<FloatOperation>("FloatOperation")
       .param("first", &FloatOperation::first)
       .param("second", &FloatOperation::second)
       .field("operation", &FloatOperation::operation)
-      .param("storeResult", &FloatOperation::storeResult, {.output = true});
+      .param("storeResult", &FloatOperation::store_result, {.output = true});
   r.add<CompareInts>("CompareInts")
       .param("first", &CompareInts::first)
       .param("second", &CompareInts::second)
       .param("equal", &CompareInts::equal)
-      .param("lessThan", &CompareInts::lessThan)
-      .param("greaterThan", &CompareInts::greaterThan)
-      .field("everyFrame", &CompareInts::everyFrame);
+      .param("lessThan", &CompareInts::less_than)
+      .param("greaterThan", &CompareInts::greater_than)
+      .field("everyFrame", &CompareInts::every_frame);
   r.add<CompareFloats>("CompareFloats")
       .param("first", &CompareFloats::first)
       .param("second", &CompareFloats::second)
       .param("tolerance", &CompareFloats::tolerance)
       .param("equal", &CompareFloats::equal)
-      .param("lessThan", &CompareFloats::lessThan)
-      .param("greaterThan", &CompareFloats::greaterThan)
-      .param("notANumber", &CompareFloats::notANumber)
-      .field("everyFrame", &CompareFloats::everyFrame);
+      .param("lessThan", &CompareFloats::less_than)
+      .param("greaterThan", &CompareFloats::greater_than)
+      .param("notANumber", &CompareFloats::not_a_number)
+      .field("everyFrame", &CompareFloats::every_frame);
 }
 
 void register_standard_actions() {
@@ -121,7 +121,7 @@ void register_standard_actions() {
       .field("component", &CallOperation::component)
       .field("operation", &CallOperation::operation)
       .param("arguments", &CallOperation::arguments)
-      .param("storeResult", &CallOperation::storeResult, {.output = true})
+      .param("storeResult", &CallOperation::store_result, {.output = true})
       .param("failed", &CallOperation::failed);
   r.add<SetVariable>("SetVariable")
       .param("variable", &SetVariable::variable, {.output = true})
@@ -135,33 +135,33 @@ void register_standard_actions() {
       .param("store", &GetArrayItem::store, {.output = true});
   r.add<TestBool>("TestBool")
       .param("value", &TestBool::value)
-      .param("isTrue", &TestBool::isTrue)
-      .param("isFalse", &TestBool::isFalse)
-      .field("everyFrame", &TestBool::everyFrame);
+      .param("isTrue", &TestBool::is_true)
+      .param("isFalse", &TestBool::is_false)
+      .field("everyFrame", &TestBool::every_frame);
   r.add<CompareStrings>("CompareStrings")
       .param("first", &CompareStrings::first)
       .param("second", &CompareStrings::second)
-      .field("ignoreCase", &CompareStrings::ignoreCase)
-      .param("storeResult", &CompareStrings::storeResult, {.output = true})
+      .field("ignoreCase", &CompareStrings::ignore_case)
+      .param("storeResult", &CompareStrings::store_result, {.output = true})
       .param("equal", &CompareStrings::equal)
-      .param("notEqual", &CompareStrings::notEqual);
-  r.add<SendEvent>("SendEvent").param("target", &SendEvent::target).param("eventName", &SendEvent::eventName);
+      .param("notEqual", &CompareStrings::not_equal);
+  r.add<SendEvent>("SendEvent").param("target", &SendEvent::target).param("eventName", &SendEvent::event_name);
   r.add<Wait>("Wait")
       .param("time", &Wait::time)
-      .param("realTime", &Wait::realTime)
-      .param("finishEvent", &Wait::finishEvent);
-  r.add<NextFrame>("NextFrame").param("sendEvent", &NextFrame::sendEvent);
+      .param("realTime", &Wait::real_time)
+      .param("finishEvent", &Wait::finish_event);
+  r.add<NextFrame>("NextFrame").param("sendEvent", &NextFrame::event_to_send);
   r.add<SetActive>("SetActive").param("target", &SetActive::target).param("activate", &SetActive::activate);
   r.add<SetParent>("SetParent")
       .param("target", &SetParent::target)
       .param("parent", &SetParent::parent)
-      .param("keepWorldPosition", &SetParent::keepWorldPosition);
+      .param("keepWorldPosition", &SetParent::keep_world_position);
   r.add<WriteLog>("WriteLog").param("text", &WriteLog::text).field("level", &WriteLog::level);
   r.add<GetField>("GetField")
       .param("target", &GetField::target)
       .field("component", &GetField::component)
       .field("field", &GetField::field)
-      .param("storeResult", &GetField::storeResult, {.output = true});
+      .param("storeResult", &GetField::store_result, {.output = true});
   r.add<SetField>("SetField")
       .param("target", &SetField::target)
       .field("component", &SetField::component)
@@ -172,9 +172,9 @@ void register_standard_actions() {
   register_number_actions(r);
   r.add<ReadSetting>("ReadSetting")
       .param("key", &ReadSetting::key)
-      .param("storeResult", &ReadSetting::storeResult, {.output = true})
+      .param("storeResult", &ReadSetting::store_result, {.output = true})
       .param("found", &ReadSetting::found)
-      .param("notFound", &ReadSetting::notFound);
+      .param("notFound", &ReadSetting::not_found);
   r.add<WriteSetting>("WriteSetting").param("key", &WriteSetting::key).param("value", &WriteSetting::value);
 }
 
@@ -183,8 +183,8 @@ void register_standard_actions() {
 void register_graph_types() {
   static std::once_flag once;
   std::call_once(once, [] {
-    ComponentRegistry::instance().add<StateGraph>("StateGraph").op("SendEvent", &StateGraph::SendEvent);
-    ComponentRegistry::instance().add<KeyShortcut>("KeyShortcut").field("key", &KeyShortcut::key).field("eventName", &KeyShortcut::eventName);
+    ComponentRegistry::instance().add<StateGraph>("StateGraph").op("SendEvent", &StateGraph::send_event_by_name);
+    ComponentRegistry::instance().add<KeyShortcut>("KeyShortcut").field("key", &KeyShortcut::key).field("eventName", &KeyShortcut::event_name);
     ComponentRegistry::instance()
         .add<HashTable>("HashTable")
         .field("keys", &HashTable::keys)

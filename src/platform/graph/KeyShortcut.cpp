@@ -29,8 +29,8 @@ bool KeyShortcut::shortcut_matches(const KeyPress& pressed) const {
 
 void KeyShortcut::on_shortcut(const KeyPress& pressed) {
   StateGraph* graph = first_graph(game_object());
-  if (!graph) throw std::logic_error("no state graph on the object to send \"" + eventName + "\" for " + pressed.name());
-  graph->send_event(eventName);
+  if (!graph) throw std::logic_error("no state graph on the object to send \"" + event_name + "\" for " + pressed.name());
+  graph->send_event(event_name);
 }
 
 }  // namespace gr

@@ -20,7 +20,7 @@ namespace gr {
 class KeyShortcut : public Component, public IKeyShortcut {
  public:
   std::string key;
-  std::string eventName;
+  std::string event_name;
 
   void start() override;
   void on_enable() override;

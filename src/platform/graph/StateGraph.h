@@ -91,7 +91,7 @@ class StateGraph : public Component {
   // Sends an event by name (see the class comment).
   void send_event(std::string_view name);
   // The same as the registered operation "SendEvent", for graphs and components calling by name.
-  void SendEvent(std::string name) { send_event(name); }
+  void send_event_by_name(std::string name) { send_event(name); }
 
   // Observers of every event sent to any graph with send_event (the CLI waits for a recording's
   // "t" or "ok" this way; tests watch the flow). The observer runs before the graph handles the

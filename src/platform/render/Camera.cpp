@@ -12,7 +12,7 @@
 namespace gr {
 
 int Camera::layers_drawn_into(const RenderTexture& target) const {
-  return target.capture ? cullingMask & ~layer_bit(kEditorOnlyLayer) : cullingMask;
+  return target.capture ? culling_mask & ~layer_bit(kEditorOnlyLayer) : culling_mask;
 }
 
 
@@ -21,7 +21,7 @@ void Camera::set_clear_flags(CameraClearFlags flags) {
 }
 
 RenderTexture& Camera::render_target() const {
-  if (targetTexture) return *targetTexture;
+  if (target_texture) return *target_texture;
   return *service<Screen>().framebuffer();
 }
 
@@ -44,15 +44,15 @@ std::optional<Vec3> Camera::world_to_pixel(Vec3 world) const {
 
 std::optional<Vec3> Camera::world_to_pixel(Vec3 world, int w, int h) const {
   const Vec3 v = transform().world_to_local().transform_point(world);
-  if (v.z < nearClipPlane || v.z > farClipPlane) return std::nullopt;
+  if (v.z < near_clip_plane || v.z > far_clip_plane) return std::nullopt;
   const float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
   float nx, ny;
   if (orthographic) {
-    const float size = orthographicSize == 0 ? 1e-6f : orthographicSize;
+    const float size = orthographic_size == 0 ? 1e-6f : orthographic_size;
     nx = v.x / (size * aspect);
     ny = v.y / size;
   } else {
-    const float f = 1.0f / std::tan(fieldOfView * 0.5f * kDegToRad);
+    const float f = 1.0f / std::tan(field_of_view * 0.5f * kDegToRad);
     nx = v.x * f / aspect / v.z;
     ny = v.y * f / v.z;
   }
@@ -69,10 +69,10 @@ Ray Camera::pixel_to_ray(Vec2 pixel) const {
   Ray r;
   Vec3 dir_local;
   if (orthographic) {
-    r.origin = m.transform_point({nx * orthographicSize * a, ny * orthographicSize, 0});
+    r.origin = m.transform_point({nx * orthographic_size * a, ny * orthographic_size, 0});
     dir_local = {0, 0, 1};
   } else {
-    const float tan_half = std::tan(fieldOfView * 0.5f * kDegToRad);
+    const float tan_half = std::tan(field_of_view * 0.5f * kDegToRad);
     r.origin = m.transform_point({0, 0, 0});
     dir_local = {nx * tan_half * a, ny * tan_half, 1};
   }

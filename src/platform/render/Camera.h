@@ -33,18 +33,18 @@ struct Ray {
 
 class Camera : public Component {
  public:
-  RenderTexturePtr targetTexture;
-  Color backgroundColor{0, 0, 0, 1};
+  RenderTexturePtr target_texture;
+  Color background_color{0, 0, 0, 1};
   CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
   float depth = 0;
   bool orthographic = true;
-  float orthographicSize = 360;
-  float fieldOfView = 60;
-  float nearClipPlane = 0.3f;
-  float farClipPlane = 1000;
+  float orthographic_size = 360;
+  float field_of_view = 60;
+  float near_clip_plane = 0.3f;
+  float far_clip_plane = 1000;
   // The layers this camera draws (bit n: layer n, ObjectLayers.h); every layer by default. Into a
   // capture texture (RenderTexture::capture) the editor-only layer is left out as well.
-  int cullingMask = -1;
+  int culling_mask = -1;
 
   // The mask a render into `target` uses: cullingMask, less the editor-only layer for a capture.
   int layers_drawn_into(const RenderTexture& target) const;
@@ -53,8 +53,6 @@ class Camera : public Component {
   // Throws ValueError for a value outside the enum (scene data gives ints).
   void set_clear_flags(CameraClearFlags flags);
 
-  RenderTexturePtr target_texture() const { return targetTexture; }
-  void set_target_texture(RenderTexturePtr texture) { targetTexture = std::move(texture); }
 
   // What the camera draws into: its target texture, else the screen's framebuffer.
   RenderTexture& render_target() const;

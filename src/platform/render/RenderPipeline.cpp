@@ -69,17 +69,17 @@ void RenderPipeline::render_frame() {
       continue;
     }
     const Component::RenderNeed need = unseen_render_need(*c);
-    if (need == Component::RenderNeed::Picture || (c->targetTexture && need == Component::RenderNeed::None))
+    if (need == Component::RenderNeed::Picture || (c->target_texture && need == Component::RenderNeed::None))
       passes.push_back({c, true});
     else if (need == Component::RenderNeed::Hooks)
       passes.push_back({c, false});
   }
   const bool screen_cleared = std::any_of(passes.begin(), passes.end(), [](const Pass& p) {
-    return p.draws && !p.camera->targetTexture && p.camera->clearFlags == CameraClearFlags::SolidColor;
+    return p.draws && !p.camera->target_texture && p.camera->clearFlags == CameraClearFlags::SolidColor;
   });
   // A camera that draws to the unwatched screen sees it cleared as always.
   const bool screen_drawn = screen.watched() || std::any_of(passes.begin(), passes.end(), [](const Pass& p) {
-                              return p.draws && !p.camera->targetTexture;
+                              return p.draws && !p.camera->target_texture;
                             });
   if (!screen_cleared && screen_drawn) clear_screen(screen);
   for (const Pass& pass : passes) {
@@ -113,8 +113,8 @@ void RenderPipeline::clear_screen(Screen& screen) {
 void RenderPipeline::render_camera(Camera& camera, const ShaderPtr& replacement) {
   ++camera_renders_;
   // Hold the target for the whole render: a hook may replace the camera's target texture.
-  RenderTexturePtr target = camera.targetTexture ? camera.targetTexture : engine_.service<Screen>().framebuffer();
-  if (camera.clearFlags == CameraClearFlags::SolidColor) target->clear(camera.backgroundColor);
+  RenderTexturePtr target = camera.target_texture ? camera.target_texture : engine_.service<Screen>().framebuffer();
+  if (camera.clearFlags == CameraClearFlags::SolidColor) target->clear(camera.background_color);
   for (RenderLayer* layer : std::vector<RenderLayer*>(layers_)) layer->draw_camera(camera, *target, replacement);
 
   GameObject& object = camera.game_object();

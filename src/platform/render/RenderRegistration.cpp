@@ -213,16 +213,16 @@ void register_render_types() {
   std::call_once(once, [] {
     ComponentRegistry::instance()
         .add<Camera>("Camera")
-        .field("targetTexture", &Camera::targetTexture)
-        .field("backgroundColor", &Camera::backgroundColor)
+        .field("targetTexture", &Camera::target_texture)
+        .field("backgroundColor", &Camera::background_color)
         .property("clearFlags", &Camera::get_clear_flags, &Camera::set_clear_flags)
         .field("depth", &Camera::depth)
         .field("orthographic", &Camera::orthographic)
-        .field("orthographicSize", &Camera::orthographicSize)
-        .field("fieldOfView", &Camera::fieldOfView, FieldOptions{.min = 0.01f, .max = 179})
-        .field("nearClipPlane", &Camera::nearClipPlane)
-        .field("farClipPlane", &Camera::farClipPlane)
-        .field("cullingMask", &Camera::cullingMask)
+        .field("orthographicSize", &Camera::orthographic_size)
+        .field("fieldOfView", &Camera::field_of_view, FieldOptions{.min = 0.01f, .max = 179})
+        .field("nearClipPlane", &Camera::near_clip_plane)
+        .field("farClipPlane", &Camera::far_clip_plane)
+        .field("cullingMask", &Camera::culling_mask)
         .op("render", &Camera::render);
 
     AssetCatalog::install();

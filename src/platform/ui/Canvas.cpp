@@ -10,7 +10,7 @@ void Canvas::awake() {
 }
 
 void Canvas::set_render_mode(RenderMode mode) {
-  renderMode = checked_enum(mode, 3, "0 (screen-space overlay), 1 (screen-space camera) or 2 (world space)");
+  render_mode_ = checked_enum(mode, 3, "0 (screen-space overlay), 1 (screen-space camera) or 2 (world space)");
 }
 
 bool Canvas::is_root() const {
@@ -21,7 +21,7 @@ bool Canvas::is_root() const {
 
 void Canvas::fit_to(int width, int height) {
   if (!is_root()) return;  // nested canvases keep the layout their parents give them
-  const float s = scaleFactor > 0 ? scaleFactor : 1;
+  const float s = scale_factor > 0 ? scale_factor : 1;
   Transform& t = transform();
   RectLayout& r = t.rect();
   r.anchor_min = r.anchor_max = {0.5f, 0.5f};

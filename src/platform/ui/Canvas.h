@@ -23,23 +23,22 @@ enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpac
 
 class Canvas : public Component {
  public:
-  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-  Ref<Camera> worldCamera;
-  int sortingOrder = 0;
-  float scaleFactor = 1;
+  Ref<Camera> world_camera;
+  int sorting_order = 0;
+  float scale_factor = 1;
 
   void awake() override;
 
-  RenderMode render_mode() const { return renderMode; }
+  RenderMode render_mode() const { return render_mode_; }
   // Throws ValueError for a value outside the enum (scene data gives ints).
   void set_render_mode(RenderMode mode);
-  Camera* world_camera() const { return worldCamera.get(); }
-  void set_world_camera(Camera* camera) { worldCamera = camera; }
 
   // True for a canvas that no other canvas contains.
   bool is_root() const;
   // Fits an overlay (or screen-space-camera) canvas's rectangle to a target of that size.
   void fit_to(int width, int height);
+ private:
+  RenderMode render_mode_ = RenderMode::ScreenSpaceOverlay;
 };
 
 }  // namespace gr

@@ -29,7 +29,7 @@ void CanvasRenderer::for_each_graphic(GameObject& o, const std::function<void(Gr
 std::vector<Canvas*> CanvasRenderer::canvases(int mode, Camera* camera) const {
   std::vector<Canvas*> out;
   for (Canvas* c : engine_.find_all_of_type<Canvas>())
-    if (static_cast<int>(c->renderMode) == mode && c->is_root() && (!camera || c->world_camera() == camera))
+    if (static_cast<int>(c->render_mode()) == mode && c->is_root() && (!camera || c->world_camera.get() == camera))
       out.push_back(c);
   return out;
 }
@@ -39,7 +39,7 @@ void CanvasRenderer::draw_camera(Camera& camera, RenderTexture& target, const Sh
   std::vector<Canvas*> world = canvases(static_cast<int>(RenderMode::WorldSpace), &camera);
   const Mat4 view = camera.transform().world_to_local();
   std::stable_sort(world.begin(), world.end(), [&](Canvas* a, Canvas* b) {
-    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    if (a->sorting_order != b->sorting_order) return a->sorting_order < b->sorting_order;
     return view.transform_point(a->transform().position()).z > view.transform_point(b->transform().position()).z;
   });
   const int layers = camera.layers_drawn_into(target);
@@ -47,7 +47,7 @@ void CanvasRenderer::draw_camera(Camera& camera, RenderTexture& target, const Sh
   for (Canvas* c : world) for_each_graphic(c->game_object(), [&](Graphic& g) { g.draw(ctx); }, layers);
 
   std::vector<Canvas*> screen = canvases(static_cast<int>(RenderMode::ScreenSpaceCamera), &camera);
-  std::stable_sort(screen.begin(), screen.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(screen.begin(), screen.end(), [](Canvas* a, Canvas* b) { return a->sorting_order < b->sorting_order; });
   UiDrawContext flat(pixels, nullptr, replacement);
   for (Canvas* c : screen) {
     c->fit_to(target.width(), target.height());
@@ -58,7 +58,7 @@ void CanvasRenderer::draw_camera(Camera& camera, RenderTexture& target, const Sh
 void CanvasRenderer::draw_overlay(RenderTexture& screen) {
   std::vector<Canvas*> overlay = canvases(static_cast<int>(RenderMode::ScreenSpaceOverlay), nullptr);
   if (overlay.empty()) return;  // leave the screen untouched (its version tells the pipeline it is still clear)
-  std::stable_sort(overlay.begin(), overlay.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(overlay.begin(), overlay.end(), [](Canvas* a, Canvas* b) { return a->sorting_order < b->sorting_order; });
   UiDrawContext ctx(screen.pixels(), nullptr, nullptr);
   for (Canvas* c : overlay) {
     c->fit_to(screen.width(), screen.height());
@@ -71,13 +71,13 @@ UiHit CanvasRenderer::raycast(Vec2 point) {
   auto topmost = [&](Canvas* c, const Camera* cam) -> Graphic* {
     std::vector<Graphic*> order;
     for_each_graphic(c->game_object(), [&](Graphic& g) {
-      if (g.raycastTarget) order.push_back(&g);
-    }, cam ? cam->cullingMask : -1);
+      if (g.raycast_target) order.push_back(&g);
+    }, cam ? cam->culling_mask : -1);
     for (auto it = order.rbegin(); it != order.rend(); ++it)
       if (rect_contains_screen_point((*it)->transform(), point, cam)) return *it;
     return nullptr;
   };
-  auto by_order_desc = [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; };
+  auto by_order_desc = [](Canvas* a, Canvas* b) { return a->sorting_order > b->sorting_order; };
 
   std::vector<Canvas*> overlay = canvases(static_cast<int>(RenderMode::ScreenSpaceOverlay), nullptr);
   std::stable_sort(overlay.begin(), overlay.end(), by_order_desc);
@@ -88,20 +88,20 @@ UiHit CanvasRenderer::raycast(Vec2 point) {
   std::vector<Canvas*> flat = canvases(static_cast<int>(RenderMode::ScreenSpaceCamera), nullptr);
   std::stable_sort(flat.begin(), flat.end(), by_order_desc);
   for (Canvas* c : flat) {
-    Camera* cam = c->world_camera();
-    if (!cam || cam->targetTexture) continue;  // only what is on the screen can be touched
+    Camera* cam = c->world_camera.get();
+    if (!cam || cam->target_texture) continue;  // only what is on the screen can be touched
     c->fit_to(screen.width(), screen.height());
     if (Graphic* g = topmost(c, nullptr)) return {g, cam};
   }
   std::vector<Canvas*> world = canvases(static_cast<int>(RenderMode::WorldSpace), nullptr);
-  std::erase_if(world, [](Canvas* c) { return !c->world_camera(); });
+  std::erase_if(world, [](Canvas* c) { return !c->world_camera.get(); });
   std::stable_sort(world.begin(), world.end(), [](Canvas* a, Canvas* b) {
-    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder > b->sortingOrder;
-    const Mat4 view = a->world_camera()->transform().world_to_local();
+    if (a->sorting_order != b->sorting_order) return a->sorting_order > b->sorting_order;
+    const Mat4 view = a->world_camera.get()->transform().world_to_local();
     return view.transform_point(a->transform().position()).z < view.transform_point(b->transform().position()).z;
   });
   for (Canvas* c : world)
-    if (Graphic* g = topmost(c, c->world_camera())) return {g, c->world_camera()};
+    if (Graphic* g = topmost(c, c->world_camera.get())) return {g, c->world_camera.get()};
   return {};
 }
 

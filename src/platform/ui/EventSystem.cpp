@@ -138,7 +138,7 @@ void EventSystem::move(Pointer& p, const PointerInputEvent& e) {
   const bool moved = d.delta.x != 0 || d.delta.y != 0;
   if (!moved) return;
   if (!d.dragging) {
-    const float t = static_cast<float>(pixelDragThreshold);
+    const float t = static_cast<float>(pixel_drag_threshold);
     if (distance_squared(d.position, d.press_position) < t * t) return;
     d.dragging = true;
     send<IBeginDragHandler>(engine(), d.pointer_drag, [&](IBeginDragHandler& h) { h.on_begin_drag(d); });

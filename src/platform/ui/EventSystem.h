@@ -19,10 +19,10 @@ namespace gr {
 
 class EventSystem : public Component {
  public:
-  int pixelDragThreshold = 10;
+  int pixel_drag_threshold = 10;
 
-  int drag_threshold() const { return pixelDragThreshold; }
-  void set_drag_threshold(int pixels) { pixelDragThreshold = pixels < 0 ? 0 : pixels; }
+  int drag_threshold() const { return pixel_drag_threshold; }
+  void set_drag_threshold(int pixels) { pixel_drag_threshold = pixels < 0 ? 0 : pixels; }
 
   void process(const std::vector<PointerInputEvent>& events);
   // True while a pointer is down (between its press and its release).

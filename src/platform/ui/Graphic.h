@@ -15,7 +15,7 @@ class UiDrawContext;
 class Graphic : public Component {
  public:
   Color color{1, 1, 1, 1};
-  bool raycastTarget = true;
+  bool raycast_target = true;
   MaterialPtr material;
 
   void awake() override;

@@ -9,7 +9,7 @@ void Image::draw(UiDrawContext& ctx) {
   const Transform::Rect lr = transform().local_rect();
   RectF r{lr.x, lr.y, lr.width, lr.height};
   if (!(r.width > 0) || !(r.height > 0)) return;
-  if (sprite && preserveAspect && sprite->rect().width > 0 && sprite->rect().height > 0) {
+  if (sprite && preserve_aspect && sprite->rect().width > 0 && sprite->rect().height > 0) {
     const float aspect = sprite->rect().width / sprite->rect().height;
     if (r.width / r.height > aspect) {
       const float w = r.height * aspect;

@@ -9,7 +9,7 @@ namespace gr {
 class Image : public Graphic {
  public:
   SpritePtr sprite;
-  bool preserveAspect = false;
+  bool preserve_aspect = false;
 
   void draw(UiDrawContext& context) override;
 };

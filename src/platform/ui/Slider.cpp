@@ -20,10 +20,10 @@ void Slider::set_direction(SliderDirection d) {
 }
 
 float Slider::clamp(float v) const {
-  const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+  const float lo = std::min(min_value, max_value), hi = std::max(min_value, max_value);
   if (!std::isfinite(v)) v = lo;
   v = std::clamp(v, lo, hi);
-  if (wholeNumbers) v = std::round(v);
+  if (whole_numbers) v = std::round(v);
   return v;
 }
 
@@ -37,23 +37,23 @@ void Slider::set_value(float v) {
 }
 
 float Slider::normalized_value() const {
-  if (maxValue == minValue) return 0;
-  return std::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+  if (max_value == min_value) return 0;
+  return std::clamp((value_ - min_value) / (max_value - min_value), 0.0f, 1.0f);
 }
 
-void Slider::set_normalized_value(float n) { set_value(minValue + (maxValue - minValue) * n); }
+void Slider::set_normalized_value(float n) { set_value(min_value + (max_value - min_value) * n); }
 
 void Slider::update_visuals() {
   const float n = normalized_value();
   const bool horizontal = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
   const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
   auto axis = [&](Vec2& v) -> float& { return horizontal ? v.x : v.y; };
-  if (GameObject* fill = fillRect.get()) {
+  if (GameObject* fill = fill_rect.get()) {
     RectLayout& r = fill->transform().rect();
     axis(r.anchor_min) = reversed ? 1 - n : 0;
     axis(r.anchor_max) = reversed ? 1 : n;
   }
-  if (GameObject* handle = handleRect.get()) {
+  if (GameObject* handle = handle_rect.get()) {
     RectLayout& r = handle->transform().rect();
     axis(r.anchor_min) = axis(r.anchor_max) = reversed ? 1 - n : n;
   }
@@ -63,7 +63,7 @@ void Slider::follow_pointer(const PointerEventData& event) {
   if (!interactable) return;
   // The track is the fill's parent when there is a fill, else the slider itself.
   const Transform* track = &transform();
-  if (GameObject* fill = fillRect.get(); fill && fill->parent()) track = &fill->parent()->transform();
+  if (GameObject* fill = fill_rect.get(); fill && fill->parent()) track = &fill->parent()->transform();
   const auto local = screen_point_to_local_in_rect(*track, event.position, event.press_event_camera);
   if (!local) return;
   const Transform::Rect r = track->local_rect();

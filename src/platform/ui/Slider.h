@@ -18,13 +18,13 @@ enum class SliderDirection { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, 
 
 class Slider : public Component, public IPointerDownHandler, public IDragHandler {
  public:
-  float minValue = 0;
-  float maxValue = 1;
-  bool wholeNumbers = false;
+  float min_value = 0;
+  float max_value = 1;
+  bool whole_numbers = false;
   SliderDirection direction = SliderDirection::LeftToRight;
   bool interactable = true;
-  ObjectHandle fillRect;
-  ObjectHandle handleRect;
+  ObjectHandle fill_rect;
+  ObjectHandle handle_rect;
   std::vector<std::function<void(float)>> on_value_changed;
 
   SliderDirection get_direction() const { return direction; }

@@ -12,16 +12,16 @@
 namespace gr {
 
 void Text::set_font_style(FontStyle style) {
-  fontStyle = checked_enum(style, 4, "0 (normal), 1 (bold), 2 (italic) or 3 (bold and italic)");
+  font_style = checked_enum(style, 4, "0 (normal), 1 (bold), 2 (italic) or 3 (bold and italic)");
 }
 void Text::set_alignment(TextAnchor anchor) {
   alignment = checked_enum(anchor, 9, "0 to 8 (upper left, upper centre, ... lower right)");
 }
 void Text::set_horizontal_overflow(HorizontalWrapMode mode) {
-  horizontalOverflow = checked_enum(mode, 2, "0 (wrap) or 1 (overflow)");
+  horizontal_overflow = checked_enum(mode, 2, "0 (wrap) or 1 (overflow)");
 }
 void Text::set_vertical_overflow(VerticalWrapMode mode) {
-  verticalOverflow = checked_enum(mode, 2, "0 (truncate) or 1 (overflow)");
+  vertical_overflow = checked_enum(mode, 2, "0 (truncate) or 1 (overflow)");
 }
 
 namespace {
@@ -46,16 +46,16 @@ const LaidOutText& Text::layout() {
   const Transform::Rect lr = transform().local_rect();
   Key k{std::string(first_characters(text, kMaxCharacters)),
         font.get(),
-        fontSize,
-        fontStyle,
+        font_size,
+        font_style,
         alignment,
-        lineSpacing,
-        horizontalOverflow,
-        verticalOverflow,
+        line_spacing,
+        horizontal_overflow,
+        vertical_overflow,
         RectF{lr.x, lr.y, lr.width, lr.height},
-        resizeTextForBestFit,
-        resizeTextMinSize,
-        resizeTextMaxSize,
+        resize_text_for_best_fit,
+        resize_text_min_size,
+        resize_text_max_size,
         {}};
   if (font) {
     for (const auto& f : font->fallbacks) k.fallbacks.push_back(f.get());
@@ -64,18 +64,18 @@ const LaidOutText& Text::layout() {
   if (!laid_out_ || !(k == key_) || layout_.stale()) {
     TextSettings s;
     s.font = font;
-    s.size = fontSize;
-    s.style = fontStyle;
+    s.size = font_size;
+    s.style = font_style;
     s.anchor = alignment;
-    s.line_spacing = lineSpacing;
-    s.horizontal = horizontalOverflow;
-    s.vertical = verticalOverflow;
+    s.line_spacing = line_spacing;
+    s.horizontal = horizontal_overflow;
+    s.vertical = vertical_overflow;
     s.rect = k.rect;
-    if (resizeTextForBestFit) {
-      layout_ = TextLayout::build_best_fit(s, k.text, resizeTextMinSize, resizeTextMaxSize, drawn_size_);
+    if (resize_text_for_best_fit) {
+      layout_ = TextLayout::build_best_fit(s, k.text, resize_text_min_size, resize_text_max_size, drawn_size_);
     } else {
       layout_ = TextLayout::build(s, k.text);
-      drawn_size_ = Font::clamp_size(fontSize);
+      drawn_size_ = Font::clamp_size(font_size);
     }
     key_ = std::move(k);
     laid_out_ = true;
@@ -85,7 +85,7 @@ const LaidOutText& Text::layout() {
 }
 
 void Text::report_fit() {
-  const bool lost = layout_.dropped_lines > 0 || (resizeTextForBestFit && !layout_.fits(key_.rect));
+  const bool lost = layout_.dropped_lines > 0 || (resize_text_for_best_fit && !layout_.fits(key_.rect));
   if (!lost) {
     warned_ = false;
     return;
@@ -108,7 +108,7 @@ void Text::report_fit() {
   else
     how = "it overflows the label";
   Log::warning(describe() + ": the text does not fit its label" +
-               (resizeTextForBestFit ? " even at resizeTextMinSize " + std::to_string(drawn_size_) : std::string()) +
+               (resize_text_for_best_fit ? " even at resizeTextMinSize " + std::to_string(drawn_size_) : std::string()) +
                " (" + std::to_string(static_cast<int>(key_.rect.width)) + " x " +
                std::to_string(static_cast<int>(key_.rect.height)) + "): " + how + ": \"" + excerpt + "\"");
 }

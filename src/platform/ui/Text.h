@@ -39,26 +39,26 @@ class Text : public Graphic {
 
   std::string text;
   FontPtr font;
-  int fontSize = 14;
-  FontStyle fontStyle = FontStyle::Normal;
+  int font_size = 14;
+  FontStyle font_style = FontStyle::Normal;
   TextAnchor alignment = TextAnchor::UpperLeft;
-  float lineSpacing = 1;
-  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
-  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
-  bool resizeTextForBestFit = false;
-  int resizeTextMinSize = 10;
-  int resizeTextMaxSize = 40;
+  float line_spacing = 1;
+  HorizontalWrapMode horizontal_overflow = HorizontalWrapMode::Wrap;
+  VerticalWrapMode vertical_overflow = VerticalWrapMode::Truncate;
+  bool resize_text_for_best_fit = false;
+  int resize_text_min_size = 10;
+  int resize_text_max_size = 40;
 
   void draw(UiDrawContext& context) override;
 
   // Setters for the enum settings; they throw ValueError for values outside the enum.
-  FontStyle get_font_style() const { return fontStyle; }
+  FontStyle get_font_style() const { return font_style; }
   void set_font_style(FontStyle style);
   TextAnchor get_alignment() const { return alignment; }
   void set_alignment(TextAnchor anchor);
-  HorizontalWrapMode get_horizontal_overflow() const { return horizontalOverflow; }
+  HorizontalWrapMode get_horizontal_overflow() const { return horizontal_overflow; }
   void set_horizontal_overflow(HorizontalWrapMode mode);
-  VerticalWrapMode get_vertical_overflow() const { return verticalOverflow; }
+  VerticalWrapMode get_vertical_overflow() const { return vertical_overflow; }
   void set_vertical_overflow(VerticalWrapMode mode);
 
   const std::string& get_text() const { return text; }

@@ -25,17 +25,17 @@ class CameraInputTap final : public Component {
     const RenderTexture* source = &rendered.render_target();
     if (source->width() != width || source->height() != height) {
       if (!own_) own_ = RenderTexture::create(width, height, 24);
-      RenderTexturePtr previous = rendered.target_texture();
+      RenderTexturePtr previous = rendered.target_texture;
       rerendering_ = true;
-      rendered.set_target_texture(own_);
+      rendered.target_texture = own_;
       try {
         rendered.render();
       } catch (...) {
-        rendered.set_target_texture(previous);
+        rendered.target_texture = previous;
         rerendering_ = false;
         throw;
       }
-      rendered.set_target_texture(previous);
+      rendered.target_texture = previous;
       rerendering_ = false;
       source = own_.get();
     }

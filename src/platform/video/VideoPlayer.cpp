@@ -159,15 +159,15 @@ struct VideoPlayer::Decoder {
 VideoPlayer::VideoPlayer() = default;
 VideoPlayer::~VideoPlayer() = default;
 
-void VideoPlayer::Prepare() {
+void VideoPlayer::prepare() {
   decoder_.reset();
   playing_ = false;
   error_.clear();
   auto decoder = std::make_unique<Decoder>();
   decoder->source->path = url;
-  if (targetTexture) {
-    decoder->source->width = targetTexture->width();
-    decoder->source->height = targetTexture->height();
+  if (target_texture) {
+    decoder->source->width = target_texture->width();
+    decoder->source->height = target_texture->height();
   }
   if (const auto* fixed = dynamic_cast<const FixedStepClock*>(&engine().clock())) decoder->source->step = fixed->step();
   decoder_ = std::move(decoder);
@@ -180,16 +180,16 @@ bool VideoPlayer::isPrepared() const {
   return decoder_->has_picture || (decoder_->ended && decoder_->error.empty());
 }
 
-void VideoPlayer::Play() {
+void VideoPlayer::play() {
   play_requested_ = true;
-  if (!decoder_) Prepare();
+  if (!decoder_) prepare();
   if (isPrepared())
     start_playback();
   else
     playing_ = error_.empty();  // playing from now on; the first picture comes once prepared
 }
 
-void VideoPlayer::Stop() {
+void VideoPlayer::stop() {
   decoder_.reset();
   play_requested_ = false;
   playing_ = false;
@@ -242,7 +242,7 @@ void VideoPlayer::present(double position, bool wait_for_decoder) {
   const bool over = d.ready.empty() && (d.ended || !d.error.empty());
 
   if (have_picture) {
-    if (RenderTexture* target = targetTexture.get()) {
+    if (RenderTexture* target = target_texture.get()) {
       if (target->width() == picture.width && target->height() == picture.height) {
         Bitmap& pixels = target->pixels();
         const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
@@ -289,10 +289,10 @@ void register_video_types() {
   ComponentRegistry::instance()
       .add<VideoPlayer>("VideoPlayer")
       .field("url", &VideoPlayer::url)
-      .field("targetTexture", &VideoPlayer::targetTexture)
-      .op("Prepare", &VideoPlayer::Prepare)
-      .op("Play", &VideoPlayer::Play)
-      .op("Stop", &VideoPlayer::Stop);
+      .field("targetTexture", &VideoPlayer::target_texture)
+      .op("Prepare", &VideoPlayer::prepare)
+      .op("Play", &VideoPlayer::play)
+      .op("Stop", &VideoPlayer::stop);
 }
 
 }  // namespace gr

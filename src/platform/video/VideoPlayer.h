@@ -39,7 +39,7 @@ namespace gr {
 class VideoPlayer : public Component {
  public:
   std::string url;
-  RenderTexturePtr targetTexture;
+  RenderTexturePtr target_texture;
 
   // The longest a picture stays on (see above), in seconds.
   static constexpr double kLongestPicture = 10.0;
@@ -48,13 +48,13 @@ class VideoPlayer : public Component {
   ~VideoPlayer() override;
 
   // Opens `url` and starts decoding ahead; a new call starts over with the current url.
-  void Prepare();
+  void prepare();
   bool isPrepared() const;
   // Starts playback (preparing first when needed: playback then starts once prepared).
-  void Play();
+  void play();
   bool isPlaying() const { return playing_; }
   // Ends playback and lets go of the file.
-  void Stop();
+  void stop();
 
   // The reason the last preparation or playback failed; empty when nothing failed.
   const std::string& error() const { return error_; }

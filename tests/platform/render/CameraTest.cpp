@@ -57,19 +57,19 @@ struct CameraFixture : ::testing::Test {
 TEST_F(CameraFixture, HooksRunAfterTheTargetHoldsThisFramesPicture) {
   auto& obj = engine.create_object("Cam");
   auto& cam = obj.add_component<Camera>();
-  cam.targetTexture = RenderTexture::create(4, 4);
-  cam.backgroundColor = {0, 0, 1, 1};
+  cam.target_texture = RenderTexture::create(4, 4);
+  cam.background_color = {0, 0, 1, 1};
   auto& probe = obj.add_component<HookProbe>();
   engine.step();
   EXPECT_EQ(probe.post_render_camera, &cam);
-  EXPECT_EQ(probe.destination_ptr, cam.targetTexture.get());
+  EXPECT_EQ(probe.destination_ptr, cam.target_texture.get());
   EXPECT_EQ(probe.destination_pixel, layer.mark);  // the target already holds the frame
   EXPECT_EQ(probe.source_pixel, layer.mark);
-  EXPECT_EQ(cam.targetTexture->pixels().at(3, 3), (Rgba8{0, 0, 255, 255}));  // cleared with the colour
+  EXPECT_EQ(cam.target_texture->pixels().at(3, 3), (Rgba8{0, 0, 255, 255}));  // cleared with the colour
   // A hook that writes the destination has the last word.
   probe.overwrite = true;
   engine.step();
-  EXPECT_EQ(cam.targetTexture->pixels().at(0, 0), (Rgba8{1, 1, 1, 255}));
+  EXPECT_EQ(cam.target_texture->pixels().at(0, 0), (Rgba8{1, 1, 1, 255}));
   // The temporary source went back to the pool.
   EXPECT_EQ(engine.service<RenderTexturePool>().loaned_count(), 0u);
 }
@@ -91,17 +91,17 @@ class PlainHook : public Component {
 TEST_F(CameraFixture, HooksThatDoNotReadTheSourceGetTheTargetItselfAndNoCopy) {
   auto& obj = engine.create_object("Cam");
   auto& cam = obj.add_component<Camera>();
-  cam.targetTexture = RenderTexture::create(4, 4);
+  cam.target_texture = RenderTexture::create(4, 4);
   auto& hook = obj.add_component<PlainHook>();
   engine.step();
-  EXPECT_EQ(hook.destination_ptr, cam.targetTexture.get());
-  EXPECT_EQ(hook.source_ptr, cam.targetTexture.get());
+  EXPECT_EQ(hook.destination_ptr, cam.target_texture.get());
+  EXPECT_EQ(hook.source_ptr, cam.target_texture.get());
   EXPECT_EQ(hook.loaned, 0u);
   EXPECT_EQ(engine.service<RenderTexturePool>().free_count(), 0u);
   // One component on the object that reads it gives every hook there the copy.
   auto& probe = obj.add_component<HookProbe>();
   engine.step();
-  EXPECT_NE(hook.source_ptr, cam.targetTexture.get());
+  EXPECT_NE(hook.source_ptr, cam.target_texture.get());
   EXPECT_EQ(hook.loaned, 1u);
   EXPECT_EQ(probe.source_pixel, layer.mark);
 }
@@ -172,7 +172,7 @@ TEST_F(CameraFixture, AnUnwatchedScreenIsNotDrawnButCapturesStillRender) {
   Screen& screen = engine.service<Screen>();
   auto& plain = engine.create_object("Plain").add_component<Camera>();
   auto& capture = engine.create_object("Capture").add_component<Camera>();
-  capture.targetTexture = RenderTexture::create(4, 4);
+  capture.target_texture = RenderTexture::create(4, 4);
   auto& hooked_object = engine.create_object("Hooked");
   auto& hooked = hooked_object.add_component<Camera>();
   auto& probe = hooked_object.add_component<HookProbe>();
@@ -181,7 +181,7 @@ TEST_F(CameraFixture, AnUnwatchedScreenIsNotDrawnButCapturesStillRender) {
   EXPECT_EQ(layer.seen, (std::vector<Camera*>{&capture, &hooked}));
   EXPECT_EQ(layer.overlays, 0);
   EXPECT_EQ(probe.post_render_camera, &hooked);
-  EXPECT_EQ(capture.targetTexture->pixels().at(0, 0), layer.mark);
+  EXPECT_EQ(capture.target_texture->pixels().at(0, 0), layer.mark);
   hooked_object.set_active(false);
   layer.seen.clear();
   const std::uint64_t version = screen.framebuffer()->version();
@@ -214,7 +214,7 @@ TEST_F(CameraFixture, UnwatchedEachCameraDoesWhatItsComponentsNeed) {
   for (const Case& c : cases) {
     auto& object = engine.create_object("Camera");
     auto& camera = object.add_component<Camera>();
-    if (c.into_texture) camera.targetTexture = RenderTexture::create(4, 4);
+    if (c.into_texture) camera.target_texture = RenderTexture::create(4, 4);
     auto& hook = object.add_component<ShowHook>();
     hook.need = c.need;
     object.add_component<Component>();  // a component with no hooks changes nothing
@@ -248,7 +248,7 @@ TEST_F(CameraFixture, RenderWithShaderRendersOnceWithTheReplacement) {
 TEST_F(CameraFixture, ProjectsWorldPointsAndCastsRaysBackThroughPixels) {
   auto& obj = engine.create_object("Cam");
   auto& cam = obj.add_component<Camera>();
-  cam.targetTexture = RenderTexture::create(1280, 720);
+  cam.target_texture = RenderTexture::create(1280, 720);
   obj.transform().set_local_position({5000, 0, 0});
   // Orthographic, size 360: one world unit a pixel on a 720-pixel target.
   auto p = cam.world_to_pixel({5000 + 100, -50, 10});

@@ -33,10 +33,10 @@ TEST_F(SceneAssets, DeclaredAssetsReachComponentFields) {
   })";
   SceneLoader::load_text(engine, scene, "assets.json", dir.path());
   auto* cam = engine.find_object("Cam")->get_component<Camera>();
-  ASSERT_TRUE(cam && cam->targetTexture);
-  EXPECT_EQ(cam->targetTexture->width(), 64);
-  EXPECT_EQ(cam->targetTexture->depth(), 24);
-  EXPECT_EQ(cam->targetTexture->name, "target");
+  ASSERT_TRUE(cam && cam->target_texture);
+  EXPECT_EQ(cam->target_texture->width(), 64);
+  EXPECT_EQ(cam->target_texture->depth(), 24);
+  EXPECT_EQ(cam->target_texture->name, "target");
 }
 
 TEST_F(SceneAssets, BadEntriesAreRefusedWithTheirPlace) {

@@ -117,14 +117,14 @@ struct WorldCanvas : ::testing::Test {
   void SetUp() override {
     GameObject& cam_object = s.engine.create_object("RecordingCamera");
     cam = &cam_object.add_component<Camera>();
-    cam->targetTexture = RenderTexture::create(16, 9);
-    cam->orthographicSize = 4.5f;  // 9 units high: one unit a pixel
-    cam->backgroundColor = {0, 0, 0, 1};
+    cam->target_texture = RenderTexture::create(16, 9);
+    cam->orthographic_size = 4.5f;  // 9 units high: one unit a pixel
+    cam->background_color = {0, 0, 0, 1};
     cam_object.transform().set_local_position({5000, 0, 0});
     GameObject& canvas_object = s.engine.create_object("PlayCanvas");
     world = &canvas_object.add_component<Canvas>();
     world->set_render_mode(RenderMode::WorldSpace);
-    world->set_world_camera(cam);
+    world->world_camera = cam;
     RectLayout& r = canvas_object.transform().rect();
     r.size_delta = {16, 9};
     canvas_object.transform().set_local_position({5000, 0, 10});
@@ -134,7 +134,7 @@ struct WorldCanvas : ::testing::Test {
 
 TEST_F(WorldCanvas, TheCanvasCameraDrawsItIntoItsTarget) {
   s.engine.step();
-  const Bitmap& b = cam->targetTexture->pixels();
+  const Bitmap& b = cam->target_texture->pixels();
   int red = 0;
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 16; ++x) red += b.at(x, y) == kRed;
@@ -144,7 +144,7 @@ TEST_F(WorldCanvas, TheCanvasCameraDrawsItIntoItsTarget) {
   EXPECT_EQ(b.at(5, 2), kBlack);
   // It is not on the screen, and a camera without the canvas as its own does not draw it.
   EXPECT_NE(s.at(0, 0), kRed);
-  world->set_world_camera(nullptr);
+  world->world_camera = nullptr;
   s.engine.step();
   EXPECT_EQ(b.at(2, 1), kBlack);
 }
@@ -152,14 +152,14 @@ TEST_F(WorldCanvas, TheCanvasCameraDrawsItIntoItsTarget) {
 TEST_F(WorldCanvas, CanvasesBehindTheCameraAreNotDrawn) {
   world->transform().set_local_position({5000, 0, -10});
   s.engine.step();
-  EXPECT_EQ(cam->targetTexture->pixels().at(2, 1), kBlack);
+  EXPECT_EQ(cam->target_texture->pixels().at(2, 1), kBlack);
 }
 
 TEST_F(WorldCanvas, RenderWithShaderDrawsThroughTheReplacementOnce) {
   cam->render_with_shader(ShaderRegistry::instance().require(ShaderRegistry::kGrayScale));
-  EXPECT_EQ(cam->targetTexture->pixels().at(2, 1), (Rgba8{76, 76, 76, 255}));
+  EXPECT_EQ(cam->target_texture->pixels().at(2, 1), (Rgba8{76, 76, 76, 255}));
   s.engine.step();
-  EXPECT_EQ(cam->targetTexture->pixels().at(2, 1), kRed);
+  EXPECT_EQ(cam->target_texture->pixels().at(2, 1), kRed);
 }
 
 TEST_F(WorldCanvas, ACaptureTextureNeverGetsTheEditorOnlyLayerAndTheMaskLeavesOutWhatItLacks) {
@@ -175,23 +175,23 @@ TEST_F(WorldCanvas, ACaptureTextureNeverGetsTheEditorOnlyLayerAndTheMaskLeavesOu
   s.box("Dot", 0, 0, 1, 1, {0, 1, 0, 1}, &handle);
   const Rgba8 blue{0, 0, 255, 255}, green{0, 255, 0, 255};
   s.engine.step();
-  EXPECT_EQ(cam->targetTexture->pixels().at(10, 5), green) << "an ordinary texture shows it";
-  EXPECT_EQ(cam->targetTexture->pixels().at(11, 6), blue);
-  cam->targetTexture->capture = true;
+  EXPECT_EQ(cam->target_texture->pixels().at(10, 5), green) << "an ordinary texture shows it";
+  EXPECT_EQ(cam->target_texture->pixels().at(11, 6), blue);
+  cam->target_texture->capture = true;
   s.engine.step();
-  EXPECT_EQ(cam->targetTexture->pixels().at(10, 5), kBlack) << "a capture never does";
-  EXPECT_EQ(cam->targetTexture->pixels().at(11, 6), kBlack);
-  EXPECT_EQ(cam->targetTexture->pixels().at(2, 1), kRed) << "the composition is there";
+  EXPECT_EQ(cam->target_texture->pixels().at(10, 5), kBlack) << "a capture never does";
+  EXPECT_EQ(cam->target_texture->pixels().at(11, 6), kBlack);
+  EXPECT_EQ(cam->target_texture->pixels().at(2, 1), kRed) << "the composition is there";
   // The culling mask: an item on a layer the camera does not draw is left out with its subtree.
-  cam->targetTexture->capture = false;
+  cam->target_texture->capture = false;
   s.engine.find_object("PlayCanvas/Item")->set_layer(3);
-  cam->cullingMask = ~layer_bit(3);
+  cam->culling_mask = ~layer_bit(3);
   s.engine.step();
-  EXPECT_EQ(cam->targetTexture->pixels().at(2, 1), kBlack);
-  EXPECT_EQ(cam->targetTexture->pixels().at(11, 6), blue);
-  cam->cullingMask = ~layer_bit(kDefaultLayer);
+  EXPECT_EQ(cam->target_texture->pixels().at(2, 1), kBlack);
+  EXPECT_EQ(cam->target_texture->pixels().at(11, 6), blue);
+  cam->culling_mask = ~layer_bit(kDefaultLayer);
   s.engine.step();
-  EXPECT_EQ(cam->targetTexture->pixels().at(11, 6), kBlack) << "the canvas itself is on the default layer";
+  EXPECT_EQ(cam->target_texture->pixels().at(11, 6), kBlack) << "the canvas itself is on the default layer";
 }
 
 TEST(ObjectLayers, ALayerIsANumberFrom0To31OrAName) {

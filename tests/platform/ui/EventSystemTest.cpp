@@ -50,7 +50,7 @@ struct Events : ::testing::Test {
   Log log;
   void SetUp() override {
     es = &s.engine.create_object("EventSystem").add_component<EventSystem>();
-    es->pixelDragThreshold = 10;
+    es->pixel_drag_threshold = 10;
     input = &s.engine.service<PointerInput>();
   }
   template <class T>
@@ -135,7 +135,7 @@ TEST_F(Events, PressTargetsGetDownAndUpAndLoseTheClickWhenAParentTakesTheDrag) {
 TEST_F(Events, GraphicsThatAreNoRaycastTargetsLetThePointerThrough) {
   item<DragItem>("Back", 0, 0, 50, 50);
   auto& cover = s.box("Cover", 0, 0, 50, 50, {1, 1, 1, 0.5f});
-  cover.raycastTarget = false;
+  cover.raycast_target = false;
   frame();
   input->press({10, 10});
   input->release({10, 10});

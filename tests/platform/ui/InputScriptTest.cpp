@@ -53,7 +53,7 @@ TEST_F(Script, TextGoesToTheTargetsLabelOrToTheLastPressedElements) {
   item.add_component<Image>();
   GameObject& caption = s.element("Caption", 0, 0, 10, 10, &item);
   Text& label = caption.add_component<Text>();
-  label.raycastTarget = false;
+  label.raycast_target = false;
   label.text = "ab";
   Text& other = s.element("Other", 60, 60, 10, 10).add_component<Text>();
   LogCapture log;

@@ -58,7 +58,7 @@ struct Keyboard : ::testing::Test {
     graph.add_transition(open, event, closed);
     auto& shortcut = o.add_component<KeyShortcut>();
     shortcut.key = key;
-    shortcut.eventName = event;
+    shortcut.event_name = event;
     return graph;
   }
 };
@@ -138,7 +138,7 @@ TEST_F(Keyboard, AShortcutWithABadKeyOrNoGraphIsAnErrorInTheLog) {
   bad.key = "ctrl+meta+q";
   auto& lonely = s.engine.create_object("Lonely").add_component<KeyShortcut>();
   lonely.key = "Delete";
-  lonely.eventName = "remove";
+  lonely.event_name = "remove";
   s.engine.step();
   EXPECT_TRUE(log.contains(LogLevel::Error, "KeyShortcut on 'Bad': key \"ctrl+meta+q\": \"meta\" is not a modifier"));
   press("Delete");

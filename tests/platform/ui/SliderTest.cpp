@@ -17,7 +17,7 @@ TEST(Slider, ValueIsClampedRoundedAndShownByTheFill) {
   GameObject& fill = s.element("Fill", 0, 0, 0, 0, &track);
   fill.transform().rect().anchor_max = {0, 1};
   fill.add_component<Image>().color = {1, 0, 0, 1};
-  slider.fillRect = &fill;
+  slider.fill_rect = &fill;
   std::vector<float> heard;
   slider.on_value_changed.push_back([&](float v) { heard.push_back(v); });
   slider.set_value(0.25f);
@@ -27,9 +27,9 @@ TEST(Slider, ValueIsClampedRoundedAndShownByTheFill) {
   EXPECT_NE(s.at(26, 10), (Rgba8{255, 0, 0, 255}));
   slider.set_value(7);
   EXPECT_FLOAT_EQ(slider.value(), 1);
-  slider.minValue = 0;
-  slider.maxValue = 10;
-  slider.wholeNumbers = true;
+  slider.min_value = 0;
+  slider.max_value = 10;
+  slider.whole_numbers = true;
   slider.set_value(3.6f);
   EXPECT_FLOAT_EQ(slider.value(), 4);
   EXPECT_FLOAT_EQ(slider.normalized_value(), 0.4f);

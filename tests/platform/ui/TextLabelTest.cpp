@@ -46,7 +46,7 @@ struct Label : ::testing::Test {
     // A 48 × 30 label at (8, 5): 8 pixels of room on each side horizontally.
     text = &s.element("Label", 8, 5, 48, 30).add_component<Text>();
     text->font = font;
-    text->fontSize = 12;
+    text->font_size = 12;
     text->text = "Ag";
     text->color = {1, 1, 1, 1};
   }
@@ -112,7 +112,7 @@ TEST_F(Label, MissingGlyphsComeFromTheFallbackFontAndColourTintsThem) {
 
 TEST_F(Label, RotatedTextIsDrawnThroughTheAtlasBilinearly) {
   text->text = "I";
-  text->fontSize = 20;
+  text->font_size = 20;
   text->alignment = TextAnchor::MiddleCenter;
   s.engine.step();
   const Ink upright = ink_of(s.screen(), kBackground);
@@ -128,7 +128,7 @@ TEST_F(Label, RotatedTextIsDrawnThroughTheAtlasBilinearly) {
 
 TEST_F(Label, AnEmojiIsDrawnInItsOwnColoursScaledToTheFontSize) {
   text->text = "\U0001F600";  // a grinning face: from the system's colour emoji font
-  text->fontSize = 20;
+  text->font_size = 20;
   text->alignment = TextAnchor::MiddleCenter;
   auto count = [&](auto&& wanted) {
     int n = 0;
@@ -153,7 +153,7 @@ TEST_F(Label, AnEmojiIsDrawnInItsOwnColoursScaledToTheFontSize) {
 TEST_F(Label, TextThatDoesNotFitIsOneWarningNamingTheLabelForEachText) {
   LogCapture log;
   text->text = "one\ntwo\nthree";  // three lines in a 30-unit label at 12 pixels: two show
-  text->fontSize = 12;
+  text->font_size = 12;
   s.engine.run(3);
   text->alignment = TextAnchor::MiddleCenter;  // laid out again: still the same text
   s.engine.step();
@@ -171,10 +171,10 @@ TEST_F(Label, TextThatDoesNotFitIsOneWarningNamingTheLabelForEachText) {
 TEST_F(Label, ABestFitLabelShrinksTheTextInsteadOfCuttingItOff) {
   LogCapture log;
   text->text = "one\ntwo\nthree";
-  text->fontSize = 12;
-  text->resizeTextForBestFit = true;
-  text->resizeTextMinSize = 4;
-  text->resizeTextMaxSize = 30;
+  text->font_size = 12;
+  text->resize_text_for_best_fit = true;
+  text->resize_text_min_size = 4;
+  text->resize_text_max_size = 30;
   s.engine.step();
   EXPECT_LT(text->drawn_size(), 12);
   EXPECT_GE(text->drawn_size(), 4);
@@ -182,7 +182,7 @@ TEST_F(Label, ABestFitLabelShrinksTheTextInsteadOfCuttingItOff) {
   EXPECT_EQ(log.count(LogLevel::Warning), 0u);
   text->text = "Ag";
   EXPECT_GT(text->drawn_size(), 12) << "a short text grows to fill the label";
-  text->resizeTextMinSize = 20;  // too large for three lines in 30 units
+  text->resize_text_min_size = 20;  // too large for three lines in 30 units
   text->text = "one\ntwo\nthree";
   s.engine.step();
   EXPECT_EQ(text->drawn_size(), 20);
@@ -192,8 +192,8 @@ TEST_F(Label, ABestFitLabelShrinksTheTextInsteadOfCuttingItOff) {
 
 TEST_F(Label, OnlyTheFirstTenThousandCharactersAreLaidOut) {
   // Overflowing both ways, so every character the label takes gets a glyph.
-  text->horizontalOverflow = HorizontalWrapMode::Overflow;
-  text->verticalOverflow = VerticalWrapMode::Overflow;
+  text->horizontal_overflow = HorizontalWrapMode::Overflow;
+  text->vertical_overflow = VerticalWrapMode::Overflow;
   text->text = std::string(Text::kMaxCharacters - 1, 'a') + "\xC3\xA9" + std::string(5000, 'b');  // ..., é, b...
   const LaidOutText& laid = text->layout();
   EXPECT_EQ(laid.glyphs.size(), Text::kMaxCharacters);

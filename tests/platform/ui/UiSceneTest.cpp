@@ -85,7 +85,7 @@ TEST(UiScene, ScenesDeclareFontsAndSpritesAndSetUiFieldsByName) {
   auto* title = s.engine.find_object("UI/Title")->get_component<Text>();
   ASSERT_TRUE(title && title->font);
   EXPECT_EQ(title->font->name, "dejavu");
-  EXPECT_EQ(title->fontStyle, FontStyle::Bold);
+  EXPECT_EQ(title->font_style, FontStyle::Bold);
   EXPECT_EQ(title->alignment, TextAnchor::MiddleCenter);
   EXPECT_EQ(s.at(1, 1), (Rgba8{0, 255, 0, 255}));
   // Out-of-range enum values are refused with their place.

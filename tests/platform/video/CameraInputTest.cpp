@@ -67,7 +67,7 @@ void expect_top_row_first(const Frame& frame) {
 
 TEST_F(CameraInputTest, HandsEachRenderOverTopRowFirstUntilDisposed) {
   auto& camera = engine.create_object("Cam").add_component<Camera>();
-  camera.targetTexture = RenderTexture::create(4, 3);
+  camera.target_texture = RenderTexture::create(4, 3);
   EngineRecordingClock clock([this] { return engine.time().unscaled_time; });
   CameraInput input(sink, clock, {&camera}, 4, 3);
   engine.step();
@@ -96,7 +96,7 @@ TEST_F(CameraInputTest, RendersACameraOfAnotherSizeAgainAtTheRecordingSize) {
   EXPECT_EQ(sink.frames[0].width, 4);
   EXPECT_EQ(sink.frames[0].height, 2);
   expect_top_row_first(sink.frames[0]);
-  EXPECT_EQ(camera.targetTexture, nullptr) << "the camera draws on the screen again";
+  EXPECT_EQ(camera.target_texture, nullptr) << "the camera draws on the screen again";
 }
 
 }  // namespace

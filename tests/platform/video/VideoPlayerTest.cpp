@@ -27,7 +27,7 @@ struct PlayerRun {
   // Steps until the player is prepared (or `limit` frames went by).
   bool prepare(const std::filesystem::path& file, int limit = 3000) {
     player->url = file.string();
-    player->Prepare();
+    player->prepare();
     for (int i = 0; i < limit && !player->isPrepared() && player->error().empty(); ++i) {
       engine.step();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -51,11 +51,11 @@ TEST(VideoPlayerTest, ShowsEachPictureAtItsTimeScaledToTheTargetAndEndsAfterTheL
   test::ScratchFolder folder;
   const auto video = testing::write_test_video(folder.path(), 64, 36, 9, kColours);
   PlayerRun run;
-  run.player->targetTexture = run.target;
+  run.player->target_texture = run.target;
   ASSERT_TRUE(run.prepare(video)) << run.player->error();
   EXPECT_FALSE(run.player->isPlaying());
 
-  run.player->Play();
+  run.player->play();
   ASSERT_TRUE(run.player->isPlaying());
   // Between two frames the engine's time is already the next frame's: that frame is still time 0.
   run.engine.step();
@@ -78,9 +78,9 @@ TEST(VideoPlayerTest, OnALongerStepTheVideoKeepsItsOwnSpeed) {
   // 24 pictures at 30 a second: 0.8 s. On a 1/8 s step the frames see 0, 0.125, ... 0.75 s.
   const auto video = testing::write_test_video(folder.path(), 64, 36, 24, kColours);
   PlayerRun run(0.125);
-  run.player->targetTexture = run.target;
+  run.player->target_texture = run.target;
   ASSERT_TRUE(run.prepare(video)) << run.player->error();
-  run.player->Play();
+  run.player->play();
   run.engine.step();  // still time 0 (see above)
   int frames_playing = 0;
   for (int i = 0; run.player->isPlaying() && i < 100; ++i) {
@@ -113,9 +113,9 @@ TEST(VideoPlayerTest, PicturesSkippedOnALongStepChangeNoPictureThatIsShown) {
   ASSERT_EQ(all.size(), 60u);
 
   PlayerRun run(0.125);
-  run.player->targetTexture = run.target;
+  run.player->target_texture = run.target;
   ASSERT_TRUE(run.prepare(video)) << run.player->error();
-  run.player->Play();
+  run.player->play();
   run.engine.step();  // still time 0
   for (int i = 0; run.player->isPlaying(); ++i) {
     const std::size_t due = std::min<std::size_t>(static_cast<std::size_t>(i * 0.125 * 30 + 1e-9), all.size() - 1);
@@ -130,9 +130,9 @@ TEST(VideoPlayerTest, PlayBeforePrepareStartsOnceTheFirstPictureIsReady) {
   test::ScratchFolder folder;
   const auto video = testing::write_test_video(folder.path(), 64, 36, 3, kColours);
   PlayerRun run;
-  run.player->targetTexture = run.target;
+  run.player->target_texture = run.target;
   run.player->url = video.string();
-  run.player->Play();
+  run.player->play();
   EXPECT_TRUE(run.player->isPlaying());
   for (int i = 0; i < 3000 && run.player->frames_shown() == 0; ++i) {
     run.engine.step();
@@ -150,7 +150,7 @@ TEST(VideoPlayerTest, AVideoOverTheRenderersPictureLimitIsRefused) {
   if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no ffmpeg to make a very wide video";
   LogCapture log;
   PlayerRun run;
-  run.player->targetTexture = run.target;
+  run.player->target_texture = run.target;
   EXPECT_FALSE(run.prepare(video));
   EXPECT_NE(run.player->error().find("16400 × 16 has a side over the limit of 16384 pixels"), std::string::npos)
       << run.player->error();
@@ -188,9 +188,9 @@ TEST(VideoPlayerTest, DamagedDataAfterTheFirstPicturesPlaysThemThenFails) {
   if (video.empty()) GTEST_SKIP() << "no ffmpeg to make an MJPEG video";
   LogCapture log;
   PlayerRun run;
-  run.player->targetTexture = run.target;
+  run.player->target_texture = run.target;
   ASSERT_TRUE(run.prepare(video)) << run.player->error();
-  run.player->Play();
+  run.player->play();
   ASSERT_TRUE(run.player->isPlaying());
   for (int i = 0; i < 100 && run.player->isPlaying(); ++i) run.engine.step();
   EXPECT_FALSE(run.player->isPlaying());
@@ -211,9 +211,9 @@ TEST(VideoPlayerTest, AJumpInTheTimeStampsIsCutToTheLongestAPictureStaysOn) {
                               video.string() + "'";
   if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no ffmpeg to make a Matroska video";
   PlayerRun run(0.125);
-  run.player->targetTexture = run.target;
+  run.player->target_texture = run.target;
   ASSERT_TRUE(run.prepare(video)) << run.player->error();
-  run.player->Play();
+  run.player->play();
   run.engine.step();  // still time 0
   int frames_playing = 0;
   for (; run.player->isPlaying() && frames_playing < 10000; ++frames_playing) run.engine.step();
@@ -241,7 +241,7 @@ TEST_P(VideoPlayerRefusalTest, StaysUnpreparedAndLogsWhyOnce) {
   const auto file = GetParam().make(folder.path());
   LogCapture log;
   PlayerRun run;
-  run.player->targetTexture = run.target;
+  run.player->target_texture = run.target;
   EXPECT_FALSE(run.prepare(file, 3000));
   for (int i = 0; i < 5; ++i) run.engine.step();
   EXPECT_FALSE(run.player->isPrepared());
@@ -250,7 +250,7 @@ TEST_P(VideoPlayerRefusalTest, StaysUnpreparedAndLogsWhyOnce) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
   // Playing what cannot be prepared plays nothing.
-  run.player->Play();
+  run.player->play();
   for (int i = 0; i < 5; ++i) run.engine.step();
   EXPECT_EQ(run.player->frames_shown(), 0);
 }

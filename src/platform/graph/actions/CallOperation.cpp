@@ -10,7 +10,7 @@ void CallOperation::reset() {
   component.clear();
   operation.clear();
   arguments.clear();
-  storeResult = Value();
+  store_result = Value();
   failed = EventParam();
 }
 
@@ -103,7 +103,7 @@ void CallOperation::on_enter() {
   }
   if (!result.is_none()) {
     try {
-      storeResult.set_value(result);
+      store_result.set_value(result);
     } catch (const std::exception& e) {
       return fail("cannot store the result: " + std::string(e.what()));
     }

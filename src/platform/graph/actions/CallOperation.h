@@ -29,7 +29,7 @@ class CallOperation : public Action {
   std::string component;
   std::string operation;
   ParamList arguments;
-  VariantParam storeResult;
+  VariantParam store_result;
   EventParam failed;
 
   void reset() override;

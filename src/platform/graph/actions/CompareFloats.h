@@ -21,10 +21,10 @@ class CompareFloats : public Action {
   FloatParam second;
   FloatParam tolerance;
   EventParam equal;
-  EventParam lessThan;
-  EventParam greaterThan;
-  EventParam notANumber;
-  bool everyFrame = false;
+  EventParam less_than;
+  EventParam greater_than;
+  EventParam not_a_number;
+  bool every_frame = false;
 
   void reset() override;
   void on_enter() override;

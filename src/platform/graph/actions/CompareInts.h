@@ -18,9 +18,9 @@ class CompareInts : public Action {
   IntParam first;
   IntParam second;
   EventParam equal;
-  EventParam lessThan;
-  EventParam greaterThan;
-  bool everyFrame = false;
+  EventParam less_than;
+  EventParam greater_than;
+  bool every_frame = false;
 
   void reset() override;
   void on_enter() override;

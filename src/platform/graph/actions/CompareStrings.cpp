@@ -18,16 +18,16 @@ bool same(const std::string& a, const std::string& b, bool ignore_case) {
 void CompareStrings::reset() {
   first = std::string();
   second = std::string();
-  ignoreCase = false;
-  storeResult = false;
+  ignore_case = false;
+  store_result = false;
   equal = EventParam();
-  notEqual = EventParam();
+  not_equal = EventParam();
 }
 
 void CompareStrings::on_enter() {
-  const bool eq = same(first.get(), second.get(), ignoreCase);
-  storeResult.set(eq);  // the output first, so the state the event reaches sees it
-  fire(eq ? equal : notEqual);
+  const bool eq = same(first.get(), second.get(), ignore_case);
+  store_result.set(eq);  // the output first, so the state the event reaches sees it
+  fire(eq ? equal : not_equal);
   finish();
 }
 

@@ -16,10 +16,10 @@ class CompareStrings : public Action {
  public:
   StringParam first;
   StringParam second;
-  bool ignoreCase = false;
-  BoolParam storeResult;
+  bool ignore_case = false;
+  BoolParam store_result;
   EventParam equal;
-  EventParam notEqual;
+  EventParam not_equal;
 
   void reset() override;
   void on_enter() override;

@@ -29,7 +29,7 @@ void FloatOperation::reset() {
   first = 0.0f;
   second = 0.0f;
   operation = "add";
-  storeResult = 0.0f;
+  store_result = 0.0f;
 }
 
 std::string FloatOperation::check() const { return check_arithmetic(operation); }
@@ -45,7 +45,7 @@ void FloatOperation::on_enter() {
   else if (!std::isfinite(result))
     why = "the result is not a finite number";
   if (why.empty())
-    storeResult.set(result);
+    store_result.set(result);
   else
     Log::error(describe() + ": " + value_text(a) + " " + operation + " " + value_text(b) + ": " + why +
                "; nothing stored");

@@ -20,7 +20,7 @@ class FloatOperation : public Action {
   FloatParam first;
   FloatParam second;
   std::string operation = "add";
-  FloatParam storeResult;
+  FloatParam store_result;
 
   void reset() override;
   void on_enter() override;

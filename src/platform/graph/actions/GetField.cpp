@@ -9,19 +9,19 @@ void GetField::reset() {
   target.use_owner();
   component.clear();
   field.clear();
-  storeResult = Value();
+  store_result = Value();
 }
 
 std::string GetField::check() const {
   if (std::string refusal = check_registered_field(component, field); !refusal.empty()) return refusal;
-  if (!storeResult.is_bound()) return "bind \"storeResult\" to the variable that receives " + component + "." + field;
+  if (!store_result.is_bound()) return "bind \"storeResult\" to the variable that receives " + component + "." + field;
   return {};
 }
 
 void GetField::on_enter() {
   if (Component* owner = field_owner(*this, target, component)) {
     try {
-      storeResult.set_value(registered_field(component, field)->get(*owner));
+      store_result.set_value(registered_field(component, field)->get(*owner));
     } catch (const std::exception& e) {
       Log::error(describe() + ": " + component + "." + field + " not stored: " + e.what());
     }

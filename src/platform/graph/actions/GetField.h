@@ -21,7 +21,7 @@ class GetField : public Action {
   OwnerOrObject target;
   std::string component;
   std::string field;
-  VariantParam storeResult;
+  VariantParam store_result;
 
   void reset() override;
   void on_enter() override;

@@ -6,9 +6,9 @@ void GetStringBetween::reset() {
   text = std::string();
   start = std::string();
   end = std::string();
-  storeResult = std::string();
+  store_result = std::string();
   found = EventParam();
-  notFound = EventParam();
+  not_found = EventParam();
 }
 
 void GetStringBetween::on_enter() {
@@ -21,13 +21,13 @@ void GetStringBetween::on_enter() {
     const std::size_t from = at + opening.size();
     stop = closing.empty() ? whole.size() : whole.find(closing, from);
     if (stop != std::string::npos) {
-      storeResult.set(whole.substr(from, stop - from));
+      store_result.set(whole.substr(from, stop - from));
       fire(found);
       finish();
       return;
     }
   }
-  fire(notFound);
+  fire(not_found);
   finish();
 }
 

@@ -19,9 +19,9 @@ class GetStringBetween : public Action {
   StringParam text;
   StringParam start;
   StringParam end;
-  StringParam storeResult;
+  StringParam store_result;
   EventParam found;
-  EventParam notFound;
+  EventParam not_found;
 
   void reset() override;
   void on_enter() override;

@@ -47,7 +47,7 @@ void IntOperation::reset() {
   first = 0;
   second = 0;
   operation = "add";
-  storeResult = 0;
+  store_result = 0;
 }
 
 std::string IntOperation::check() const { return check_arithmetic(operation); }
@@ -57,7 +57,7 @@ void IntOperation::on_enter() {
   const int b = second.get();
   std::string why;
   if (auto result = work_out(*parse_arithmetic(operation), a, b, why))
-    storeResult.set(*result);
+    store_result.set(*result);
   else
     Log::error(describe() + ": " + std::to_string(a) + " " + operation + " " + std::to_string(b) + ": " + why +
                "; nothing stored");

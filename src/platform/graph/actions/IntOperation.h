@@ -20,7 +20,7 @@ class IntOperation : public Action {
   IntParam first;
   IntParam second;
   std::string operation = "add";
-  IntParam storeResult;
+  IntParam store_result;
 
   void reset() override;
   void on_enter() override;

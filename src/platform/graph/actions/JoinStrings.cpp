@@ -8,7 +8,7 @@ namespace gr {
 void JoinStrings::reset() {
   parts.clear();
   separator = std::string();
-  storeResult = std::string();
+  store_result = std::string();
 }
 
 void JoinStrings::on_enter() {
@@ -20,7 +20,7 @@ void JoinStrings::on_enter() {
       if (index++ > 0) joined += between;
       joined += value_text(part);
     }
-    storeResult.set(joined);
+    store_result.set(joined);
   } catch (const ValueError& e) {
     Log::error(describe() + ": part " + std::to_string(index) + ": " + e.what());
   }

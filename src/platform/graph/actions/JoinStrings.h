@@ -17,7 +17,7 @@ class JoinStrings : public Action {
  public:
   ParamList parts;
   StringParam separator;
-  StringParam storeResult;
+  StringParam store_result;
 
   void reset() override;
   void on_enter() override;

@@ -51,7 +51,7 @@ char32_t LowerString::lower(char32_t c) {
 
 void LowerString::reset() {
   text = std::string();
-  storeResult = std::string();
+  store_result = std::string();
 }
 
 void LowerString::on_enter() {
@@ -65,7 +65,7 @@ void LowerString::on_enter() {
     else
       append_utf8(out, small);
   }
-  storeResult.set(out);
+  store_result.set(out);
   finish();
 }
 

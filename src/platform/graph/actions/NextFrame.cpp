@@ -2,13 +2,13 @@
 
 namespace gr {
 
-void NextFrame::reset() { sendEvent = EventParam(); }
+void NextFrame::reset() { event_to_send = EventParam(); }
 
 void NextFrame::on_enter() { start_routine(go_on()); }
 
 Routine NextFrame::go_on() {
   co_await next_frame();
-  fire(sendEvent);
+  fire(event_to_send);
   finish();
 }
 

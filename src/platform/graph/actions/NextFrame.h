@@ -9,7 +9,7 @@ namespace gr {
 
 class NextFrame : public Action {
  public:
-  EventParam sendEvent;
+  EventParam event_to_send;
 
   void reset() override;
   void on_enter() override;

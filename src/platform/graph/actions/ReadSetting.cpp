@@ -8,19 +8,19 @@ namespace gr {
 
 void ReadSetting::reset() {
   key = std::string();
-  storeResult = Value();
+  store_result = Value();
   found = EventParam();
-  notFound = EventParam();
+  not_found = EventParam();
 }
 
 std::string ReadSetting::check() const {
-  if (!storeResult.is_bound()) return "bind \"storeResult\" to an int, float, string or bool variable";
-  switch (storeResult.variable()->kind()) {
+  if (!store_result.is_bound()) return "bind \"storeResult\" to an int, float, string or bool variable";
+  switch (store_result.variable()->kind()) {
     case VariableKind::Int:
     case VariableKind::Float:
     case VariableKind::String:
     case VariableKind::Bool: return {};
-    default: return "a setting cannot be read into the " + storeResult.variable()->describe();
+    default: return "a setting cannot be read into the " + store_result.variable()->describe();
   }
 }
 
@@ -29,20 +29,20 @@ void ReadSetting::on_enter() {
   const StoredSettings* settings = engine().find_service<StoredSettings>();
   if (!settings) {
     Log::error(describe() + ": setting \"" + name + "\" not read: there are no stored settings");
-    fire(notFound);
+    fire(not_found);
     finish();
     return;
   }
   if (!settings->has_key(name)) {
-    fire(notFound);
+    fire(not_found);
     finish();
     return;
   }
-  switch (storeResult.variable()->kind()) {
-    case VariableKind::Int: storeResult.set_value(settings->get_int(name)); break;
-    case VariableKind::Float: storeResult.set_value(settings->get_float(name)); break;
-    case VariableKind::Bool: storeResult.set_value(settings->get_int(name) != 0); break;
-    default: storeResult.set_value(settings->get_string(name)); break;
+  switch (store_result.variable()->kind()) {
+    case VariableKind::Int: store_result.set_value(settings->get_int(name)); break;
+    case VariableKind::Float: store_result.set_value(settings->get_float(name)); break;
+    case VariableKind::Bool: store_result.set_value(settings->get_int(name) != 0); break;
+    default: store_result.set_value(settings->get_string(name)); break;
   }
   fire(found);
   finish();

@@ -18,9 +18,9 @@ namespace gr {
 class ReadSetting : public Action {
  public:
   StringParam key;
-  VariantParam storeResult;
+  VariantParam store_result;
   EventParam found;
-  EventParam notFound;
+  EventParam not_found;
 
   void reset() override;
   void on_enter() override;

@@ -8,16 +8,16 @@ namespace gr {
 
 void SendEvent::reset() {
   target.use_owner();
-  eventName = std::string();
+  event_name = std::string();
 }
 
 std::string SendEvent::check() const {
-  if (!eventName.is_bound() && eventName.get().empty()) return "name the event to send in \"eventName\"";
+  if (!event_name.is_bound() && event_name.get().empty()) return "name the event to send in \"eventName\"";
   return {};
 }
 
 void SendEvent::on_enter() {
-  const std::string name = eventName.get();
+  const std::string name = event_name.get();
   GameObject* object = resolve(target);
   if (!object) {
     Log::warning(describe() + ": event '" + name + "' not sent: the target object is not set or is gone");

@@ -13,7 +13,7 @@ namespace gr {
 class SendEvent : public Action {
  public:
   OwnerOrObject target;
-  StringParam eventName;
+  StringParam event_name;
 
   void reset() override;
   void on_enter() override;

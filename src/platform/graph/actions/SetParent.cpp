@@ -8,7 +8,7 @@ namespace gr {
 void SetParent::reset() {
   target.use_owner();
   parent = ObjectRef{};
-  keepWorldPosition = true;
+  keep_world_position = true;
 }
 
 void SetParent::on_enter() {
@@ -20,7 +20,7 @@ void SetParent::on_enter() {
   }
   GameObject* new_parent = engine().find(parent.get().id);
   if (new_parent && new_parent->destroy_pending()) new_parent = nullptr;
-  object->set_parent(new_parent, keepWorldPosition.get());  // throws for a loop: logged, unfinished
+  object->set_parent(new_parent, keep_world_position.get());  // throws for a loop: logged, unfinished
   finish();
 }
 

@@ -16,7 +16,7 @@ class SetParent : public Action {
  public:
   OwnerOrObject target;
   ObjectParam parent;
-  BoolParam keepWorldPosition;
+  BoolParam keep_world_position;
 
   void reset() override;
   void on_enter() override;

@@ -12,24 +12,24 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 void StringContains::reset() {
   text = std::string();
   part = std::string();
-  ignoreCase = false;
-  storeResult = false;
-  isTrue = EventParam();
-  isFalse = EventParam();
+  ignore_case = false;
+  store_result = false;
+  is_true = EventParam();
+  is_false = EventParam();
 }
 
 void StringContains::on_enter() {
   const std::string haystack = text.get();
   const std::string needle = part.get();
   bool found;
-  if (ignoreCase)
+  if (ignore_case)
     found = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
                         [](char a, char b) { return ascii_lower(a) == ascii_lower(b); }) != haystack.end() ||
             needle.empty();
   else
     found = haystack.find(needle) != std::string::npos;
-  storeResult.set(found);
-  fire(found ? isTrue : isFalse);
+  store_result.set(found);
+  fire(found ? is_true : is_false);
   finish();
 }
 

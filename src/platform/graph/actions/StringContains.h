@@ -17,10 +17,10 @@ class StringContains : public Action {
  public:
   StringParam text;
   StringParam part;
-  bool ignoreCase = false;
-  BoolParam storeResult;
-  EventParam isTrue;
-  EventParam isFalse;
+  bool ignore_case = false;
+  BoolParam store_result;
+  EventParam is_true;
+  EventParam is_false;
 
   void reset() override;
   void on_enter() override;

@@ -4,16 +4,16 @@ namespace gr {
 
 void TestBool::reset() {
   value = false;
-  isTrue = EventParam();
-  isFalse = EventParam();
-  everyFrame = false;
+  is_true = EventParam();
+  is_false = EventParam();
+  every_frame = false;
 }
 
 void TestBool::on_enter() {
-  fire(value.get() ? isTrue : isFalse);
-  if (!everyFrame) finish();
+  fire(value.get() ? is_true : is_false);
+  if (!every_frame) finish();
 }
 
-void TestBool::on_update() { fire(value.get() ? isTrue : isFalse); }
+void TestBool::on_update() { fire(value.get() ? is_true : is_false); }
 
 }  // namespace gr

@@ -15,9 +15,9 @@ namespace gr {
 class TestBool : public Action {
  public:
   BoolParam value;
-  EventParam isTrue;
-  EventParam isFalse;
-  bool everyFrame = false;
+  EventParam is_true;
+  EventParam is_false;
+  bool every_frame = false;
 
   void reset() override;
   void on_enter() override;

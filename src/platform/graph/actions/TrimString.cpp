@@ -26,7 +26,7 @@ std::size_t space_at_back(std::string_view s) {
 
 void TrimString::reset() {
   text = std::string();
-  storeResult = std::string();
+  store_result = std::string();
 }
 
 void TrimString::on_enter() {
@@ -34,7 +34,7 @@ void TrimString::on_enter() {
   std::string_view s = whole;
   while (std::size_t n = space_at_front(s)) s.remove_prefix(n);
   while (std::size_t n = space_at_back(s)) s.remove_suffix(n);
-  storeResult.set(std::string(s));
+  store_result.set(std::string(s));
   finish();
 }
 

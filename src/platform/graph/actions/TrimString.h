@@ -13,7 +13,7 @@ namespace gr {
 class TrimString : public Action {
  public:
   StringParam text;
-  StringParam storeResult;
+  StringParam store_result;
 
   void reset() override;
   void on_enter() override;

@@ -4,18 +4,18 @@ namespace gr {
 
 void Wait::reset() {
   time = 1.0f;
-  realTime = false;
-  finishEvent = EventParam();
+  real_time = false;
+  finish_event = EventParam();
 }
 
 void Wait::on_enter() {
   const float t = time.get();
   if (t <= 0) {
-    fire(finishEvent);
+    fire(finish_event);
     finish();
     return;
   }
-  start_routine(wait(t, realTime.get()));
+  start_routine(wait(t, real_time.get()));
 }
 
 Routine Wait::wait(double duration, bool real) {
@@ -23,7 +23,7 @@ Routine Wait::wait(double duration, bool real) {
     co_await seconds_realtime(duration);
   else
     co_await seconds(duration);
-  fire(finishEvent);
+  fire(finish_event);
   finish();
 }
 

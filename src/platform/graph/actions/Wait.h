@@ -13,8 +13,8 @@ namespace gr {
 class Wait : public Action {
  public:
   FloatParam time;
-  BoolParam realTime;
-  EventParam finishEvent;
+  BoolParam real_time;
+  EventParam finish_event;
 
   void reset() override;
   void on_enter() override;
