@@ -2,21 +2,22 @@
 // row first) into an animated GIF, with the same encoder, settings and delay rule as a canvas
 // recording. The frame count is the input size divided by the frame size. OUTPUT `-` writes the
 // GIF to stdout.
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <istream>
 #include <memory>
 #include <sstream>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
 #include "app/Commands.h"
 #include "platform/engine/InputFile.h"
+#include "platform/engine/RawInput.h"
 #include "platform/engine/WorkerThread.h"
 #include "recording/gif/FrameDelay.h"
 #include "recording/gif/GifEncoder.h"
@@ -107,11 +108,15 @@ std::string FrameShape(const Options& o) {
 
 // Reads whole frames, one at a time, into the frame it is given (the worker's ring reuses them);
 // an input that stops inside a frame is refused, since its size would not be a whole number of
-// frames. Rows are read straight into place: the encoder takes them bottom-up, as the engine reads
-// textures back.
+// frames. Rows are read straight into place (the encoder takes them bottom-up, as the engine reads
+// textures back): from a file in one read a frame with no buffer between, since the reading
+// thread's copying competes with the encoding threads for the processor; from standard input
+// (std::cin, a pipe) a row at a time.
 class FrameReader {
  public:
-  FrameReader(std::istream& in, const Options& o, std::string name) : in_(in), o_(o), name_(std::move(name)) {}
+  FrameReader(RawInput file, const Options& o, std::string name)
+      : file_(std::move(file)), o_(o), name_(std::move(name)) {}
+  FrameReader(std::istream& in, const Options& o, std::string name) : in_(&in), o_(o), name_(std::move(name)) {}
 
   bool operator()(GifFrame& frame) {
     const std::size_t w = static_cast<std::size_t>(o_.width), h = static_cast<std::size_t>(o_.height);
@@ -124,13 +129,8 @@ class FrameReader {
       throw std::runtime_error("Not enough memory for a " + std::to_string(o_.width) + "x" +
                                std::to_string(o_.height) + " frame; check --size");
     }
-    std::size_t got = 0;
-    for (std::size_t y = 0; y < h && in_; ++y) {
-      in_.read(reinterpret_cast<char*>(frame.pixels.data() + (h - 1 - y) * w), static_cast<std::streamsize>(row_bytes));
-      got += static_cast<std::size_t>(in_.gcount());
-    }
+    const std::size_t got = in_ ? read_stream(frame, w, h) : read_file(frame, w, h);
     bytes_ += got;
-    if (in_.bad()) throw std::runtime_error("Could not read " + name_);
     if (got == 0) {
       if (frames_ == 0)
         throw std::runtime_error(name_ + " holds no frame; give raw RGBA frames of " + std::to_string(o_.width) +
@@ -146,9 +146,28 @@ class FrameReader {
   std::size_t frames() const { return frames_; }
 
  private:
-  std::istream& in_;
+  std::size_t read_file(GifFrame& frame, std::size_t w, std::size_t h) {
+    rows_.resize(h);
+    for (std::size_t y = 0; y < h; ++y) rows_[y] = {frame.pixels.data() + (h - 1 - y) * w, w * 4};
+    const Result<std::size_t> read = file_->read(rows_);
+    if (!read) throw std::runtime_error("Could not read " + name_ + ": " + read.error());
+    return read.value();
+  }
+  std::size_t read_stream(GifFrame& frame, std::size_t w, std::size_t h) {
+    std::size_t got = 0;
+    for (std::size_t y = 0; y < h && *in_; ++y) {
+      in_->read(reinterpret_cast<char*>(frame.pixels.data() + (h - 1 - y) * w), static_cast<std::streamsize>(w * 4));
+      got += static_cast<std::size_t>(in_->gcount());
+    }
+    if (in_->bad()) throw std::runtime_error("Could not read " + name_);
+    return got;
+  }
+
+  std::optional<RawInput> file_;
+  std::istream* in_ = nullptr;
   const Options& o_;
   std::string name_;
+  std::vector<RawInput::Piece> rows_;
   std::size_t frames_ = 0;
   std::uint64_t bytes_ = 0;
 };
@@ -167,10 +186,11 @@ int encode_gif_command(const std::vector<std::string>& args, CommandIo io) {
     throw std::runtime_error(o.output + " is a folder; give the GIF's file name");
 
   const auto frame_bytes = 4ull * static_cast<unsigned>(o.width) * static_cast<unsigned>(o.height);
-  std::vector<char> read_buffer;  // outlives `file`, which uses it
-  std::ifstream file;
   std::size_t expected_frames = 0;
-  if (o.input != "-") {
+  std::shared_ptr<FrameReader> reader;
+  if (o.input == "-") {
+    reader = std::make_shared<FrameReader>(std::cin, o, "standard input");
+  } else {
     // A regular file only: a pipe is read from stdin (-), a device such as /dev/zero never ends.
     const Result<std::uint64_t> size = regular_file_size(o.input, "file of raw RGBA frames");
     if (!size) throw std::runtime_error(size.error() + "; give a file of raw RGBA frames, or - for stdin");
@@ -179,18 +199,10 @@ int encode_gif_command(const std::vector<std::string>& args, CommandIo io) {
       throw std::runtime_error(o.input + " holds " + std::to_string(size.value()) +
                                " bytes, which is not a whole number of " + FrameShape(o) + "; check --size");
     expected_frames = static_cast<std::size_t>(size.value() / frame_bytes);
-    // One read a megabyte instead of one a row: the reading thread is what the encoding threads
-    // wait for when there are many of them.
-    read_buffer.resize(std::size_t{1} << 20);
-    file.rdbuf()->pubsetbuf(read_buffer.data(), static_cast<std::streamsize>(read_buffer.size()));
-    file.open(o.input, std::ios::binary);
-    if (!file) {
-      std::error_code ec(errno, std::generic_category());
-      throw std::runtime_error("Could not open " + o.input + ": " + ec.message());
-    }
+    Result<RawInput> opened = RawInput::open(o.input);
+    if (!opened) throw std::runtime_error(opened.error());
+    reader = std::make_shared<FrameReader>(std::move(opened).value(), o, o.input);
   }
-  auto reader = std::make_shared<FrameReader>(o.input == "-" ? std::cin : file, o,
-                                              o.input == "-" ? std::string("standard input") : o.input);
 
   GifEncoder encoder(o.repeat, o.quality);
   encoder.set_delay(recorder_frame_delay_ms(o.fps));
