@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <filesystem>
 
 #include "board/BoardNames.h"
@@ -216,6 +217,7 @@ Routine Recorder::read_back_and_encode(std::string path) {
   // with the error in the log; without this the recorder would stay in PreProcessing and refuse
   // every later call.
   std::string failure;
+  bool readable_behind = false;  // frames went by without passing through `readable`
   try {
     readable = Texture2D::create(w, h, TextureFormat::RGB24, false);
   } catch (const std::exception& e) {
@@ -225,20 +227,34 @@ Routine Recorder::read_back_and_encode(std::string path) {
     try {
       RenderTexturePtr frame = std::move(frames_.front());
       frames_.pop_front();
-      RenderTexture::set_active(frame);
-      readable->read_pixels({0, 0, frame->width(), frame->height()}, 0, 0);
-      readable->apply();
-      RenderTexture::set_active(nullptr);
-      frame.reset();  // the frame texture goes as soon as it has been read
-      if (RenderServices::installed(engine())) service<RenderTexturePool>().release_unused();
       GifFrame gif;
       gif.width = readable->width();
       gif.height = readable->height();
-      const auto pixels = readable->get_pixels32();
-      // Both are four bytes R, G, B, A in memory: the read-back goes over as it is.
+      // Both are four bytes R, G, B, A in memory: pixels go over as they are.
       static_assert(sizeof(Rgba8) == sizeof(Color32));
-      gif.pixels.resize(pixels.size());
-      std::memcpy(static_cast<void*>(gif.pixels.data()), pixels.data(), pixels.size() * sizeof(Color32));
+      if (frame->width() == gif.width && frame->height() == gif.height) {
+        // A frame of the capture target's size goes straight into the GIF frame, in one copy: the
+        // encoder reads only red, green and blue, which are what the RGB24 read-back would give.
+        const auto pixels = std::as_const(*frame).pixels().pixels();
+        const auto* first = reinterpret_cast<const Color32*>(pixels.data());
+        gif.pixels.assign(first, first + pixels.size());
+        readable_behind = true;
+      } else {
+        // Any other size goes through the read-back texture, which also keeps what a smaller
+        // frame leaves uncovered from the frame before, as it would have after every read-back.
+        if (readable_behind && !frames.empty())
+          readable->set_pixels32({reinterpret_cast<const Rgba8*>(frames.back().pixels.data()), frames.back().pixels.size()});
+        readable_behind = false;
+        RenderTexture::set_active(frame);
+        readable->read_pixels({0, 0, frame->width(), frame->height()}, 0, 0);
+        readable->apply();
+        RenderTexture::set_active(nullptr);
+        const auto pixels = readable->get_pixels32();
+        const auto* first = reinterpret_cast<const Color32*>(pixels.data());
+        gif.pixels.assign(first, first + pixels.size());
+      }
+      frame.reset();  // the frame texture goes as soon as it has been read
+      if (RenderServices::installed(engine())) service<RenderTexturePool>().release_unused();
       frames.push_back(std::move(gif));
     } catch (const std::exception& e) {
       RenderTexture::set_active(nullptr);

@@ -44,9 +44,8 @@ void Graphics::copy_texture(const Texture& source, Texture& destination) {
                       " texture into a " + std::to_string(destination.width()) + " × " +
                       std::to_string(destination.height()) + " one: copies need equal sizes (blit to scale)");
   if (&source == &destination) return;
-  const Bitmap& src = source.pixels();
-  Bitmap& dst = destination.pixels();
-  std::copy(src.pixels().begin(), src.pixels().end(), dst.pixels().begin());
+  // One pass: the destination's pixels are not filled before they are overwritten.
+  destination.assign_pixels(source.pixels());
   keep_opaque_if_rgb(destination);
 }
 

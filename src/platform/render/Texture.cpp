@@ -19,6 +19,16 @@ void Texture::drop_storage() {
   ++version_;
 }
 
+void Texture::assign_pixels(const Bitmap& from) {
+  if (from.width() != width_ || from.height() != height_)
+    throw RenderError("cannot take a " + std::to_string(from.width()) + " × " + std::to_string(from.height()) +
+                      " picture as the pixels of a " + std::to_string(width_) + " × " + std::to_string(height_) +
+                      " texture");
+  if (&from != &pixels_) pixels_ = from;
+  allocated_ = made_ = true;
+  ++version_;
+}
+
 void Texture::fill(Rgba8 colour) {
   if (made_) {
     pixels().fill(colour);

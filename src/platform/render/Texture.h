@@ -29,6 +29,9 @@ class Texture : public Asset {
   // Every pixel `colour`. A texture whose pixels are not made yet only notes the colour: one that
   // is filled and then never read or drawn on (the screen of a headless run) never takes memory.
   void fill(Rgba8 colour);
+  // The pixels become a copy of `from`, which has this texture's size, in one pass: they are not
+  // made (filled) first, as `pixels()` would. Counts as a change.
+  void assign_pixels(const Bitmap& from);
 
   std::uint64_t version() const { return version_; }
   void mark_changed() { ++version_; }
