@@ -1,6 +1,7 @@
 // NeuQuant's kernels for every x86-64 processor: 128-bit SSE2 registers, eight neurons (16-bit) or
 // four keys (32-bit) a vector. The mapping looks colours up in the memo one pixel at a time; a
-// block of eight pixels of the colour before them is filled at once.
+// block of eight pixels of the colour before them is filled at once, and the row mapped next is
+// fetched ahead (it is the one below in memory, which the processor does not fetch by itself).
 #include <emmintrin.h>
 
 #include <cstddef>
@@ -57,6 +58,7 @@ void map_frame(const SortedNetwork& net, const Color32* colours, std::size_t wid
   std::uint8_t last_index = 0;
   for (std::size_t y = 0; y < height; ++y) {
     const Color32* row = colours + (height - 1 - y) * width;
+    const Color32* next_row = y + 1 < height ? row - width : row;
     std::uint8_t* out = indices + y * width;
     std::size_t x = 0;
     // A block of eight pixels that all have the colour of the previous pixel (the common case in
@@ -64,6 +66,7 @@ void map_frame(const SortedNetwork& net, const Color32* colours, std::size_t wid
     // memo without first testing whether its colour changed: in gradients and text edges that test
     // would be a branch the processor mostly guesses wrong, and the lookup is cheaper.
     for (; x + 8 <= width; x += 8) {
+      _mm_prefetch(reinterpret_cast<const char*>(next_row + x), _MM_HINT_T0);
       std::uint32_t keys[8];
       __builtin_memcpy(keys, row + x, sizeof keys);
       std::uint32_t diff = 0;
