@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "NetFixture.h"
 #include "online/ImageHost.h"
@@ -25,6 +27,7 @@ struct Upload : testing::NetFixture {
   Upload() {
     std::ofstream(folder / "clip.gif", std::ios::binary) << gif_bytes;
     http.routes().Put("/3/upload.xml", [this](const httplib::Request& req, httplib::Response& res) {
+      std::this_thread::sleep_for(reply_delay);
       std::lock_guard lock(mutex);
       received_body = req.body;
       received_authorization = req.get_header_value("Authorization");
@@ -60,11 +63,14 @@ struct Upload : testing::NetFixture {
   std::string gif_bytes = std::string("GIF89a\x01\x00\x01\x00", 10) + std::string(5000, '\x42');
   std::string reply = kOneLink;
   int reply_status = 200;
+  // How long the host takes to answer: long enough for frames to pass while the upload runs.
+  std::chrono::milliseconds reply_delay{0};
   std::string received_body, received_authorization, received_form_image;
   bool received_expect = true;
 };
 
 TEST_F(Upload, TheFileGoesAsThePutBodyAndTheReplyLandsInLinkEmbedBeforeT) {
+  reply_delay = std::chrono::milliseconds(100);  // the bar and the notice are updated while it waits
   serve();
   upGif& uploader = load_uploader();
   uploader.upload_file((folder / "clip.gif").string());
