@@ -68,7 +68,13 @@ TEST_F(Permission, TheStoredHintShowsOkForNonZeroNoForZeroAndNothingWhenAbsent) 
     pref.check_now();
     EXPECT_EQ(ok.active_self(), c.ok_shown) << (c.stored ? std::to_string(*c.stored) : "absent");
     EXPECT_EQ(no.active_self(), c.no_shown) << (c.stored ? std::to_string(*c.stored) : "absent");
-    // Never deactivates: a second check with the other answer leaves both shown.
+    if (c.stored) {
+      // Never deactivates: a second check with the other answer shows the other object as well.
+      settings->set_int("permission", *c.stored == 0 ? 1 : 0);
+      pref.check_now();
+      EXPECT_TRUE(ok.active_self()) << *c.stored;
+      EXPECT_TRUE(no.active_self()) << *c.stored;
+    }
     engine.destroy(ok);
     engine.destroy(no);
     engine.destroy(pref.game_object());

@@ -70,7 +70,6 @@ TEST_F(AdsWithoutFill, ThreeNoFillReportsInARowLeadToTwoNewRequests) {
   load(R"({"instanceName": "home", "clearAtFirst": true})");
   engine.run(8);
   EXPECT_EQ(journal_count("show native banner home"), 3u);  // the first request and two more
-  EXPECT_EQ(log.count(LogLevel::Info) > 0, true);
   const auto lines = log.texts(LogLevel::Info);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "onNativeBannerFailedToLoad 3_ERROR_CODE_NO_FILL"), 3);
   EXPECT_TRUE(sdk->banners().empty());
