@@ -61,6 +61,7 @@ std::string numbered(const std::string& stem, int number) {
 struct QueuedFrame {
   std::vector<std::uint8_t> pixels;  // the frame's Y, U and V planes (Yuv420Planes::packed)
   std::int64_t pts = 0;
+  bool key = false;  // asked to be a key frame (a held picture, see Repeats)
 };
 
 }  // namespace
@@ -99,6 +100,14 @@ struct Mp4Recorder::Impl {
   std::atomic<std::int64_t> accepted{0};
   std::atomic<std::int64_t> dropped{0};
   std::atomic<std::int64_t> skipped{0};
+  std::atomic<std::int64_t> held{0};
+  // Repeats (hold_repeated_frames): the last accepted frame's pixels (RGBA, top row first), the
+  // last slot a held repeat covers when it has not been encoded, and the slot of the last key
+  // frame asked for (the first frame is one).
+  std::vector<std::uint8_t> last_picture;
+  std::optional<std::int64_t> held_pts;
+  std::int64_t last_key_pts = 0;
+  std::int64_t key_interval = 1;  // the encoder's GOP, in slots
 
   ~Impl() { stop(); }
 
@@ -107,6 +116,8 @@ struct Mp4Recorder::Impl {
   // Producer side of commit_frame / commit_rows: the checks every frame passes, and the hand-over.
   std::optional<Result<void>> refuse(int width, int height) const;
   Result<void> accept(const std::uint8_t* top_row, std::ptrdiff_t row_step, double timestamp);
+  bool repeats_last_picture(const std::uint8_t* top_row, std::ptrdiff_t row_step);
+  Result<void> queue(const std::uint8_t* top_row, std::ptrdiff_t row_step, std::int64_t pts, bool key);
   void encode_task(QueuedFrame frame);
   void finish_task();
   std::optional<std::string> encode(QueuedFrame& frame);
@@ -184,6 +195,7 @@ Result<void> Mp4Recorder::Impl::open() {
   encoder->framerate = rate;
   encoder->bit_rate = settings.bit_rate;
   encoder->gop_size = std::max(1, static_cast<int>(std::lround(settings.key_frame_interval * fps)));
+  key_interval = encoder->gop_size;
   // No B-frames: decoding order is presentation order, so frame time stamps with gaps (late
   // frames in real time) stay exact in the file. With B-frames x264 derives decoding stamps from
   // earlier frames' presentation stamps, and after a gap the MP4's sample table no longer adds up
@@ -278,6 +290,7 @@ std::optional<std::string> Mp4Recorder::Impl::encode(QueuedFrame& frame) {
                                      nullptr, AV_BUFFER_FLAG_READONLY);
   if (!picture->buf[0]) return "Mp4Recorder: out of memory for a frame";
   picture->pts = frame.pts;
+  if (frame.key) picture->pict_type = AV_PICTURE_TYPE_I;
 
   const int result = avcodec_send_frame(encoder.get(), picture.get());
   if (result < 0) return ffmpeg_failure("encoding a frame", result);
@@ -440,6 +453,44 @@ Result<void> Mp4Recorder::Impl::accept(const std::uint8_t* top_row, std::ptrdiff
     return Result<void>::success();
   }
 
+  bool key = false;
+  if (settings.hold_repeated_frames) {
+    key = pts - last_key_pts >= key_interval;
+    if (repeats_last_picture(top_row, row_step) && !key) {
+      if (last_pts && pts > *last_pts + 1) skipped += pts - *last_pts - 1;
+      last_pts = pts;
+      held_pts = pts;
+      ++held;
+      return Result<void>::success();
+    }
+  }
+  if (auto queued = queue(top_row, row_step, pts, key); !queued) return queued;
+  if (key) last_key_pts = pts;
+  held_pts.reset();
+  if (last_pts && pts > *last_pts + 1) skipped += pts - *last_pts - 1;
+  last_pts = pts;
+  ++accepted;
+  return Result<void>::success();
+}
+
+// Whether the frame's pixels are those of the last accepted frame; when not, they become the last
+// picture (only the rows from the first that differs are copied: the rows above it are equal).
+bool Mp4Recorder::Impl::repeats_last_picture(const std::uint8_t* top_row, std::ptrdiff_t row_step) {
+  const std::size_t row_bytes = static_cast<std::size_t>(settings.width) * 4;
+  const bool first = last_picture.empty();
+  if (first) last_picture.resize(row_bytes * static_cast<std::size_t>(settings.height));
+  int y = 0;
+  if (!first)
+    while (y < settings.height &&
+           std::memcmp(top_row + y * row_step, last_picture.data() + static_cast<std::size_t>(y) * row_bytes, row_bytes) == 0)
+      ++y;
+  if (y == settings.height) return true;
+  for (; y < settings.height; ++y)
+    std::memcpy(last_picture.data() + static_cast<std::size_t>(y) * row_bytes, top_row + y * row_step, row_bytes);
+  return false;
+}
+
+Result<void> Mp4Recorder::Impl::queue(const std::uint8_t* top_row, std::ptrdiff_t row_step, std::int64_t pts, bool key) {
   std::vector<std::uint8_t> buffer;
   {
     std::lock_guard lock(mutex);
@@ -451,11 +502,8 @@ Result<void> Mp4Recorder::Impl::accept(const std::uint8_t* top_row, std::ptrdiff
   // frame's buffer, rows read in order (top first) whichever way the caller's picture lies.
   Yuv420Converter::convert(top_row, row_step, settings.width, settings.height,
                            Yuv420Planes::packed(buffer.data(), settings.width, settings.height));
-  auto task = [this, frame = QueuedFrame{std::move(buffer), pts}]() mutable { encode_task(std::move(frame)); };
+  auto task = [this, frame = QueuedFrame{std::move(buffer), pts, key}]() mutable { encode_task(std::move(frame)); };
   worker->send(std::move(task));  // waits while queue_depth frames wait
-  if (last_pts && pts > *last_pts + 1) skipped += pts - *last_pts - 1;
-  last_pts = pts;
-  ++accepted;
   return Result<void>::success();
 }
 
@@ -488,6 +536,16 @@ Result<std::string> Mp4Recorder::finish() {
   if (d.finish_called)
     return Result<std::string>::failure("Mp4Recorder: finish was already called for '" + d.final_path + "'");
   d.finish_called = true;
+  // A hold that lasts to the end: its picture once more at its last slot, so the file lasts as
+  // long as the frames handed over.
+  if (d.held_pts) {
+    const std::ptrdiff_t row_bytes = static_cast<std::ptrdiff_t>(d.settings.width) * 4;
+    if (d.queue(d.last_picture.data(), row_bytes, *d.held_pts, false).ok()) {
+      --d.held;
+      ++d.accepted;
+    }
+    d.held_pts.reset();
+  }
   auto last = [&d] { d.finish_task(); };
   d.worker->send(last);
   d.worker->wait_idle();
@@ -505,7 +563,7 @@ const std::string& Mp4Recorder::output_path() const { return impl_->final_path; 
 const std::string& Mp4Recorder::temporary_path() const { return impl_->temp_path; }
 
 Mp4Recorder::Stats Mp4Recorder::stats() const {
-  return Stats{impl_->accepted.load(), impl_->dropped.load(), impl_->skipped.load()};
+  return Stats{impl_->accepted.load(), impl_->dropped.load(), impl_->skipped.load(), impl_->held.load()};
 }
 
 }  // namespace gr

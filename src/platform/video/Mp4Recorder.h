@@ -32,6 +32,15 @@
 // until the encoder's thread has flushed, written the trailer and moved the file into place: call
 // it from a background job, not from the frame loop.
 //
+// Repeats (`hold_repeated_frames`, off by default): a frame whose pixels equal the last accepted
+// frame's is not encoded; the picture before simply stays on screen through its slot, as after a
+// gap (counted in `stats().frames_held`). A clip that holds its last pose for seconds then costs
+// the encoder nothing for those seconds. The file keeps its time line: the held picture is
+// encoded again as a key frame once a key-frame interval has passed since the last key frame
+// placed, and once more at its last slot when `finish` comes during a hold, so the file lasts
+// as long as the frames handed over and a player can seek anywhere in it. Off, every accepted
+// frame is encoded (the bytes of the file do not depend on this code).
+//
 // Dangers: destroying a recorder without `finish` stops at once and deletes the partial file.
 #include <cstdint>
 #include <filesystem>
@@ -59,12 +68,15 @@ class Mp4Recorder final : public FrameSink {
     // "veryfast": see docs/platform-video.md for the measurements behind this default.
     std::string preset = "veryfast";
     int queue_depth = 3;  // frames waiting for the encoder, 1..16 (bounds memory: (depth + 2) * w * h * 1.5)
+    // See "Repeats" above; keeps a copy of the last frame (w * h * 4 bytes).
+    bool hold_repeated_frames = false;
   };
 
   struct Stats {
     std::int64_t frames_accepted = 0;  // queued for the file
     std::int64_t frames_dropped = 0;   // slot not after the previous frame's
     std::int64_t slots_skipped = 0;    // empty slots between accepted frames
+    std::int64_t frames_held = 0;      // repeats not encoded (hold_repeated_frames)
   };
 
   static Result<std::unique_ptr<Mp4Recorder>> create(Settings settings);

@@ -110,15 +110,15 @@ ProbedFile probe(const std::filesystem::path& file) {
     while (av_read_frame(input, packet) >= 0) {
       if (packet->stream_index == video) {
         ++probed.packets;
-        if (packet->flags & AV_PKT_FLAG_KEY) {
-          const double seconds = static_cast<double>(packet->pts - start) * av_q2d(stream->time_base);
-          probed.key_frame_pts.push_back(std::llround(seconds * 30.0));
-        }
+        const double seconds = static_cast<double>(packet->pts - start) * av_q2d(stream->time_base);
+        probed.packet_pts.push_back(std::llround(seconds * 30.0));
+        if (packet->flags & AV_PKT_FLAG_KEY) probed.key_frame_pts.push_back(std::llround(seconds * 30.0));
       }
       av_packet_unref(packet);
     }
     av_packet_free(&packet);
     std::sort(probed.key_frame_pts.begin(), probed.key_frame_pts.end());
+    std::sort(probed.packet_pts.begin(), probed.packet_pts.end());
   }
   avformat_close_input(&input);
   return probed;

@@ -47,6 +47,7 @@ struct ProbedFile {
   std::int64_t packets = 0;
   double stream_duration = 0.0;  // seconds
   std::vector<std::int64_t> key_frame_pts;  // in frame slots (1/30 s), sorted
+  std::vector<std::int64_t> packet_pts;     // every packet's, in frame slots (1/30 s), sorted
 };
 ProbedFile probe(const std::filesystem::path& file);
 

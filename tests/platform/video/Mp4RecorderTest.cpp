@@ -265,6 +265,55 @@ std::vector<std::uint8_t> bottom_first(const std::vector<std::uint8_t>& top_firs
   return out;
 }
 
+// With hold_repeated_frames a repeat costs no encoding: the picture before stays on. A change
+// after a hold is encoded at its own slot, a hold longer than the key-frame interval gets a key
+// frame (the held picture again) and a hold to the end is encoded once more at its last slot, so
+// the file lasts as long as the frames handed over. Repeats come here as rows bottom first.
+TEST_F(Mp4RecorderTest, HeldRepeatsKeepTheirTimeWithoutBeingEncoded) {
+  constexpr int kWidth = 96, kHeight = 64, kLast = 120;
+  constexpr std::ptrdiff_t kStride = kWidth * 4 + 8;
+  auto s = settings(kWidth, kHeight);
+  s.hold_repeated_frames = true;
+  auto recorder = make(std::move(s));
+  ASSERT_TRUE(recorder);
+  const auto picture = [](int slot) { return test::pattern_frame(kWidth, kHeight, slot < 1 ? 0 : slot < 10 ? 1 : 2); };
+  for (int slot = 0; slot <= kLast; ++slot) {
+    const auto top_first = picture(slot);
+    if (slot % 2 == 0) {
+      ASSERT_TRUE(recorder->commit_frame(top_first, kWidth, kHeight, slot / 30.0).ok());
+    } else {
+      const auto stored = bottom_first(top_first, kWidth, kHeight, kStride - kWidth * 4);
+      ASSERT_TRUE(recorder->commit_rows(stored.data() + (kHeight - 1) * kStride, -kStride, kWidth, kHeight, slot / 30.0).ok());
+    }
+  }
+  auto stats = recorder->stats();
+  EXPECT_EQ(stats.frames_accepted, 4);  // slots 0, 1, 10 and the key frame at 90
+  EXPECT_EQ(stats.frames_held, kLast + 1 - 4);
+  EXPECT_EQ(stats.frames_dropped, 0);
+  EXPECT_EQ(stats.slots_skipped, 0);
+  auto finished = finish(*recorder);
+  ASSERT_TRUE(finished.ok()) << finished.error();
+  stats = recorder->stats();
+  EXPECT_EQ(stats.frames_accepted, 5);
+  EXPECT_EQ(stats.frames_held, kLast + 1 - 5);
+
+  const auto probed = test::probe(finished.value());
+  EXPECT_EQ(probed.packet_pts, (std::vector<std::int64_t>{0, 1, 10, 90, kLast}));
+  EXPECT_NEAR(probed.stream_duration, (kLast + 1) / 30.0, 1e-3);
+  ASSERT_FALSE(probed.key_frame_pts.empty());
+  EXPECT_EQ(probed.key_frame_pts.front(), 0);
+  EXPECT_NE(std::find(probed.key_frame_pts.begin(), probed.key_frame_pts.end(), 90), probed.key_frame_pts.end());
+  // Each picture in the file is the one handed over for its slot (within the encoder's loss).
+  const auto decoded = decoded_frames(finished.value());
+  ASSERT_EQ(decoded.size(), probed.packet_pts.size());
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const auto expected = picture(static_cast<int>(probed.packet_pts[i]));
+    double error = 0;
+    for (std::size_t b = 0; b < expected.size(); ++b) error += std::abs(int(decoded[i][b]) - int(expected[b]));
+    EXPECT_LT(error / static_cast<double>(expected.size()), 6.0) << "packet at slot " << probed.packet_pts[i];
+  }
+}
+
 TEST_F(Mp4RecorderTest, RowsHandedOverBottomFirstMakeTheSameVideoAsPackedFrames) {
   constexpr int kWidth = 96, kHeight = 64, kFrames = 8;
   constexpr std::size_t kPadding = 12;
