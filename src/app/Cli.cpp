@@ -29,8 +29,8 @@ const std::vector<Command>& commands() {
        "record [SCENE] [--gif [--best]] [--square|--story|--landscape] [--storage DIR] [-o PATH] [--realtime] [--max-seconds S] [--input FILE] [--pick FILE]",
        "record a scene's animation to an MP4 (or a GIF) and print the file's path", record_command},
       {"make",
-       "make TEXT... [--template NAME] [--font N|NAME] [--color C] [--background C] [--gif] [--square|--story] [-o PATH] [--scene FILE] [--storage DIR] [--max-seconds S]\n"
-       "  make --batch ROWS -o DIR [--jobs N] [--shard K/N] [--template NAME] [--font N|NAME] [--color C] [--background C] [--gif] [--square|--story] [--max-seconds S]",
+       "make TEXT... [--template NAME] [--font N|NAME] [--color C] [--background C] [--gif] [--square|--story] [--seconds S] [-o PATH] [--scene FILE] [--storage DIR] [--max-seconds S]\n"
+       "  make --batch ROWS -o DIR [--jobs N] [--shard K/N] [--template NAME] [--font N|NAME] [--color C] [--background C] [--gif] [--square|--story] [--seconds S] [--max-seconds S]",
        "put lines of text into a template's slots and record it as record does (--scene: write the filled composition instead); prints the path. "
        "--batch: a clip for each row of a CSV or JSON-lines list into DIR, on every processor (docs/batch.md)",
        make_command},

@@ -18,6 +18,11 @@ struct UsageError : std::runtime_error {
 std::int64_t parse_frame_count(const std::vector<std::string>& args, std::size_t& i);
 
 int record_command(const std::vector<std::string>& args, CommandIo io);
+// What `make` asks of a recording beyond record's options.
+struct RecordingChoices {
+  bool hold_repeated_frames = false;  // Record::hold_repeated_frames
+};
+int record_with(const std::vector<std::string>& args, CommandIo io, const RecordingChoices& choices);
 int window_command(const std::vector<std::string>& args, CommandIo io);
 int run_scene_command(const std::vector<std::string>& args, CommandIo io);
 int convert_command(const std::vector<std::string>& args, CommandIo io);

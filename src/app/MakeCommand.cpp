@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -23,6 +24,9 @@ namespace {
 
 // The font catalogue: the bundle "fonts" of the streaming-assets folder.
 constexpr const char* kFontBundle = "fonts";
+// The longest clip --seconds asks for, and record's own bound on a scene's engine time.
+constexpr double kMaxClipSeconds = 600;
+constexpr double kRecordBound = 120;
 
 struct MakeOptions {
   std::vector<std::string> lines;
@@ -32,6 +36,8 @@ struct MakeOptions {
   std::optional<Color> background;
   bool gif = false;
   std::optional<Aspect> aspect;  // --square or --story; none: the template's own (landscape)
+  double seconds = 0;  // --seconds: the clip lasts at least this long (0: as its animation plays)
+  bool bound_given = false;
   std::string output;
   std::string scene;                       // --scene: write the filled composition, do not record
   std::vector<std::string> record_options;  // passed on to the recording as given
@@ -92,7 +98,16 @@ MakeOptions parse(const std::vector<std::string>& args) {
       o.output = value(i, "a file path");
     } else if (a == "--scene") {
       o.scene = value(i, "a .json file path");
+    } else if (a == "--seconds") {
+      const std::string& v = value(i, "a number of seconds");
+      double s = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+      if (ec != std::errc() || end != v.data() + v.size() || !(s > 0) || !(s <= kMaxClipSeconds))
+        throw UsageError("--seconds wants the clip's length in seconds, above 0 and at most " +
+                         std::to_string(static_cast<int>(kMaxClipSeconds)) + ", got '" + v + "'");
+      o.seconds = s;
     } else if (a == "--max-seconds") {
+      o.bound_given = true;
       o.record_options.push_back(a);
       o.record_options.push_back(value(i, "a number of seconds"));
     } else {
@@ -170,7 +185,9 @@ void write_filled(const MakeOptions& o, const ClipTemplate& clip, const std::fil
   std::vector<std::string> names;
   for (std::size_t i = 0; i < c.items.size(); ++i)
     names.push_back(c.items[i].slot.empty() ? "Item " + std::to_string(i + 1) : "Slot " + c.items[i].slot + " " + std::to_string(i + 1));
-  const Result<std::filesystem::path> written = CompositionFileWriter{kFontBundle}.write(c, names, target);
+  CompositionFileWriter writer{kFontBundle};
+  writer.shortest_seconds = o.seconds;
+  const Result<std::filesystem::path> written = writer.write(c, names, target);
   if (!written) throw std::runtime_error("the filled template could not be written: " + written.error());
 }
 
@@ -205,7 +222,16 @@ int make_command(const std::vector<std::string>& args, CommandIo io) {
     record_args.push_back(o.output);
   }
   record_args.insert(record_args.end(), o.record_options.begin(), o.record_options.end());
-  return record_command(record_args, io);
+  // A clip longer than record's own bound on engine time gets a bound beyond its end.
+  if (!o.bound_given && o.seconds + 10 > kRecordBound) {
+    record_args.push_back("--max-seconds");
+    record_args.push_back(std::to_string(static_cast<int>(o.seconds) + 10));
+  }
+  // A clip of text mostly holds still (every template holds its last pose): those frames are not
+  // encoded again, the picture just stays on (Mp4Recorder, "Repeats").
+  RecordingChoices choices;
+  choices.hold_repeated_frames = true;
+  return record_with(record_args, io, choices);
 }
 
 }  // namespace gr::app

@@ -89,7 +89,9 @@ RecordOptions parse(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int record_command(const std::vector<std::string>& args, CommandIo io) {
+int record_command(const std::vector<std::string>& args, CommandIo io) { return record_with(args, io, {}); }
+
+int record_with(const std::vector<std::string>& args, CommandIo io, const RecordingChoices& choices) {
   const RecordOptions o = parse(args);
   // Ctrl-C, SIGTERM and SIGHUP end the run between frames; the session's teardown then removes
   // every temporary file (partial MP4, GIF being encoded).
@@ -118,6 +120,7 @@ int record_command(const std::vector<std::string>& args, CommandIo io) {
   LogCapture errors;
   session.load_scene(o.scene);
   for (Recorder* recorder : engine.find_all_of_type<Recorder>(true)) recorder->best_palette = o.best;
+  for (Record* record : engine.find_all_of_type<Record>(true)) record->hold_repeated_frames = choices.hold_repeated_frames;
   // The scene may declare the switches itself (a saved square or story composition does); the
   // command line wins when it names the shape.
   board.variables().define_or_keep(std::string(board_names::kSquare), VariableKind::Bool, VariableKind::Variant, created);

@@ -120,7 +120,8 @@ std::string first_words(std::string_view text, std::size_t count) {
 }
 
 std::shared_ptr<AnimationClip> build_composition_clip(const Composition& composition,
-                                                      const std::vector<std::string>& names, const StopEvent& stop) {
+                                                      const std::vector<std::string>& names, const StopEvent& stop,
+                                                      double shortest) {
   auto clip = std::make_shared<AnimationClip>();
   clip->name = "composition";
   double start = 0, end = 0;
@@ -130,7 +131,7 @@ std::shared_ptr<AnimationClip> build_composition_clip(const Composition& composi
     end = std::max(end, add_preset(*clip, item, names[i], start));
     start += kStagger;
   }
-  clip->length = std::max(end + kHold, kShortest);
+  clip->length = std::max({end + kHold, kShortest, shortest});
   clip->loop = false;
   AnimationEvent done;
   done.time = clip->length;

@@ -10,8 +10,9 @@
 //
 // Items with a preset start one after another, 0.3 s apart, back to front; before its start an
 // item shows the preset's first pose (invisible, off to the left, empty). The clip holds the last
-// pose 1.5 s (at least 2 s in all) and ends with `stop` — the capture target's stopNow — so a
-// recording stops itself when the composition has played.
+// pose 1.5 s (at least 2 s in all, or `shortest` seconds when that is longer) and ends with
+// `stop` — the capture target's stopNow — so a recording stops itself when the composition has
+// played.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,7 +34,8 @@ struct StopEvent {
 
 // `names[i]` is the object name of `composition.items[i]` under the animator's object.
 std::shared_ptr<AnimationClip> build_composition_clip(const Composition& composition,
-                                                      const std::vector<std::string>& names, const StopEvent& stop);
+                                                      const std::vector<std::string>& names, const StopEvent& stop,
+                                                      double shortest = 0);
 
 // The first `count` code points of UTF-8 `text`; the text cut after its `count`-th word.
 std::string first_characters(std::string_view text, std::size_t count);

@@ -208,7 +208,7 @@ Result<std::filesystem::path> CompositionFileWriter::write(const Composition& c,
     children.push_back(std::move(object));
   }
 
-  const auto clip = build_composition_clip(c, names, {kRigCaptureView, "myView"});
+  const auto clip = build_composition_clip(c, names, {kRigCaptureView, "myView"}, shortest_seconds);
   const Vec2 size = composition_size(c.aspect);
   json board = {{"square", {{"kind", "bool"}, {"value", c.aspect == Aspect::Square}}}};
   // Only a story composition names "story": the files of the other two shapes stay as they were.

@@ -40,6 +40,9 @@ inline constexpr const char* kRigCaptureView = "/Recording Camera";
 struct CompositionFileWriter {
   std::string font_bundle = "fonts";
   std::string state_name = "Play";
+  // The clip lasts at least this many seconds, holding its last pose (0: as long as its presets
+  // play, AnimationPresets.h).
+  double shortest_seconds = 0;
 
   // `names[i]` is the object name of item i. Returns the path written.
   Result<std::filesystem::path> write(const Composition& composition, const std::vector<std::string>& names,

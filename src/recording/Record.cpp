@@ -172,7 +172,17 @@ Routine Record::record_frames(std::string state_name) {
   Log::info(std::to_string(capture_width_) + " " + std::to_string(capture_height_) + path_);
   Engine* engine_ptr = &engine();
   recording_clock_ = std::make_unique<EngineRecordingClock>([engine_ptr] { return engine_ptr->time().unscaled_time; });
-  auto made = Mp4Recorder::create(capture_width_, capture_height_, 30.0f, 0, 0, 5909760, 3.0f, data_folder_);
+  Mp4Recorder::Settings settings;
+  settings.width = capture_width_;
+  settings.height = capture_height_;
+  settings.frame_rate = 30.0f;
+  settings.audio_sample_rate = 0;
+  settings.audio_channel_count = 0;
+  settings.bit_rate = 5909760;
+  settings.key_frame_interval = 3.0f;
+  settings.output_folder = data_folder_;
+  settings.hold_repeated_frames = hold_repeated_frames;
+  auto made = Mp4Recorder::create(std::move(settings));
   if (!made) throw std::runtime_error("the MP4 recorder could not start: " + made.error());
   mp4_recorder_ = std::move(made).value();
   camera_input_ = std::make_unique<CameraInput>(*mp4_recorder_, *recording_clock_, std::vector<Camera*>{camera_.get()},

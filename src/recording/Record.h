@@ -89,6 +89,10 @@ class Record : public Component {
   const Mp4Recorder* mp4_recorder() const { return mp4_recorder_.get(); }
   const CameraInput* camera_input() const { return camera_input_.get(); }
 
+  // An MP4 recording encodes a frame equal to the one before it only as time (the picture stays
+  // on): Mp4Recorder's hold_repeated_frames. Off unless the command that runs the scene asks.
+  bool hold_repeated_frames = false;
+
   void start() override;
   void update() override;
   void on_application_pause(bool paused) override;

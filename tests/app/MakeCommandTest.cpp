@@ -13,6 +13,7 @@
 #include "app/Cli.h"
 #include "app/TemplateLibrary.h"
 #include "platform/engine/Log.h"
+#include "platform/video/VideoReader.h"
 #include "support/CliRun.h"
 #include "recording/gif/GifTestSupport.h"
 #include "support/TempFolder.h"
@@ -208,6 +209,58 @@ TEST(Make, ALongLineIsWrappedIntoItsSlotAndOptionsReachTheLabels) {
     }
 }
 
+// --seconds makes the clip at least that long (its stop event with it); a shorter length leaves
+// the animation's own.
+TEST(Make, SecondsLengthensTheClipToHoldItsLastPose) {
+  gr::testing::TempFolder dir;
+  struct Case {
+    std::string seconds;
+    double length;
+  };
+  const std::vector<Case> cases = {{"", 2.9}, {"5", 5.0}, {"1", 2.9}, {"3.5", 3.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    const std::string scene = dir.str() + "/clip.json";
+    std::vector<std::string> args = {"make", "--storage", dir.str() + "/storage", "--scene", scene};
+    if (!c.seconds.empty()) args.insert(args.end(), {"--seconds", c.seconds});
+    args.insert(args.end(), {"Title", "Subtitle"});
+    const CliRun r = cli(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const json clip = read_json(scene)["clips"]["composition"];
+    EXPECT_NEAR(clip["length"].get<double>(), c.length, 1e-6);
+    ASSERT_EQ(clip["events"].size(), 1u);
+    EXPECT_NEAR(clip["events"][0]["t"].get<double>(), c.length, 1e-6);
+    EXPECT_EQ(clip["events"][0]["set"], "stopNow");
+  }
+}
+
+// A make's MP4 encodes the frames of its animation; the held pose at its end costs no frames but
+// keeps its time: the file lasts the clip (--seconds), its last picture at its end.
+TEST(Make, AnMp4HoldsItsLastPoseAsTimeNotAsFrames) {
+  LogCapture quiet;
+  gr::testing::TempFolder dir;
+  const std::string out = dir.str() + "/clip.mp4";
+  const CliRun r = cli({"make", "--storage", dir.str() + "/storage", "--seconds", "4", "-o", out, "Title", "Subtitle"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  auto opened = VideoReader::open(out);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  VideoReader& video = *opened.value();
+  EXPECT_EQ(video.width(), 1280);
+  EXPECT_EQ(video.height(), 720);
+  EXPECT_NEAR(video.duration(), 4.0, 0.2);
+  // The title card moves for 1.4 s (and a few frames before its animation starts).
+  EXPECT_GT(video.frame_count(), 30);
+  EXPECT_LT(video.frame_count(), 60);
+  VideoFrame frame, last;
+  for (;;) {
+    auto more = video.read_frame(frame);
+    ASSERT_TRUE(more.ok()) << more.error();
+    if (!more.value()) break;
+    last = frame;
+  }
+  EXPECT_GT(last.timestamp, 3.8);
+}
+
 TEST(Make, BadInputIsAUsageErrorNamingIt) {
   LogCapture quiet;
   gr::testing::TempFolder dir;
@@ -228,6 +281,10 @@ TEST(Make, BadInputIsAUsageErrorNamingIt) {
       {{"--gif", "--scene", dir.str() + "/x.json", "Hi"}, "--scene writes the composition instead of recording it"},
       {{"--sparkle", "Hi"}, "unknown option '--sparkle'"},
       {{"--square", "--story", "Hi"}, "--square and --story ask for two shapes; give one"},
+      {{"--seconds", "0", "Hi"}, "--seconds wants the clip's length in seconds, above 0 and at most 600, got '0'"},
+      {{"--seconds", "5s", "Hi"}, "--seconds wants the clip's length in seconds, above 0 and at most 600, got '5s'"},
+      {{"--seconds", "601", "Hi"}, "got '601'"},
+      {{"--seconds"}, "--seconds needs a number of seconds"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"make", "--storage", storage};
