@@ -122,7 +122,7 @@ BatchOptions parse(const std::vector<std::string>& args) {
       if (o.format.shape != Shape::Landscape && o.format.shape != shape)
         throw UsageError("--square and --story ask for two shapes; give one");
       o.format.shape = shape;
-    } else if (a == "--max-seconds") {
+    } else if (a == "--max-seconds" || a == "--seconds") {
       o.record_options.push_back(a);
       o.record_options.push_back(value(i, "a number of seconds"));
     } else if (a == "--realtime") {
