@@ -2,7 +2,10 @@
 // undoing, by its operations and by pointer.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+
+#include <nlohmann/json.hpp>
 
 #include "editor/EditorFixture.h"
 #include "editor/ItemPlacement.h"
@@ -373,6 +376,15 @@ TEST_F(EditorFixture, EachAspectSizesTheCanvasAndTheCaptureAndASavedFileKeepsIt)
   gr::testing::TempFolder work;
   ASSERT_TRUE(editor->save_as((work.path() / "tall.json").string())) << editor->message;
   editor->set_aspect("landscape");
+  // A landscape (or square) file stays as such files were: its board names no "story".
+  ASSERT_TRUE(editor->save_as((work.path() / "wide.json").string())) << editor->message;
+  const auto board_of = [&](const char* file) {
+    std::ifstream in(work.path() / file);
+    return nlohmann::json::parse(in)["board"];
+  };
+  EXPECT_EQ(board_of("tall.json"), nlohmann::json::parse(R"({"square": {"kind": "bool", "value": false},
+                                                            "story": {"kind": "bool", "value": true}})"));
+  EXPECT_EQ(board_of("wide.json"), nlohmann::json::parse(R"({"square": {"kind": "bool", "value": false}})"));
   ASSERT_TRUE(editor->open((work.path() / "tall.json").string())) << editor->message;
   EXPECT_EQ(editor->committed().aspect, Aspect::Story);
   EXPECT_EQ(aspect_on_board(board), Aspect::Story);
