@@ -36,6 +36,9 @@ inline S16 narrow(I32 lo, I32 hi) {
   return reinterpret_cast<S16>(_mm256_permute4x64_epi64(_mm256_packs_epi32(raw(lo), raw(hi)), 0xD8));
 }
 
+// Minimums per lane in 16 bits (NeuQuantLanes.h): the contest measured faster on this path.
+constexpr bool kLaneMinimums = true;
+
 #include "recording/gif/NeuQuantLanes.h"
 
 // Eight pixels of a row at a time: a block of the colour before it is filled at once; otherwise

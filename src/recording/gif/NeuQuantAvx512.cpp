@@ -37,6 +37,10 @@ inline S16 narrow(I32 lo, I32 hi) {
       _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(raw(lo))), _mm512_cvtepi32_epi16(raw(hi)), 1));
 }
 
+// 32-bit keys block by block (NeuQuantLanes.h): the minimums per lane are not measured on an
+// AVX-512 processor yet.
+constexpr bool kLaneMinimums = false;
+
 #include "recording/gif/NeuQuantLanes.h"
 
 // Sixteen pixels of a row at a time, as the AVX2 path does eight (see there).

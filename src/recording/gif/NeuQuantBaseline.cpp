@@ -40,6 +40,9 @@ inline S16 narrow(I32 lo, I32 hi) {
   return reinterpret_cast<S16>(_mm_packs_epi32(reinterpret_cast<__m128i>(lo), reinterpret_cast<__m128i>(hi)));
 }
 
+// Minimums per lane in 16 bits (NeuQuantLanes.h): the contest measured faster on this path.
+constexpr bool kLaneMinimums = true;
+
 #include "recording/gif/NeuQuantLanes.h"
 
 // Like the wider paths, but each pixel whose colour is not the one before it is looked up alone.

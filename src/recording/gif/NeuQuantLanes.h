@@ -8,6 +8,9 @@
 //   int lowest(I32 keys)              the smallest lane
 //   void widen(S16 v, I32& lo, I32& hi)   the lanes of v sign-extended, the first half to lo
 //   S16 narrow(I32 lo, I32 hi)        the inverse (the values fit 16 bits)
+//   constexpr bool kLaneMinimums      how the contest keeps its minimums (see `contest`): per lane in
+//       16 bits, with the keys made once at the end (true: fewer steps where a 32-bit minimum
+//       takes several, as on SSE2), or as 32-bit keys block by block (false)
 // Everything else is plain vector arithmetic, which the width's instructions do in one step each
 // (the files are built with -Werror=vector-operation-performance, so an operation the compiler would
 // split into single elements stops the build).
@@ -72,6 +75,10 @@ __attribute__((always_inline)) inline int contest(const LearningNetwork& net, in
   const S16 vb = static_cast<short>(b) - S16{};
   const U16 lanes = iota<U16>();
   I32 best = 0x7FFFFFFF - I32{}, best_biased = best;
+  // kLaneMinimums: each lane keeps its smallest distance and the first neuron with it (16-bit
+  // minimum and compare, a select), and the keys are made once at the end.
+  S16 lane_dist = 0x7FFF - S16{}, lane_biased = lane_dist;
+  U16 lane_index = U16{}, lane_biased_index = U16{};
   U16 decayed[kBlocks];
   for (int k = 0; k < kBlocks; ++k) {
     const int i = kLanes * k;
@@ -83,8 +90,24 @@ __attribute__((always_inline)) inline int contest(const LearningNetwork& net, in
     const U16 biased = dist + ((f + 3) >> 2);
     decayed[k] = f - (((f >> 1) + 256) >> 9);
     const U16 index = lanes + static_cast<unsigned short>(i);
-    best = smaller(best, smaller(interleave_lo(index, dist), interleave_hi(index, dist)));
-    best_biased = smaller(best_biased, smaller(interleave_lo(index, biased), interleave_hi(index, biased)));
+    if constexpr (kLaneMinimums) {
+      // Both distances fit signed 16 bits (at most 12240 and 28496, above). A later block
+      // replaces a lane's neuron only when strictly nearer, so the lane keeps the lowest number.
+      const S16 d = reinterpret_cast<S16>(dist), e = reinterpret_cast<S16>(biased);
+      const U16 nearer = reinterpret_cast<U16>(d < lane_dist), nearer_biased = reinterpret_cast<U16>(e < lane_biased);
+      lane_dist = smaller(lane_dist, d);
+      lane_biased = smaller(lane_biased, e);
+      lane_index = (index & nearer) | (lane_index & ~nearer);
+      lane_biased_index = (index & nearer_biased) | (lane_biased_index & ~nearer_biased);
+    } else {
+      best = smaller(best, smaller(interleave_lo(index, dist), interleave_hi(index, dist)));
+      best_biased = smaller(best_biased, smaller(interleave_lo(index, biased), interleave_hi(index, biased)));
+    }
+  }
+  if constexpr (kLaneMinimums) {
+    const U16 d = reinterpret_cast<U16>(lane_dist), e = reinterpret_cast<U16>(lane_biased);
+    best = smaller(interleave_lo(lane_index, d), interleave_hi(lane_index, d));
+    best_biased = smaller(interleave_lo(lane_biased_index, e), interleave_hi(lane_biased_index, e));
   }
   const int winner = lowest(best) & 0xFFFF;
   const int chosen = lowest(best_biased) & 0xFFFF;
