@@ -1,8 +1,8 @@
 #pragma once
 // libzip, loaded on first use: the executable does not link it, so commands that never open or
 // write an asset bundle do not pay for loading it (see platform/engine/SharedLibrary.h). Every
-// libzip function the bundle classes call has a stub in ZipLibrary.cpp; a new call needs one more
-// line there (the link fails until it has it).
+// libzip function the bundle classes call is listed in ZipFunctions.h, whose table loads in full
+// with the library; a new call needs one more line there (the link fails until it has it).
 #include "platform/engine/Result.h"
 #include "platform/engine/SharedLibrary.h"
 

@@ -2,7 +2,8 @@
 // FreeType, HarfBuzz and FriBidi, loaded on first use: the executable does not link them, so
 // commands that never draw text (--version, encode-gif) do not pay for loading them and what they
 // bring (HarfBuzz pulls in glib, graphite2 and pcre2; see platform/engine/SharedLibrary.h). Every
-// function of theirs the text classes call has a stub in TextLibraries.cpp; a new call needs one
+// function of theirs the text classes call is listed in FreetypeFunctions.h, HarfbuzzFunctions.h
+// or FribidiFunctions.h, whose tables load in full with their library; a new call needs one
 // more line there (the link fails until it has it).
 #include <array>
 

@@ -5,10 +5,15 @@
 #include <cstdarg>
 #include <mutex>
 
+#include "platform/net/CurlFunctions.h"
+#include "CurlFunctions.versions.h"
+
+GR_LIBRARY_FUNCTIONS(GR_CURL_FUNCTIONS, gr::curl::library())
+
 namespace gr::curl {
 
 SharedLibrary& library() {
-  static SharedLibrary library(GR_SONAME_CURL, "web requests");
+  static SharedLibrary library(GR_SONAME_CURL, GR_PACKAGE_CURL, "web requests", GR_LIBRARY_TABLE(GR_CURL_FUNCTIONS));
   return library;
 }
 
@@ -25,34 +30,13 @@ Result<void> load() {
 
 }  // namespace gr::curl
 
-// Every curl function the web classes call.
-GR_LAZY_FUNCTION(gr::curl::library(), void, curl_easy_cleanup, (CURL *curl), (curl))
-GR_LAZY_FUNCTION(gr::curl::library(), CURL*, curl_easy_init, (void), ())
-GR_LAZY_FUNCTION(gr::curl::library(), const char*, curl_easy_strerror, (CURLcode code), (code))
-GR_LAZY_FUNCTION(gr::curl::library(), void, curl_free, (void *p), (p))
-GR_LAZY_FUNCTION(gr::curl::library(), CURLcode, curl_global_init, (long flags), (flags))
-GR_LAZY_FUNCTION(gr::curl::library(), CURLMcode, curl_multi_add_handle, (CURLM *multi_handle, CURL *curl_handle), (multi_handle, curl_handle))
-GR_LAZY_FUNCTION(gr::curl::library(), CURLMcode, curl_multi_cleanup, (CURLM *multi_handle), (multi_handle))
-GR_LAZY_FUNCTION(gr::curl::library(), CURLMsg*, curl_multi_info_read, (CURLM *multi_handle, int *msgs_in_queue), (multi_handle, msgs_in_queue))
-GR_LAZY_FUNCTION(gr::curl::library(), CURLM*, curl_multi_init, (void), ())
-GR_LAZY_FUNCTION(gr::curl::library(), CURLMcode, curl_multi_perform, (CURLM *multi_handle, int *running_handles), (multi_handle, running_handles))
-GR_LAZY_FUNCTION(gr::curl::library(), CURLMcode, curl_multi_poll, (CURLM *multi_handle, struct curl_waitfd extra_fds[], unsigned int extra_nfds, int timeout_ms, int *ret), (multi_handle, extra_fds, extra_nfds, timeout_ms, ret))
-GR_LAZY_FUNCTION(gr::curl::library(), const char*, curl_multi_strerror, (CURLMcode code), (code))
-GR_LAZY_FUNCTION(gr::curl::library(), CURLMcode, curl_multi_remove_handle, (CURLM *multi_handle, CURL *curl_handle), (multi_handle, curl_handle))
-GR_LAZY_FUNCTION(gr::curl::library(), CURLMcode, curl_multi_wakeup, (CURLM *multi_handle), (multi_handle))
-GR_LAZY_FUNCTION(gr::curl::library(), struct curl_slist*, curl_slist_append, (struct curl_slist *list, const char *data), (list, data))
-GR_LAZY_FUNCTION(gr::curl::library(), void, curl_slist_free_all, (struct curl_slist *list), (list))
-GR_LAZY_FUNCTION(gr::curl::library(), CURLU*, curl_url, (void), ())
-GR_LAZY_FUNCTION(gr::curl::library(), void, curl_url_cleanup, (CURLU *handle), (handle))
-GR_LAZY_FUNCTION(gr::curl::library(), CURLUcode, curl_url_get, (CURLU *handle, CURLUPart what, char **part, unsigned int flags), (handle, what, part, flags))
-GR_LAZY_FUNCTION(gr::curl::library(), CURLUcode, curl_url_set, (CURLU *handle, CURLUPart what, const char *part, unsigned int flags), (handle, what, part, flags))
 
 // The two variadic ones take exactly one argument after the option, whose type the option's
 // number tells (curl.h: CURLOPTTYPE_* ranges of options, CURLINFO_* type bits of infos); it is read
 // as that type and handed on.
 asm(".hidden curl_easy_setopt");
 extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
-  static const auto real = reinterpret_cast<decltype(&curl_easy_setopt)>(gr::curl::library().symbol("curl_easy_setopt"));
+  const auto real = GR_LIBRARY_ADDRESS(curl_easy_setopt);
   va_list arguments;
   va_start(arguments, option);
   CURLcode result;
@@ -72,7 +56,7 @@ extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
 
 asm(".hidden curl_easy_getinfo");
 extern "C" CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
-  static const auto real = reinterpret_cast<decltype(&curl_easy_getinfo)>(gr::curl::library().symbol("curl_easy_getinfo"));
+  const auto real = GR_LIBRARY_ADDRESS(curl_easy_getinfo);
   va_list arguments;
   va_start(arguments, info);
   CURLcode result;

@@ -1,8 +1,8 @@
 #pragma once
 // libcurl, loaded on first use: the executable does not link it, so commands that never go on the
 // network do not pay for loading it (see platform/engine/SharedLibrary.h). Every curl function
-// the web classes call has a stub in CurlLibrary.cpp; a new call needs one more line there (the
-// link fails until it has it).
+// the web classes call is listed in CurlFunctions.h, whose table loads in full with the
+// library; a new call needs one more line there (the link fails until it has it).
 #include "platform/engine/Result.h"
 #include "platform/engine/SharedLibrary.h"
 

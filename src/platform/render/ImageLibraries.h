@@ -1,8 +1,9 @@
 #pragma once
 // libpng and libjpeg-turbo, each loaded on first use: the executable does not link them, so
 // commands that never read or write a picture do not pay for loading them (see
-// platform/engine/SharedLibrary.h). Every function of theirs ImageCodec calls has a stub in
-// ImageLibraries.cpp; a new call needs one more line there (the link fails until it has it).
+// platform/engine/SharedLibrary.h). Every function of theirs ImageCodec calls is listed in
+// PngFunctions.h or TurbojpegFunctions.h (each table loads in full with its library); a new call
+// needs one more line there (the link fails until it has it).
 #include "platform/engine/Result.h"
 #include "platform/engine/SharedLibrary.h"
 

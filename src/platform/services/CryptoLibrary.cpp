@@ -2,17 +2,18 @@
 
 #include <openssl/evp.h>
 
+#include "platform/services/CryptoFunctions.h"
+#include "CryptoFunctions.versions.h"
+
+GR_LIBRARY_FUNCTIONS(GR_CRYPTO_FUNCTIONS, gr::crypto::library())
+
 namespace gr::crypto {
 
 SharedLibrary& library() {
-  static SharedLibrary library(GR_SONAME_CRYPTO, "SHA-256 digests");
+  static SharedLibrary library(GR_SONAME_CRYPTO, GR_PACKAGE_CRYPTO, "SHA-256 digests", GR_LIBRARY_TABLE(GR_CRYPTO_FUNCTIONS));
   return library;
 }
 
 Result<void> load() { return library().load(); }
 
 }  // namespace gr::crypto
-
-// Every libcrypto function the services call.
-GR_LAZY_FUNCTION(gr::crypto::library(), int, EVP_Digest, (const void* data, size_t count, unsigned char* md, unsigned int* size, const EVP_MD* type, ENGINE* impl), (data, count, md, size, type, impl))
-GR_LAZY_FUNCTION(gr::crypto::library(), const EVP_MD*, EVP_sha256, (void), ())

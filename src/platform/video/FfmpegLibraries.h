@@ -1,8 +1,9 @@
 #pragma once
 // FFmpeg (libavutil, libavcodec, libavformat, libswscale), loaded on first use: the executable
 // does not link it, so commands that never touch a video do not pay for loading it (see
-// platform/engine/SharedLibrary.h). Every FFmpeg function the media classes call has a stub in
-// FfmpegLibraries.cpp; a new call needs one more line there (the link fails until it has it).
+// platform/engine/SharedLibrary.h). Every FFmpeg function the media classes call is listed in
+// AvutilFunctions.h, AvcodecFunctions.h, AvformatFunctions.h or SwscaleFunctions.h (each table
+// loads in full with its library); a new call needs one more line there (the link fails until it has it).
 #include <array>
 
 #include "platform/engine/Result.h"
