@@ -10,6 +10,14 @@
 //   Result<void> written = write_all(fd, bytes);      // no value: success or an error
 //   if (!written) return written.take_error();          // handed on as any Result's failure
 //
+// GR_TRY says the same in one line, inside a function that itself returns a Result:
+//
+//   Result<Picture> read_picture(const std::filesystem::path& file) {
+//     std::vector<std::uint8_t> bytes = GR_TRY(read_file(file));   // a failure returns at once
+//     GR_TRY(check_size(bytes));                                    // a Result<void> likewise
+//     return decode(bytes);
+//   }
+//
 // The rule: what the outside world may refuse is a `Result`; misuse of an interface (a call in the
 // wrong state, a broken precondition) throws std::logic_error. Reading `value()` of a failed result
 // is such a misuse: the caller must check `ok()` first. Engine callbacks may still let any
@@ -45,6 +53,8 @@ class [[nodiscard]] Result {
   T& value() & { return checked(); }
   const T& value() const& { return const_cast<Result*>(this)->checked(); }
   T&& value() && { return std::move(checked()); }
+  // The value moved out (GR_TRY's last step).
+  T release_value() { return std::move(checked()); }
   // The value, or `fallback` when the call failed.
   T value_or(T fallback) const& { return ok() ? std::get<0>(state_) : std::move(fallback); }
 
@@ -82,9 +92,19 @@ class [[nodiscard]] Result<void> {
   }
   ErrorKind error_kind() const { return error_ ? error_->kind : ErrorKind::Failed; }
   Error take_error() const { return error_ ? *error_ : Error{}; }
+  void release_value() {}
 
  private:
   std::optional<Error> error_;
 };
 
 }  // namespace gr
+
+// The value of a Result, or, when it failed, a return of its error from the enclosing function
+// (which returns a Result of any type). Not for coroutines, which cannot `return`.
+#define GR_TRY(expression)                                            \
+  __extension__({                                                     \
+    auto&& gr_try_result_ = (expression);                             \
+    if (!gr_try_result_.ok()) return gr_try_result_.take_error();     \
+    gr_try_result_.release_value();                                   \
+  })

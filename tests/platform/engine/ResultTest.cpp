@@ -55,5 +55,52 @@ TEST(Result, AnErrorIsHandedOnWithItsKindToAResultOfAnotherType) {
   EXPECT_EQ(Result<void>::success().error(), "");
 }
 
+// GR_TRY hands a failure on at once, with its kind, and the value on success; a move-only value
+// moves through, and a Result<void> works the same. `steps` counts how far each call got.
+Result<std::unique_ptr<int>> owned_digit(char c) {
+  const int digit = GR_TRY(parse_digit(c));
+  return std::make_unique<int>(digit);
+}
+Result<int> sum_of_digits(const std::string& text, int& steps) {
+  int sum = 0;
+  for (char c : text) {
+    sum += *GR_TRY(owned_digit(c));
+    ++steps;
+  }
+  GR_TRY(sum < 10 ? Result<void>::success() : Result<void>(Error{"the sum is too large", ErrorKind::Exists}));
+  ++steps;
+  return sum;
+}
+
+TEST(Result, TryHandsOnTheFirstFailureOrGivesTheValue) {
+  struct Case {
+    std::string text;
+    bool ok;
+    int sum_or_steps;
+    std::string error;
+    ErrorKind kind;
+  };
+  const Case cases[] = {
+      {"123", true, 6, "", ErrorKind::Failed},
+      {"", true, 0, "", ErrorKind::Failed},
+      {"1x3", false, 1, "'x' is not a digit", ErrorKind::Failed},
+      {"x", false, 0, "'x' is not a digit", ErrorKind::Failed},
+      {"99", false, 2, "the sum is too large", ErrorKind::Exists},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int steps = 0;
+    const Result<int> sum = sum_of_digits(c.text, steps);
+    ASSERT_EQ(sum.ok(), c.ok) << sum.error();
+    if (c.ok) {
+      EXPECT_EQ(sum.value(), c.sum_or_steps);
+    } else {
+      EXPECT_EQ(steps, c.sum_or_steps) << "no step after the failure";
+      EXPECT_NE(sum.error().find(c.error), std::string::npos) << sum.error();
+      EXPECT_EQ(sum.error_kind(), c.kind);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gr
