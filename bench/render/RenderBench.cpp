@@ -53,8 +53,8 @@ long covered(const gr::QuadDraw& q, int w, int h) {
 int primitives(const std::string& only) {
   using namespace gr;
   const std::string pictures = std::string(GLYPHREEL_SOURCE_DIR) + "/assets/pictures/";
-  auto tiles = Texture2D::load_file(pictures + "tiles.png");
-  auto flower = Texture2D::load_file(pictures + "flower.png");
+  auto tiles = Texture2D::load_file(pictures + "tiles.png").value();
+  auto flower = Texture2D::load_file(pictures + "flower.png").value();
   AlphaBitmap glyph(64, 80);
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 64; ++x) glyph.at(x, y) = static_cast<std::uint8_t>((x * 7 + y * 3) % 256);

@@ -56,7 +56,7 @@ int run_scene_command(const std::vector<std::string>& args, CommandIo io) {
     engine.step();
   }
   if (!snapshot.empty()) {
-    session.save_snapshot(snapshot);
+    if (auto saved = session.save_snapshot(snapshot); !saved) throw std::runtime_error(saved.error());
     io.out << snapshot << "\n";
   }
   io.err << "ran " << frames << " frame(s) of " << scene << "\n";

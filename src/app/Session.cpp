@@ -156,7 +156,7 @@ bool Session::background_work_running() const {
 
 void Session::idle_frame() { engine_->wait_for_posted(1.0 / 30); }
 
-void Session::save_snapshot(const std::filesystem::path& png) { save_screen_png(*engine_, png); }
+Result<void> Session::save_snapshot(const std::filesystem::path& png) { return save_screen_png(*engine_, png); }
 
 std::filesystem::path Session::checked_output_target(const std::filesystem::path& target, const std::string& option) {
   namespace fs = std::filesystem;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Result.h"
+
 namespace gr {
 class Engine;
 class InputScript;
@@ -38,7 +40,7 @@ class Session {
   // The scripted input (--input) starts to play with the first scene loaded.
   int load_scene(const std::string& scene);
   // Writes the screen as a PNG (temporary name, then renamed into place).
-  void save_snapshot(const std::filesystem::path& png);
+  Result<void> save_snapshot(const std::filesystem::path& png);
   // Whether work runs off the main thread (a background job, a web transfer, a GIF being
   // encoded). A headless loop whose frames only wait for it sleeps in `idle_frame` first.
   bool background_work_running() const;

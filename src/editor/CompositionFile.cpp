@@ -108,13 +108,9 @@ class PictureFiles {
       file = it->second;
     } else {
       file = stem_ + "-" + std::to_string(files_.size() + 1) + ".png";
-      std::vector<std::uint8_t> png;
-      try {
-        png = ImageCodec::encode_png(std::as_const(*texture).pixels());
-      } catch (const std::exception& e) {
-        return Result<std::string>::failure("a picture could not be encoded: " + std::string(e.what()));
-      }
-      if (auto written = publish_bytes(png, folder_ / file); !written)
+      const Result<std::vector<std::uint8_t>> png = ImageCodec::encode_png(std::as_const(*texture).pixels());
+      if (!png) return Result<std::string>::failure("a picture could not be encoded: " + png.error());
+      if (auto written = publish_bytes(png.value(), folder_ / file); !written)
         return Result<std::string>::failure(written.error());
       files_[texture.get()] = file;
     }

@@ -67,16 +67,16 @@ Routine GetImageFromGallery::load_picture(std::string path) {
   auto decode = [bytes = std::move(bytes).value(), path] {
     return ImageCodec::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, path);
   };
-  DecodedPicture picture = co_await background("picture-decode", decode);
+  Result<DecodedPicture> picture = co_await background("picture-decode", decode);
   // Bytes that are no picture are the failure the graph waits for: `loaded` would report it as
   // success and put a placeholder into the composition.
-  if (!picture.ok()) {
-    Log::error("GetImageFromGallery cannot load the picked picture: " + picture.error);
+  if (!picture) {
+    Log::error("GetImageFromGallery cannot load the picked picture: " + picture.error());
     fire(failed);
     finish();
     co_return;
   }
-  auto texture = Texture2D::from_bitmap(std::move(picture.bitmap));
+  auto texture = Texture2D::from_bitmap(std::move(picture.value().bitmap));
   texture->wrap_mode = WrapMode::Clamp;
   texture->name = std::filesystem::path(path).filename().string();
   texture->apply();

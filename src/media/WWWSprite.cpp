@@ -28,8 +28,8 @@ void WWWSprite::on_exit() { download_ = TextureDownload{}; }
 
 Routine WWWSprite::load() {
   co_await download_texture(engine().service<WebClient>(), url.get(), download_);
-  error_text.set(download_.error);
-  if (!download_.error.empty()) {
+  if (download_.transport_failed) {
+    error_text.set(download_.picture.error());
     // The event goes before the finish: finishing first would let "FINISHED" take the graph out
     // of the state, and the error would reach no one.
     fire(is_error);
@@ -37,14 +37,15 @@ Routine WWWSprite::load() {
     download_ = TextureDownload{};
     co_return;
   }
-  Texture2DPtr texture = download_.texture;
+  error_text.set(std::string());
+  Texture2DPtr texture = download_.picture.value_or(nullptr);
   co_await next_frame();
 
   if (texture) {
     store_sprite.set(AssetPtr(Sprite::whole(texture, Vec2{0, 0})));
-    error_text.set(download_.error);
+    error_text.set(std::string());
   } else {
-    Log::warning(describe() + ": " + download_.decode_error);
+    Log::warning(describe() + ": " + download_.picture.error());
     error_text.set(std::string("Data is not a Texture"));
   }
   if (error_text.get().empty())

@@ -131,8 +131,9 @@ void WWWPOSTMobile::on_enter() {
         case FormPart::Left: break;
         case FormPart::Picture: {
           const auto& texture = static_cast<const Texture&>(*value.as_asset());
-          const std::vector<std::uint8_t> png = ImageCodec::encode_png(texture.pixels());
-          form.add_binary(keys[i], std::string(png.begin(), png.end()), keys[i] + ".png", "image/png");
+          const Result<std::vector<std::uint8_t>> png = ImageCodec::encode_png(texture.pixels());
+          if (!png) throw std::runtime_error(png.error());  // the error guard logs it; the action stops
+          form.add_binary(keys[i], std::string(png.value().begin(), png.value().end()), keys[i] + ".png", "image/png");
           break;
         }
         case FormPart::Text: form.add_field(keys[i], text_form(value)); break;
@@ -172,7 +173,7 @@ Routine WWWPOSTMobile::store_reply() {
   const bool wants_sound = store_audio.is_bound();
   const SoundFormat format = parse_sound_format(audio_type).value_or(SoundFormat::Unknown);
   struct Decoded {
-    DecodedPicture picture;
+    Result<DecodedPicture> picture;
     std::optional<Result<std::shared_ptr<SoundClip>>> sound;
   };
   auto decode = [body = request_.body(), wants_sound, format] {
@@ -185,7 +186,7 @@ Routine WWWPOSTMobile::store_reply() {
 
   store_text.set(request_.body());
   // Only a reply that is a picture becomes a texture; any other reply leaves the variable as it was.
-  if (decoded.picture.ok()) store_texture.set(AssetPtr(Texture2D::from_bitmap(std::move(decoded.picture.bitmap))));
+  if (decoded.picture) store_texture.set(AssetPtr(Texture2D::from_bitmap(std::move(decoded.picture.value().bitmap))));
   if (decoded.sound) {
     if (Result<std::shared_ptr<SoundClip>>& clip = *decoded.sound; clip) {
       clip.value()->positional = positional_audio.get();

@@ -258,9 +258,9 @@ struct WindowOnDisplay : ::testing::Test {
     const std::string png = (dir / "shot.png").string();
     EXPECT_TRUE(run({"import", "-window", "root", png}));
     const auto geometry = shell_values(run({"xdotool", "getwindowgeometry", "--shell", window_id}).value_or(""));
-    DecodedPicture decoded = ImageCodec::decode_file(png);
-    EXPECT_TRUE(decoded.ok()) << decoded.error;
-    return Shot{std::move(decoded.bitmap), geometry.count("X") ? geometry.at("X") : 0, geometry.count("Y") ? geometry.at("Y") : 0};
+    Result<DecodedPicture> decoded = ImageCodec::decode_file(png);
+    EXPECT_TRUE(decoded.ok()) << decoded.error();
+    return Shot{std::move(decoded.value().bitmap), geometry.count("X") ? geometry.at("X") : 0, geometry.count("Y") ? geometry.at("Y") : 0};
   }
 
   // Runs a program while the app runs (as a person types while it does), then 5 frames more.

@@ -171,7 +171,7 @@ TEST_F(Spawning, APickerGetsOneCaptionedTilePerSpriteOfTheFolder) {
   testing::TempFolder root;
   std::filesystem::create_directories(root.path() / "tiles");
   Bitmap pixel(2, 2);
-  for (const char* name : {"moon", "cloud", "star"}) ImageCodec::write_png(pixel, root.path() / "tiles" / (std::string(name) + ".png"));
+  for (const char* name : {"moon", "cloud", "star"}) EXPECT_TRUE(ImageCodec::write_png(pixel, root.path() / "tiles" / (std::string(name) + ".png")).ok());
   std::ofstream(root.path() / "tiles" / "readme.txt") << "not a picture";
   engine().install_service(std::make_unique<ResourceFolders>(root.path()));
   load(R"(
@@ -194,7 +194,7 @@ TEST_F(Spawning, APickerGetsOneCaptionedTilePerSpriteOfTheFolder) {
 TEST_F(Spawning, ATileTemplateWithoutAnImageStopsThePickerWithAnError) {
   testing::TempFolder root;
   std::filesystem::create_directories(root.path() / "tiles");
-  ImageCodec::write_png(Bitmap(2, 2), root.path() / "tiles" / "moon.png");
+  EXPECT_TRUE(ImageCodec::write_png(Bitmap(2, 2), root.path() / "tiles" / "moon.png").ok());
   engine().install_service(std::make_unique<ResourceFolders>(root.path()));
   load(R"(
     {"name": "Canvas2", "rect": {"size": [200, 200]}, "components": [{"type": "Canvas"}], "children": [

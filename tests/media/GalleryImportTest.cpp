@@ -78,7 +78,7 @@ struct ImportFixture : RecordingFixture {
   Texture2DPtr picture() { return std::dynamic_pointer_cast<Texture2D>(graph->get_texture("picture")->value().as_asset()); }
   std::string png(const std::string& name, int w, int h) {
     const auto file = storage.path() / name;
-    ImageCodec::write_png(Bitmap(w, h, Rgba8{10, 200, 30, 255}), file);
+    EXPECT_TRUE(ImageCodec::write_png(Bitmap(w, h, Rgba8{10, 200, 30, 255}), file).ok());
     return file.string();
   }
 };
@@ -247,7 +247,7 @@ struct WWWSpriteTest : ImportFixture {
   LoopbackServer server;
   WWWSpriteTest() {
     const std::string picture = [] {
-      auto bytes = ImageCodec::encode_png(Bitmap(16, 8, Rgba8{200, 10, 10, 255}));
+      auto bytes = ImageCodec::encode_png(Bitmap(16, 8, Rgba8{200, 10, 10, 255})).value();
       return std::string(bytes.begin(), bytes.end());
     }();
     server.routes().Get("/sun.png", [picture](const httplib::Request&, httplib::Response& r) {

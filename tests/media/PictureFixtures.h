@@ -14,7 +14,7 @@ namespace gr::testing {
 inline std::string small_png() {
   Bitmap picture(3, 2, Rgba8{10, 20, 30, 255});
   picture.at(0, 1) = Rgba8{255, 0, 0, 255};
-  const auto bytes = ImageCodec::encode_png(picture);
+  const auto bytes = ImageCodec::encode_png(picture).value();
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -29,7 +29,7 @@ inline const std::string& large_png() {
         picture.at(x, y) = Rgba8{static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
                                  static_cast<std::uint8_t>(state >> 8), 255};
       }
-    const auto encoded = ImageCodec::encode_png(picture);
+    const auto encoded = ImageCodec::encode_png(picture).value();
     return std::string(encoded.begin(), encoded.end());
   }();
   return bytes;

@@ -61,7 +61,7 @@ struct WebAction : testing::NetFixture {
     });
     serve();
     Bitmap picture(3, 2, Rgba8{10, 20, 30, 255});
-    const auto encoded = ImageCodec::encode_png(picture);
+    const auto encoded = ImageCodec::encode_png(picture).value();
     png.assign(encoded.begin(), encoded.end());
   }
 
@@ -172,10 +172,10 @@ TEST_F(WebAction, FormValuesGoByKindTexturesAsPngAndUnsupportedOnesAreLeftOut) {
   EXPECT_FALSE(received.contains("nothing"));
   ASSERT_TRUE(received.contains("pic"));
   const auto& bytes = received["pic"];
-  const DecodedPicture decoded = ImageCodec::decode(
+  const Result<DecodedPicture> decoded = ImageCodec::decode(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  ASSERT_TRUE(decoded.ok()) << decoded.error;
-  EXPECT_EQ(decoded.bitmap.at(1, 1), (Rgba8{255, 0, 0, 255}));
+  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  EXPECT_EQ(decoded.value().bitmap.at(1, 1), (Rgba8{255, 0, 0, 255}));
 }
 
 TEST_F(WebAction, ASoundReplyBecomesAClipWhenStoreAudioIsBound) {

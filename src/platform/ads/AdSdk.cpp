@@ -74,12 +74,9 @@ void AdSdk::load_pictures() {
       files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   auto load = [](const std::filesystem::path& file) -> std::shared_ptr<Texture2D> {
-    try {
-      return Texture2D::load_file(file);
-    } catch (const std::exception& e) {
-      Log::warning(std::string("ad SDK: house ad skipped: ") + e.what());
-      return nullptr;
-    }
+    Result<std::shared_ptr<Texture2D>> picture = Texture2D::load_file(file);
+    if (!picture) Log::warning("ad SDK: house ad skipped: " + picture.error());
+    return picture.value_or(nullptr);
   };
   for (const auto& file : files)
     if (auto picture = load(file)) pictures_.push_back(std::move(picture));

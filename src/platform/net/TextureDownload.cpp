@@ -12,7 +12,8 @@ Routine download_texture(WebClient& client, std::string url, TextureDownload& in
   into.request = client.send(HttpRequest::get(url));
   co_await into.request.finished();
   if (into.request.transport_failed()) {
-    into.error = into.request.error();
+    into.picture = Error{into.request.error()};
+    into.transport_failed = true;
     into.done = true;
     co_return;
   }
@@ -20,14 +21,14 @@ Routine download_texture(WebClient& client, std::string url, TextureDownload& in
   auto decode = [body = into.request.body()] {
     return ImageCodec::decode({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()}, "the downloaded picture");
   };
-  DecodedPicture picture = co_await background("texture-decode", decode);
-  if (picture.ok()) {
-    auto texture = Texture2D::from_bitmap(std::move(picture.bitmap));
+  Result<DecodedPicture> picture = co_await background("texture-decode", decode);
+  if (picture) {
+    auto texture = Texture2D::from_bitmap(std::move(picture.value().bitmap));
     texture->wrap_mode = WrapMode::Clamp;
     texture->apply();
-    into.texture = std::move(texture);
+    into.picture = std::move(texture);
   } else {
-    into.decode_error = picture.error;
+    into.picture = picture.take_error();
   }
   into.done = true;
 }

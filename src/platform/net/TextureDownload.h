@@ -4,12 +4,13 @@
 //
 //   TextureDownload www;                                  // owned by the caller (a field)
 //   co_await download_texture(service<WebClient>(), url, www);
-//   if (!www.error.empty()) ...;                          // the transfer failed: nothing came
-//   else if (!www.texture) ...;                           // a reply that is no picture
+//   if (www.transport_failed) ...;                        // nothing came: www.picture.error()
+//   else if (!www.picture) ...;                           // a reply that is no picture
+//   else use(www.picture.value());
 //
-// `error` is the transport failure's text (no connection, name lookup, time-out, TLS, too large;
-// it names scheme, host and port only); an HTTP error reply is a reply like any other, and its
-// body is decoded like any other (usually no picture). A picture over the renderer's limit is no
+// A transport failure's text (no connection, name lookup, time-out, TLS, too large) names scheme,
+// host and port only; an HTTP error reply is a reply like any other, and its body is decoded like
+// any other (usually no picture, and the decoder says why). A picture over the renderer's limit is no
 // picture. Dropping the TextureDownload (or the routine) cancels the transfer; a decode that is
 // still running finishes on its thread and its result is dropped.
 #include <string>
@@ -25,9 +26,10 @@ class WebClient;
 struct TextureDownload {
   WebRequest request;
   bool done = false;
-  std::string error;      // empty: the reply arrived
-  std::string decode_error;  // why the body is no picture (empty when it is one)
-  Texture2DPtr texture;   // null when the body is no picture
+  bool transport_failed = false;  // no reply came (picture's error says why)
+  // The texture of the reply, or why there is none (the transport failure, or why the body is no
+  // picture).
+  Result<Texture2DPtr> picture = Error{"the download has not finished"};
 };
 
 Routine download_texture(WebClient& client, std::string url, TextureDownload& into);

@@ -25,15 +25,10 @@ bool is_png(std::span<const std::uint8_t> b) {
 }
 bool is_jpeg(std::span<const std::uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
-DecodedPicture fail(std::string_view what, std::string format, std::string message) {
-  DecodedPicture out;
-  out.format = std::move(format);
-  out.error = std::string(what) + ": " + message;
-  return out;
-}
+Error fail(std::string_view what, std::string message) { return Error{std::string(what) + ": " + message}; }
 
-DecodedPicture decode_png(std::span<const std::uint8_t> bytes, std::string_view what) {
-  if (auto loaded = image_libraries::load_png(); !loaded) return fail(what, "PNG", loaded.error());
+Result<DecodedPicture> decode_png(std::span<const std::uint8_t> bytes, std::string_view what) {
+  if (auto loaded = image_libraries::load_png(); !loaded) return fail(what, loaded.error());
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -43,9 +38,9 @@ DecodedPicture decode_png(std::span<const std::uint8_t> bytes, std::string_view 
     ~Free() { png_image_free(i); }
   } guard{&image};
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-    return fail(what, "PNG", std::string("the PNG header is corrupt (libpng: ") + image.message + ")");
+    return fail(what, std::string("the PNG header is corrupt (libpng: ") + image.message + ")");
   if (const std::string why = TextureLimits::check(image.width, image.height); !why.empty())
-    return fail(what, "PNG", "the PNG picture is too large: " + why);
+    return fail(what, "the PNG picture is too large: " + why);
   image.format = PNG_FORMAT_RGBA;
   DecodedPicture out;
   out.format = "PNG";
@@ -53,7 +48,7 @@ DecodedPicture decode_png(std::span<const std::uint8_t> bytes, std::string_view 
   // A negative row stride makes libpng store the rows bottom-up, the order of Bitmap.
   const auto stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
   if (!png_image_finish_read(&image, nullptr, out.bitmap.bytes().data(), stride, nullptr))
-    return fail(what, "PNG", std::string("the PNG data is truncated or corrupt (libpng: ") + image.message + ")");
+    return fail(what, std::string("the PNG data is truncated or corrupt (libpng: ") + image.message + ")");
   return out;
 }
 
@@ -63,57 +58,49 @@ struct TjDeleter {
   }
 };
 
-DecodedPicture decode_jpeg(std::span<const std::uint8_t> bytes, std::string_view what) {
-  if (auto loaded = image_libraries::load_jpeg(); !loaded) return fail(what, "JPEG", loaded.error());
+Result<DecodedPicture> decode_jpeg(std::span<const std::uint8_t> bytes, std::string_view what) {
+  if (auto loaded = image_libraries::load_jpeg(); !loaded) return fail(what, loaded.error());
   std::unique_ptr<void, TjDeleter> handle(tjInitDecompress());
-  if (!handle) return fail(what, "JPEG", std::string("cannot start the JPEG decoder: ") + tjGetErrorStr2(nullptr));
-  if (bytes.size() > static_cast<std::size_t>(ULONG_MAX)) return fail(what, "JPEG", "the file is too large");
+  if (!handle) return fail(what, std::string("cannot start the JPEG decoder: ") + tjGetErrorStr2(nullptr));
+  if (bytes.size() > static_cast<std::size_t>(ULONG_MAX)) return fail(what, "the file is too large");
   int width = 0, height = 0, subsampling = 0, colourspace = 0;
   if (tjDecompressHeader3(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height,
                           &subsampling, &colourspace) != 0)
-    return fail(what, "JPEG",
-                std::string("the JPEG header is corrupt (libjpeg-turbo: ") + tjGetErrorStr2(handle.get()) + ")");
+    return fail(what, std::string("the JPEG header is corrupt (libjpeg-turbo: ") + tjGetErrorStr2(handle.get()) + ")");
   if (width <= 0 || height <= 0)
-    return fail(what, "JPEG", "the JPEG header gives no picture size (" + std::to_string(width) + " x " +
+    return fail(what, "the JPEG header gives no picture size (" + std::to_string(width) + " x " +
                                   std::to_string(height) + "): the file is truncated or damaged");
   if (const std::string why = TextureLimits::check(width, height); !why.empty())
-    return fail(what, "JPEG", "the JPEG picture is too large: " + why);
+    return fail(what, "the JPEG picture is too large: " + why);
   DecodedPicture out;
   out.format = "JPEG";
   out.bitmap.reset(width, height);
   const int flags = TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
   if (tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), out.bitmap.bytes().data(),
                     width, 0, height, TJPF_RGBA, flags) != 0)
-    return fail(what, "JPEG",
-                std::string("the JPEG data is truncated or corrupt (libjpeg-turbo: ") + tjGetErrorStr2(handle.get()) +
-                    ")");
+    return fail(what, std::string("the JPEG data is truncated or corrupt (libjpeg-turbo: ") +
+                          tjGetErrorStr2(handle.get()) + ")");
   return out;
 }
 
 }  // namespace
 
-DecodedPicture ImageCodec::decode(std::span<const std::uint8_t> bytes, std::string_view what) {
-  if (bytes.empty()) return fail(what, "", "no picture data (0 bytes)");
+Result<DecodedPicture> ImageCodec::decode(std::span<const std::uint8_t> bytes, std::string_view what) {
+  if (bytes.empty()) return fail(what, "no picture data (0 bytes)");
   if (is_png(bytes)) return decode_png(bytes, what);
   if (is_jpeg(bytes)) return decode_jpeg(bytes, what);
-  return fail(what, "", "not a PNG or JPEG picture (unknown signature)");
+  return fail(what, "not a PNG or JPEG picture (unknown signature)");
 }
 
-DecodedPicture ImageCodec::decode_file(const std::filesystem::path& file) {
-  const Result<std::string> input = read_input_file(file, "picture file");
-  if (!input) {
-    DecodedPicture out;
-    out.error = input.error();
-    return out;
-  }
-  const std::string& bytes = input.value();
+Result<DecodedPicture> ImageCodec::decode_file(const std::filesystem::path& file) {
+  const std::string bytes = GR_TRY(read_input_file(file, "picture file"));
   return decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), file.string());
 }
 
-std::vector<std::uint8_t> ImageCodec::encode_png(const Bitmap& bitmap) {
-  if (bitmap.empty()) throw RenderError("cannot encode an empty picture as PNG");
+Result<std::vector<std::uint8_t>> ImageCodec::encode_png(const Bitmap& bitmap) {
+  if (bitmap.empty()) return Error{"cannot encode an empty picture as PNG"};
   if (auto loaded = image_libraries::load_png(); !loaded)
-    throw RenderError("cannot encode the picture as PNG: " + loaded.error());
+    return Error{"cannot encode the picture as PNG: " + loaded.error()};
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -123,23 +110,24 @@ std::vector<std::uint8_t> ImageCodec::encode_png(const Bitmap& bitmap) {
   const auto stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
   png_alloc_size_t size = 0;
   if (!png_image_write_to_memory(&image, nullptr, &size, 0, bitmap.bytes().data(), stride, nullptr))
-    throw RenderError(std::string("cannot encode the picture as PNG (libpng: ") + image.message + ")");
+    return Error{std::string("cannot encode the picture as PNG (libpng: ") + image.message + ")"};
   std::vector<std::uint8_t> out(size);
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, bitmap.bytes().data(), stride, nullptr))
-    throw RenderError(std::string("cannot encode the picture as PNG (libpng: ") + image.message + ")");
+    return Error{std::string("cannot encode the picture as PNG (libpng: ") + image.message + ")"};
   out.resize(size);
   return out;
 }
 
-void ImageCodec::write_png(const Bitmap& bitmap, const std::filesystem::path& file) {
-  const std::vector<std::uint8_t> data = encode_png(bitmap);
+Result<void> ImageCodec::write_png(const Bitmap& bitmap, const std::filesystem::path& file) {
+  const std::vector<std::uint8_t> data = GR_TRY(encode_png(bitmap));
   auto temp = PublishTemporary::beside(file);
-  if (!temp) throw RenderError("cannot write the PNG file: " + temp.error());
+  if (!temp) return Error{"cannot write the PNG file: " + temp.error()};
   if (auto written = temp.value().write_all(data); !written)
-    throw RenderError("cannot write the PNG file " + file.string() + ": " + written.error() + " (is the disk full?)");
+    return Error{"cannot write the PNG file " + file.string() + ": " + written.error() + " (is the disk full?)"};
   // A PNG named by the user replaces an older file there, as any program saving a picture would.
   if (auto published = publish_file(temp.value(), file, PublishMode::Replace); !published)
-    throw RenderError("cannot write the PNG file: " + published.error());
+    return Error{"cannot write the PNG file: " + published.error()};
+  return Result<void>::success();
 }
 
 }  // namespace gr

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Result.h"
 #include "platform/render/Bitmap.h"
 
 namespace gr {
@@ -24,20 +25,18 @@ namespace gr {
 struct DecodedPicture {
   Bitmap bitmap;
   std::string format;  // "PNG" or "JPEG"
-  std::string error;   // empty on success
-  bool ok() const { return error.empty(); }
 };
 
 class ImageCodec {
  public:
-  static DecodedPicture decode(std::span<const std::uint8_t> bytes, std::string_view what = "the picture");
+  static Result<DecodedPicture> decode(std::span<const std::uint8_t> bytes, std::string_view what = "the picture");
   // Reads and decodes a file; a missing or unreadable file is an error like any other.
-  static DecodedPicture decode_file(const std::filesystem::path& file);
+  static Result<DecodedPicture> decode_file(const std::filesystem::path& file);
 
-  // Throws RenderError when libpng fails.
-  static std::vector<std::uint8_t> encode_png(const Bitmap& bitmap);
-  // Throws RenderError naming the file when it cannot be written.
-  static void write_png(const Bitmap& bitmap, const std::filesystem::path& file);
+  // Fails for an empty picture, or when libpng cannot be loaded or fails.
+  static Result<std::vector<std::uint8_t>> encode_png(const Bitmap& bitmap);
+  // As encode_png, and fails naming the file when it cannot be written.
+  static Result<void> write_png(const Bitmap& bitmap, const std::filesystem::path& file);
 };
 
 }  // namespace gr

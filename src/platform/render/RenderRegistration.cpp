@@ -38,13 +38,10 @@ Texture2DPtr load_picture(const std::filesystem::path& file, SceneContext& ctx, 
   const auto canonical = std::filesystem::weakly_canonical(file, ec);
   const std::string key = (ec ? file : canonical).string();
   if (auto hit = cache[key].lock()) return hit;
-  try {
-    auto t = Texture2D::load_file(file);
-    cache[key] = t;
-    return t;
-  } catch (const RenderError& e) {
-    ctx.fail(pointer, e.what());
-  }
+  Result<Texture2DPtr> loaded = Texture2D::load_file(file);
+  if (!loaded) ctx.fail(pointer, loaded.error());
+  cache[key] = loaded.value();
+  return loaded.value();
 }
 
 FilterMode filter_of(const json& e, SceneContext& ctx, const std::string& p) {
@@ -76,12 +73,9 @@ AssetPtr load_texture(const json& e, SceneContext& ctx, const std::string& p) {
   AssetCatalog::check_keys(e, {"name", "type", "file", "filter", "wrap"}, ctx, p);
   const std::string file = AssetCatalog::string_at(e, "file", ctx, p);
   // A texture entry gets its own object (its sampling settings are its own), sharing no cache.
-  Texture2DPtr t;
-  try {
-    t = Texture2D::load_file(AssetCatalog::file_path(ctx, file));
-  } catch (const RenderError& err) {
-    ctx.fail(p + "/file", err.what());
-  }
+  Result<Texture2DPtr> loaded = Texture2D::load_file(AssetCatalog::file_path(ctx, file));
+  if (!loaded) ctx.fail(p + "/file", loaded.error());
+  Texture2DPtr t = std::move(loaded).value();
   t->filter_mode = filter_of(e, ctx, p);
   t->wrap_mode = wrap_of(e, ctx, p);
   return t;

@@ -47,14 +47,14 @@ AssetPtr ResourceFolders::load_file(const std::filesystem::path& file) {
   if (auto it = loaded_.find(file); it != loaded_.end()) return it->second;
   AssetPtr asset;
   if (is_picture(file)) {
-    try {
-      auto sprite = Sprite::whole(Texture2D::load_file(file));
-      sprite->name = file.stem().string();
-      asset = sprite;
-    } catch (const std::exception& e) {
-      Log::error("resource folder: " + file.string() + " is left out: " + e.what());
+    Result<Texture2DPtr> picture = Texture2D::load_file(file);
+    if (!picture) {
+      Log::error("resource folder: " + file.string() + " is left out: " + picture.error());
       return nullptr;
     }
+    auto sprite = Sprite::whole(std::move(picture).value());
+    sprite->name = file.stem().string();
+    asset = sprite;
   } else {
     Result<std::string> bytes = read_input_file(file, "resource file");
     if (!bytes) {

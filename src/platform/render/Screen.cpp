@@ -36,6 +36,8 @@ void Screen::set_dpi(float dpi) {
   dpi_ = dpi;
 }
 
-void Screen::save_png(const std::filesystem::path& file) const { ImageCodec::write_png(framebuffer_->pixels(), file); }
+Result<void> Screen::save_png(const std::filesystem::path& file) const {
+  return ImageCodec::write_png(framebuffer_->pixels(), file);
+}
 
 }  // namespace gr

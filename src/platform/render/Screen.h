@@ -8,6 +8,7 @@
 // Main thread only.
 #include <filesystem>
 
+#include "platform/engine/Result.h"
 #include "platform/render/RenderTexture.h"
 
 namespace gr {
@@ -43,7 +44,7 @@ class Screen {
   bool watched() const { return watched_; }
 
   // Writes what the screen shows as a PNG (temporary name, then renamed into place).
-  void save_png(const std::filesystem::path& file) const;
+  Result<void> save_png(const std::filesystem::path& file) const;
 
  private:
   RenderTexturePtr framebuffer_;

@@ -7,12 +7,14 @@
 
 namespace gr {
 
-void save_texture_png(const Texture& texture, const std::filesystem::path& file) {
+Result<void> save_texture_png(const Texture& texture, const std::filesystem::path& file) {
   if (texture.width() == 0 || texture.height() == 0)
-    throw RenderError("cannot save texture '" + texture.name + "' as " + file.string() + ": it is empty (0 pixels)");
-  ImageCodec::write_png(texture.pixels(), file);
+    return Error{"cannot save texture '" + texture.name + "' as " + file.string() + ": it is empty (0 pixels)"};
+  return ImageCodec::write_png(texture.pixels(), file);
 }
 
-void save_screen_png(Engine& engine, const std::filesystem::path& file) { engine.service<Screen>().save_png(file); }
+Result<void> save_screen_png(Engine& engine, const std::filesystem::path& file) {
+  return engine.service<Screen>().save_png(file);
+}
 
 }  // namespace gr

@@ -18,9 +18,8 @@ std::shared_ptr<Texture2D> Texture2D::create(int width, int height, TextureForma
   return t;
 }
 
-std::shared_ptr<Texture2D> Texture2D::load_file(const std::filesystem::path& file) {
-  DecodedPicture d = ImageCodec::decode_file(file);
-  if (!d.ok()) throw RenderError(d.error);
+Result<std::shared_ptr<Texture2D>> Texture2D::load_file(const std::filesystem::path& file) {
+  DecodedPicture d = GR_TRY(ImageCodec::decode_file(file));
   auto t = from_bitmap(std::move(d.bitmap));
   t->name = file.stem().string();
   return t;
@@ -45,15 +44,16 @@ void Texture2D::conform(Bitmap& b) const {
 }
 
 bool Texture2D::load_image(std::span<const std::uint8_t> bytes, std::string_view what) {
-  DecodedPicture d = ImageCodec::decode(bytes, what);
-  if (!d.ok()) {
-    last_error_ = d.error;
-    Log::warning("cannot load the picture into texture '" + name + "': " + d.error +
+  Result<DecodedPicture> decoded = ImageCodec::decode(bytes, what);
+  if (!decoded) {
+    last_error_ = decoded.error();
+    Log::warning("cannot load the picture into texture '" + name + "': " + decoded.error() +
                  "; the texture shows the fallback picture");
     set_size(8, 8);
     pixels() = fallback_bitmap();
     return false;
   }
+  DecodedPicture d = std::move(decoded).value();
   last_error_.clear();
   set_size(d.bitmap.width(), d.bitmap.height());
   conform(d.bitmap);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Result.h"
 #include "platform/render/Texture.h"
 
 namespace gr {
@@ -31,8 +32,8 @@ class Texture2D : public Texture {
   // Throws RenderError for a negative size or one over TextureLimits.
   static std::shared_ptr<Texture2D> create(int width, int height, TextureFormat format = TextureFormat::RGBA32,
                                            bool mipmaps = false);
-  // Decodes a PNG or JPEG file; throws RenderError with the decoder's message on failure.
-  static std::shared_ptr<Texture2D> load_file(const std::filesystem::path& file);
+  // Decodes a PNG or JPEG file; fails with the decoder's message.
+  static Result<std::shared_ptr<Texture2D>> load_file(const std::filesystem::path& file);
   // An RGBA32 texture of a decoded picture's size holding its pixels (moved in, not copied).
   static std::shared_ptr<Texture2D> from_bitmap(Bitmap bitmap);
 

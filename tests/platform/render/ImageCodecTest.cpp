@@ -70,24 +70,24 @@ std::vector<std::uint8_t> jpeg_of(const Bitmap& b) {
 TEST(ImageCodec, PngRoundTripKeepsEveryPixelAndTheRowOrder) {
   Bitmap b = gradient(5, 3);
   b.at(4, 2).a = 7;
-  const auto png = ImageCodec::encode_png(b);
-  DecodedPicture d = ImageCodec::decode(png, "round trip");
-  ASSERT_TRUE(d.ok()) << d.error;
-  EXPECT_EQ(d.format, "PNG");
-  EXPECT_EQ(d.bitmap, b);
+  const auto png = ImageCodec::encode_png(b).value();
+  Result<DecodedPicture> d = ImageCodec::decode(png, "round trip");
+  ASSERT_TRUE(d.ok()) << d.error();
+  EXPECT_EQ(d.value().format, "PNG");
+  EXPECT_EQ(d.value().bitmap, b);
 }
 
 TEST(ImageCodec, JpegDecodesIntoAPictureOfItsOwnSize) {
   const Bitmap b = gradient(6, 4);
-  DecodedPicture d = ImageCodec::decode(jpeg_of(b), "photo.jpg");
-  ASSERT_TRUE(d.ok()) << d.error;
-  EXPECT_EQ(d.format, "JPEG");
-  ASSERT_EQ(d.bitmap.width(), 6);
-  ASSERT_EQ(d.bitmap.height(), 4);
+  Result<DecodedPicture> d = ImageCodec::decode(jpeg_of(b), "photo.jpg");
+  ASSERT_TRUE(d.ok()) << d.error();
+  EXPECT_EQ(d.value().format, "JPEG");
+  ASSERT_EQ(d.value().bitmap.width(), 6);
+  ASSERT_EQ(d.value().bitmap.height(), 4);
   // Row 0 is the bottom row in both (lossy: near, not equal).
-  EXPECT_NEAR(d.bitmap.at(5, 3).r, b.at(5, 3).r, 12);
-  EXPECT_NEAR(d.bitmap.at(0, 3).g, b.at(0, 3).g, 12);
-  EXPECT_EQ(d.bitmap.at(2, 2).a, 255);
+  EXPECT_NEAR(d.value().bitmap.at(5, 3).r, b.at(5, 3).r, 12);
+  EXPECT_NEAR(d.value().bitmap.at(0, 3).g, b.at(0, 3).g, 12);
+  EXPECT_EQ(d.value().bitmap.at(2, 2).a, 255);
 }
 
 TEST(ImageCodec, RefusesHugePicturesBeforeAllocating) {
@@ -97,11 +97,10 @@ TEST(ImageCodec, RefusesHugePicturesBeforeAllocating) {
   };
   for (const Case& c : {Case{16385, 1, "side over the limit of 16384"}, Case{1, 20000, "side over the limit of 16384"},
                         Case{12000, 9000, "over the limit of 100000000 pixels"}}) {
-    DecodedPicture d = ImageCodec::decode(png_header_claiming(c.w, c.h), "huge.png");
+    Result<DecodedPicture> d = ImageCodec::decode(png_header_claiming(c.w, c.h), "huge.png");
     EXPECT_FALSE(d.ok());
-    EXPECT_NE(d.error.find("huge.png"), std::string::npos) << d.error;
-    EXPECT_NE(d.error.find(c.why), std::string::npos) << d.error;
-    EXPECT_TRUE(d.bitmap.empty());
+    EXPECT_NE(d.error().find("huge.png"), std::string::npos) << d.error();
+    EXPECT_NE(d.error().find(c.why), std::string::npos) << d.error();
   }
   // A JPEG whose frame header claims 20000 × 20000 (the size bytes of a small one patched).
   auto jpeg = jpeg_of(gradient(8, 8));
@@ -110,13 +109,13 @@ TEST(ImageCodec, RefusesHugePicturesBeforeAllocating) {
       jpeg[i + 5] = 0x4E, jpeg[i + 6] = 0x20, jpeg[i + 7] = 0x4E, jpeg[i + 8] = 0x20;
       break;
     }
-  DecodedPicture d = ImageCodec::decode(jpeg, "huge.jpg");
+  Result<DecodedPicture> d = ImageCodec::decode(jpeg, "huge.jpg");
   EXPECT_FALSE(d.ok());
-  EXPECT_NE(d.error.find("20000 × 20000"), std::string::npos) << d.error;
+  EXPECT_NE(d.error().find("20000 × 20000"), std::string::npos) << d.error();
 }
 
 TEST(ImageCodec, TruncatedOrCorruptFilesAreErrorsNamingTheInput) {
-  const auto png = ImageCodec::encode_png(gradient(40, 30));
+  const auto png = ImageCodec::encode_png(gradient(40, 30)).value();
   const auto jpeg = jpeg_of(gradient(40, 30));
   auto cut = [](std::vector<std::uint8_t> v, std::size_t keep) {
     v.resize(keep);
@@ -143,10 +142,10 @@ TEST(ImageCodec, TruncatedOrCorruptFilesAreErrorsNamingTheInput) {
       {"header-cut.jpg", cut(jpeg, 40), "truncated"},
   };
   for (const Case& c : cases) {
-    DecodedPicture d = ImageCodec::decode(c.bytes, c.name);
+    Result<DecodedPicture> d = ImageCodec::decode(c.bytes, c.name);
     EXPECT_FALSE(d.ok()) << c.name;
-    EXPECT_EQ(d.error.rfind(c.name, 0), 0u) << d.error;
-    EXPECT_NE(d.error.find(c.expect), std::string::npos) << c.name << ": " << d.error;
+    EXPECT_EQ(d.error().rfind(c.name, 0), 0u) << d.error();
+    EXPECT_NE(d.error().find(c.expect), std::string::npos) << c.name << ": " << d.error();
   }
 }
 
@@ -164,7 +163,7 @@ TEST(ImageCodec, LoadImageFailureLeavesTheDefinedFallbackPicture) {
   EXPECT_EQ(t->get_pixel(0, 0), (Rgba8{255, 0, 255, 255}));
   EXPECT_EQ(t->get_pixel(4, 0), (Rgba8{0, 0, 0, 255}));
   // A good picture afterwards takes its own size.
-  EXPECT_TRUE(t->load_image(ImageCodec::encode_png(gradient(3, 2))));
+  EXPECT_TRUE(t->load_image(ImageCodec::encode_png(gradient(3, 2)).value()));
   EXPECT_EQ(t->width(), 3);
   EXPECT_TRUE(t->last_error().empty());
 }
@@ -172,15 +171,15 @@ TEST(ImageCodec, LoadImageFailureLeavesTheDefinedFallbackPicture) {
 TEST(ImageCodec, WritePngReplacesTheFileWhole) {
   testing::TempFolder dir;
   const auto file = dir / "shot.png";
-  ImageCodec::write_png(gradient(4, 4), file);
-  ImageCodec::write_png(gradient(2, 2), file);
-  DecodedPicture d = ImageCodec::decode_file(file);
-  ASSERT_TRUE(d.ok()) << d.error;
-  EXPECT_EQ(d.bitmap, gradient(2, 2));
+  EXPECT_TRUE(ImageCodec::write_png(gradient(4, 4), file).ok());
+  EXPECT_TRUE(ImageCodec::write_png(gradient(2, 2), file).ok());
+  Result<DecodedPicture> d = ImageCodec::decode_file(file);
+  ASSERT_TRUE(d.ok()) << d.error();
+  EXPECT_EQ(d.value().bitmap, gradient(2, 2));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
-  EXPECT_THROW(ImageCodec::write_png(gradient(2, 2), dir / "no-such-folder" / "x.png"), RenderError);
-  DecodedPicture missing = ImageCodec::decode_file(dir / "missing.png");
-  EXPECT_NE(missing.error.find("cannot open"), std::string::npos);
+  EXPECT_NE(ImageCodec::write_png(gradient(2, 2), dir / "no-such-folder" / "x.png").error().find("cannot write the PNG file"), std::string::npos);
+  Result<DecodedPicture> missing = ImageCodec::decode_file(dir / "missing.png");
+  EXPECT_NE(missing.error().find("cannot open"), std::string::npos);
 }
 
 }  // namespace

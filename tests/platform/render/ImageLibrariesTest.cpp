@@ -40,23 +40,23 @@ TEST(ImageLibraries, EachLoadsWithTheFirstPictureOfItsFormat) {
 
   Bitmap bitmap(3, 2, Rgba8{10, 20, 30, 255});
   bitmap.at(2, 1) = Rgba8{200, 100, 50, 128};
-  const std::vector<std::uint8_t> png = ImageCodec::encode_png(bitmap);
+  const std::vector<std::uint8_t> png = ImageCodec::encode_png(bitmap).value();
   EXPECT_TRUE(image_libraries::png().in_process());
   EXPECT_FALSE(image_libraries::jpeg().in_process());
-  const DecodedPicture back = ImageCodec::decode(png, "round trip");
-  ASSERT_TRUE(back.ok()) << back.error;
-  EXPECT_EQ(back.format, "PNG");
-  ASSERT_EQ(back.bitmap.width(), 3);
-  ASSERT_EQ(back.bitmap.height(), 2);
-  EXPECT_EQ(back.bitmap.at(0, 0), (Rgba8{10, 20, 30, 255}));
-  EXPECT_EQ(back.bitmap.at(2, 1), (Rgba8{200, 100, 50, 128}));
+  const Result<DecodedPicture> back = ImageCodec::decode(png, "round trip");
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back.value().format, "PNG");
+  ASSERT_EQ(back.value().bitmap.width(), 3);
+  ASSERT_EQ(back.value().bitmap.height(), 2);
+  EXPECT_EQ(back.value().bitmap.at(0, 0), (Rgba8{10, 20, 30, 255}));
+  EXPECT_EQ(back.value().bitmap.at(2, 1), (Rgba8{200, 100, 50, 128}));
 
-  const DecodedPicture red = ImageCodec::decode(kRedJpeg, "red");
+  const Result<DecodedPicture> red = ImageCodec::decode(kRedJpeg, "red");
   EXPECT_TRUE(image_libraries::jpeg().in_process());
-  ASSERT_TRUE(red.ok()) << red.error;
-  EXPECT_EQ(red.format, "JPEG");
-  ASSERT_EQ(red.bitmap.width(), 8);
-  const Rgba8 pixel = red.bitmap.at(4, 4);
+  ASSERT_TRUE(red.ok()) << red.error();
+  EXPECT_EQ(red.value().format, "JPEG");
+  ASSERT_EQ(red.value().bitmap.width(), 8);
+  const Rgba8 pixel = red.value().bitmap.at(4, 4);
   EXPECT_GT(pixel.r, 240);
   EXPECT_LT(pixel.g, 16);
   EXPECT_LT(pixel.b, 16);

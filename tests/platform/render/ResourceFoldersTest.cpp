@@ -16,10 +16,10 @@ namespace {
 TEST(ResourceFolders, PicturesBecomeSpritesAndOtherFilesTextInNameOrder) {
   testing::TempFolder root;
   std::filesystem::create_directories(root.path() / "pics" / "deeper");
-  ImageCodec::write_png(Bitmap(3, 2), root.path() / "pics" / "b.png");
+  EXPECT_TRUE(ImageCodec::write_png(Bitmap(3, 2), root.path() / "pics" / "b.png").ok());
   std::ofstream(root.path() / "pics" / "a.txt") << "words";
   std::ofstream(root.path() / "pics" / ".hidden") << "x";
-  ImageCodec::write_png(Bitmap(1, 1), root.path() / "pics" / "deeper" / "c.png");
+  EXPECT_TRUE(ImageCodec::write_png(Bitmap(1, 1), root.path() / "pics" / "deeper" / "c.png").ok());
   std::ofstream(root.path() / "pics" / "broken.png") << "not a png";
   ResourceFolders folders(root.path());
   LogCapture log;

@@ -20,7 +20,7 @@ struct SceneAssets : ::testing::Test {
 
 TEST_F(SceneAssets, DeclaredAssetsReachComponentFields) {
   std::filesystem::create_directories(dir / "pictures");
-  ImageCodec::write_png(Bitmap(4, 2, {10, 20, 30, 255}), dir / "pictures" / "tile.png");
+  EXPECT_TRUE(ImageCodec::write_png(Bitmap(4, 2, {10, 20, 30, 255}), dir / "pictures" / "tile.png").ok());
   Engine engine;
   const char* scene = R"({
     "assets": [

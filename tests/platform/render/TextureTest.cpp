@@ -190,12 +190,12 @@ TEST(Screen, DefaultsToAPhoneAndSnapshotsToPng) {
   EXPECT_TRUE(screen.full_screen());
   EXPECT_THROW(screen.set_resolution(0, 10, false), RenderError);
   screen.framebuffer()->pixels().at(0, 1279) = {1, 2, 3, 255};  // top-left
-  save_screen_png(engine, dir / "screen.png");
-  DecodedPicture d = ImageCodec::decode_file(dir / "screen.png");
-  ASSERT_TRUE(d.ok()) << d.error;
-  EXPECT_EQ(d.bitmap.width(), 720);
-  EXPECT_EQ(d.bitmap.at(0, 1279), (Rgba8{1, 2, 3, 255}));
-  EXPECT_THROW(save_texture_png(*RenderTexture::create(0, 0), dir / "empty.png"), RenderError);
+  ASSERT_TRUE(save_screen_png(engine, dir / "screen.png").ok());
+  Result<DecodedPicture> d = ImageCodec::decode_file(dir / "screen.png");
+  ASSERT_TRUE(d.ok()) << d.error();
+  EXPECT_EQ(d.value().bitmap.width(), 720);
+  EXPECT_EQ(d.value().bitmap.at(0, 1279), (Rgba8{1, 2, 3, 255}));
+  EXPECT_NE(save_texture_png(*RenderTexture::create(0, 0), dir / "empty.png").error().find("it is empty (0 pixels)"), std::string::npos);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(UiScene, FilesTheSceneNamesThatAreNotWhatTheyShouldBeAreRefusedAtTheirPlace
   std::filesystem::create_directories(dir / "folder.png");
   testing::write_file(dir / "broken.png", "not really a png");
   testing::write_file(dir / "notes.txt", "just some text");
-  ImageCodec::write_png(Bitmap(2, 2, {0, 255, 0, 255}), dir / "green.png");
+  EXPECT_TRUE(ImageCodec::write_png(Bitmap(2, 2, {0, 255, 0, 255}), dir / "green.png").ok());
   struct Case {
     std::string assets, field, expect;
   };
@@ -58,7 +58,7 @@ TEST(UiScene, FilesTheSceneNamesThatAreNotWhatTheyShouldBeAreRefusedAtTheirPlace
 TEST(UiScene, ScenesDeclareFontsAndSpritesAndSetUiFieldsByName) {
   testing::TempFolder dir;
   std::filesystem::create_directories(dir.path());
-  ImageCodec::write_png(Bitmap(2, 2, {0, 255, 0, 255}), dir / "green.png");
+  EXPECT_TRUE(ImageCodec::write_png(Bitmap(2, 2, {0, 255, 0, 255}), dir / "green.png").ok());
   testing::UiScene s(20, 20);
   const std::string scene = R"({
     "assets": [

@@ -108,13 +108,13 @@ TEST(Yuv420Converter, AgreesWithSwscaleOnTheSameMatrix) {
   };
   std::vector<Picture> pictures;
   pictures.push_back({"moving pattern", test::pattern_frame(320, 180, 7), 320, 180, 50, 45});
-  const DecodedPicture sun = ImageCodec::decode_file(std::string(GLYPHREEL_SOURCE_DIR) + "/assets/pictures/sun.png");
-  ASSERT_TRUE(sun.ok()) << sun.error;
-  const int sw = sun.bitmap.width() & ~1, sh = sun.bitmap.height() & ~1;
+  const Result<DecodedPicture> sun = ImageCodec::decode_file(std::string(GLYPHREEL_SOURCE_DIR) + "/assets/pictures/sun.png");
+  ASSERT_TRUE(sun.ok()) << sun.error();
+  const int sw = sun.value().bitmap.width() & ~1, sh = sun.value().bitmap.height() & ~1;
   std::vector<std::uint8_t> sun_rgba(static_cast<std::size_t>(sw) * sh * 4);
   for (int y = 0; y < sh; ++y)
     for (int x = 0; x < sw; ++x) {
-      const Rgba8 c = sun.bitmap.at(x, y);
+      const Rgba8 c = sun.value().bitmap.at(x, y);
       std::uint8_t* p = &sun_rgba[(static_cast<std::size_t>(y) * sw + x) * 4];
       p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
     }
