@@ -56,7 +56,9 @@ std::string chkLib::refusal_of_reply() const {
   if (www.http_error()) return "the server answered " + std::to_string(www.status());
   const std::optional<std::string> expected = service<AppConfig>().get(kLibraryDigestSetting);
   if (!expected) return "the setting " + std::string(kLibraryDigestSetting) + " (the archive's SHA-256) is not set";
-  if (!same_digest(sha256_hex(www.body()), *expected)) return "the received archive does not match the expected digest";
+  const Result<std::string> digest = sha256_hex(www.body());
+  if (!digest) return "the archive's digest could not be taken: " + digest.error();
+  if (!same_digest(digest.value(), *expected)) return "the received archive does not match the expected digest";
   return {};
 }
 

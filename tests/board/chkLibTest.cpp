@@ -49,7 +49,7 @@ struct ChkLib : ::testing::Test, testing::StartupFixture {
     });
     server.start();
     config->set(kLibraryBaseUrlSetting, "http://127.0.0.1:" + std::to_string(server.port()));
-    config->set(kLibraryDigestSetting, sha256_hex(kArchive));
+    config->set(kLibraryDigestSetting, sha256_hex(kArchive).value());
   }
 
   void load() {
@@ -199,7 +199,7 @@ TEST_F(ChkLib, AFailedWriteIsAFailedAttemptLoggedOnceAndTheNextGoodWriteStoresIt
 TEST_F(ChkLib, NoLogLineOrErrorCarriesTheServerAddressOrTheDigest) {
   LogCapture log;
   const std::string address = "127.0.0.1:" + std::to_string(server.port());
-  const std::string digest = sha256_hex(kArchive);
+  const std::string digest = sha256_hex(kArchive).value();
   // A failing attempt of each kind, then a success.
   reply_status = 404;
   load();

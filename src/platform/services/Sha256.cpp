@@ -18,12 +18,12 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-std::string sha256_hex(std::string_view bytes) {
-  if (auto loaded = crypto::load(); !loaded) throw std::runtime_error(loaded.error());
+Result<std::string> sha256_hex(std::string_view bytes) {
+  GR_TRY(crypto::load());
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 failed in libcrypto (EVP_Digest)");
+    return Error{"SHA-256 failed in libcrypto (EVP_Digest)"};
   static const char* hex = "0123456789abcdef";
   std::string out;
   out.reserve(length * 2);

@@ -3,9 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/Result.h"
+
 namespace gr {
 
-std::string sha256_hex(std::string_view bytes);
+// Fails when libcrypto cannot be loaded or fails.
+Result<std::string> sha256_hex(std::string_view bytes);
 
 // True when `a` and `b` name the same digest: hexadecimal compared without regard to case,
 // surrounding blanks ignored. An empty digest matches nothing.

@@ -13,9 +13,9 @@ TEST(CryptoLibrary, LoadsWithTheFirstDigest) {
   EXPECT_FALSE(crypto::library().in_process()) << "nothing has taken a digest yet";
   EXPECT_TRUE(same_digest("ABC ", "abc"));  // comparing digests needs no libcrypto
   EXPECT_FALSE(crypto::library().in_process());
-  EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(sha256_hex("abc").value(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_TRUE(crypto::library().in_process());
-  EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(sha256_hex("").value(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 }  // namespace
