@@ -38,7 +38,9 @@ int window_command(const std::vector<std::string>& args, CommandIo io) {
   options.realtime = true;  // a window runs on the wall clock, whatever the options said
   Session session(options);
   session.load_scene(scene);
-  auto window = DesktopWindow::open(session.engine(), window_options);
+  Result<std::unique_ptr<DesktopWindow>> opened = DesktopWindow::open(session.engine(), window_options);
+  if (!opened) throw std::runtime_error(opened.error());
+  std::unique_ptr<DesktopWindow> window = std::move(opened).value();
   // Activities started for a result (the font picker) open the desktop's file dialog.
   FileDialog file_dialog(*session.engine().service<JavaPlatform>().desktop().activity());
   // The gallery picker opens it too, unless --pick named the file.

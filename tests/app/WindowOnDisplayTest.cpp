@@ -304,7 +304,7 @@ TEST_F(WindowOnDisplay, TypingReachesTheClickedTextItemAndTheScreenKeepsItsAspec
         {"name": "Open", "transitions": {"close": "Closed"}}, {"name": "Closed"}]}}]}]})";
   auto session = session_with(scene);
   Engine& engine = session->engine();
-  auto window = DesktopWindow::open(engine, {.title = "Glyphreel window test"});
+  auto window = DesktopWindow::open(engine, {.title = "Glyphreel window test"}).value();
   EXPECT_EQ(window->video_driver(), "x11");
   // It opens at 90% of the 1024 x 768 desktop, 16:9.
   EXPECT_EQ(window->width(), 921);
@@ -378,7 +378,7 @@ TEST_F(WindowOnDisplay, TypingReachesTheClickedTextItemAndTheScreenKeepsItsAspec
 TEST_F(WindowOnDisplay, TheAppsTextItemTakesTypingAndTheWindowShowsTheScreenLetterboxed) {
   auto session = session_with("app/app.json");
   Engine& engine = session->engine();
-  auto window = DesktopWindow::open(engine, {});
+  auto window = DesktopWindow::open(engine, {}).value();
   // 1600 x 896 into 90% of 1024 x 768.
   EXPECT_EQ(window->width(), 921);
   EXPECT_EQ(window->height(), 516);

@@ -64,7 +64,7 @@ TEST(WindowRecording, TheWindowShowsTheInterfaceWhileTheCaptureRunsOffScreen) {
   app::Session session(options);
   session.load_scene(scene);
   Engine& engine = session.engine();
-  auto window = DesktopWindow::open(engine, {.frames_per_second = 1000, .dummy_display = true});
+  auto window = DesktopWindow::open(engine, {.frames_per_second = 1000, .dummy_display = true}).value();
   const Screen& screen = engine.service<Screen>();
   auto pixel = [&](int x, int y) { return screen.framebuffer()->pixels().at(x, y); };
   const Rgba8 stage{0x30, 0x50, 0x30, 255}, composition{0xc0, 0x30, 0x30, 255}, editing{255, 255, 0, 255},

@@ -26,11 +26,11 @@
 namespace gr {
 namespace {
 
-std::runtime_error sdl_error(const std::string& doing) { return std::runtime_error("cannot " + doing + ": " + SDL_GetError()); }
+Error sdl_error(const std::string& doing) { return Error{"cannot " + doing + ": " + SDL_GetError()}; }
 
-std::runtime_error no_display(const std::string& why) {
-  return std::runtime_error("no display to show the window on (" + why +
-                            "); run it on a desktop (X11 or Wayland: DISPLAY or WAYLAND_DISPLAY set)");
+Error no_display(const std::string& why) {
+  return Error{"no display to show the window on (" + why +
+               "); run it on a desktop (X11 or Wayland: DISPLAY or WAYLAND_DISPLAY set)"};
 }
 
 // Video drivers that open windows nobody can see.
@@ -111,18 +111,18 @@ struct DesktopWindow::Impl {
   }
 };
 
-std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const Options& options) {
-  if (auto loaded = sdl::load(); !loaded) throw std::runtime_error("cannot open a window: " + loaded.error());
+Result<std::unique_ptr<DesktopWindow>> DesktopWindow::open(Engine& engine, const Options& options) {
+  if (auto loaded = sdl::load(); !loaded) return Error{"cannot open a window: " + loaded.error()};
   // The dummy driver only when asked for here; otherwise SDL picks the desktop's.
   if (options.dummy_display)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   else
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw no_display(std::string("SDL: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return no_display(std::string("SDL: ") + SDL_GetError());
   auto impl = std::make_unique<Impl>();
   if (!options.dummy_display && shows_nothing(SDL_GetCurrentVideoDriver())) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    throw no_display(std::string("SDL's video driver is \"") + SDL_GetCurrentVideoDriver() + "\", which shows nothing" +
+    return no_display(std::string("SDL's video driver is \"") + SDL_GetCurrentVideoDriver() + "\", which shows nothing" +
                      (asked && *asked ? "; SDL_VIDEODRIVER asks for it" : "; SDL found no display"));
   }
   const Screen& screen = engine.service<Screen>();
@@ -136,11 +136,11 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Engine& engine, const Options
   const int w = std::max(1, size.width()), h = std::max(1, size.height());
   impl->window = SDL_CreateWindow(options.title.c_str(), usable.x + (usable.w - w) / 2, usable.y + (usable.h - h) / 2,
                                   w, h, SDL_WINDOW_RESIZABLE);
-  if (!impl->window) throw sdl_error("open a window");
+  if (!impl->window) return sdl_error("open a window");
   SDL_SetWindowMinimumSize(impl->window, 64, 64);
   impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
   if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
-  if (!impl->renderer) throw sdl_error("draw into the window");
+  if (!impl->renderer) return sdl_error("draw into the window");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // Committed text of any script, through the desktop's input method.
   SDL_StartTextInput();
@@ -268,7 +268,7 @@ void DesktopWindow::present() {
     if (impl_->texture) SDL_DestroyTexture(impl_->texture);
     impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
                                        pixels.width(), pixels.height());
-    if (!impl_->texture) throw sdl_error("make the window's picture");
+    if (!impl_->texture) throw std::runtime_error(sdl_error("make the window's picture").message);
     impl_->texture_w = pixels.width();
     impl_->texture_h = pixels.height();
   }

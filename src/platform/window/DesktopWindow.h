@@ -24,14 +24,16 @@
 // the engine's FullScreenMovie (when installed) plays in the window (WindowMoviePlayer: Escape
 // closes it).
 //
-// One window a process, on a display. Errors throw std::runtime_error with the reason: SDL2
-// missing (it is loaded here, on first use), no renderer, and no display: SDL finds none to open
+// One window a process, on a display. `open` fails with the reason: SDL2 missing or lacking a
+// function (it is loaded here, on first use), no renderer, and no display: SDL finds none to open
 // the window on, or the video driver is one that shows nothing (SDL_VIDEODRIVER=dummy or
 // offscreen). Tests without a display set `dummy_display`, which opens the window on SDL's dummy
 // driver on purpose.
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/engine/Result.h"
 
 namespace gr {
 
@@ -46,7 +48,7 @@ class DesktopWindow {
     bool dummy_display = false;  // SDL's dummy video driver: nothing is shown (tests)
   };
 
-  static std::unique_ptr<DesktopWindow> open(Engine& engine, const Options& options);
+  static Result<std::unique_ptr<DesktopWindow>> open(Engine& engine, const Options& options);
   ~DesktopWindow();
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;

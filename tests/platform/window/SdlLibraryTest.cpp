@@ -17,7 +17,7 @@ TEST(SdlLibrary, LoadsWhenTheWindowOpensAndWorks) {
   Engine engine;
   RenderServices::install(engine, {90, 160});
   EXPECT_FALSE(sdl::library().in_process());
-  auto window = DesktopWindow::open(engine, {.dummy_display = true});
+  auto window = DesktopWindow::open(engine, {.dummy_display = true}).value();
   EXPECT_TRUE(sdl::library().in_process());
   for (int i = 0; i < 3; ++i) engine.step();
   EXPECT_EQ(window->frames_presented(), 3);

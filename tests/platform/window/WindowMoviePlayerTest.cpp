@@ -28,7 +28,7 @@ TEST_F(WindowMovie, AShortClipPlaysInTheWindowToItsEndAndReturns) {
   const std::string clip = (folder / "clip.mp4").string();
   const std::string make = "ffmpeg -loglevel error -y -f lavfi -i color=c=red:s=64x36:d=0.3:r=30 -pix_fmt yuv420p '" + clip + "'";
   ASSERT_EQ(std::system(make.c_str()), 0);
-  auto window = DesktopWindow::open(engine, {.dummy_display = true});
+  auto window = DesktopWindow::open(engine, {.dummy_display = true}).value();
   const auto started = std::chrono::steady_clock::now();
   movie->play({clip, Color{0, 0, 0, 1}, MovieControls::Full, MovieScaling::AspectFit});
   const auto took = std::chrono::steady_clock::now() - started;
@@ -39,7 +39,7 @@ TEST_F(WindowMovie, AShortClipPlaysInTheWindowToItsEndAndReturns) {
 }
 
 TEST_F(WindowMovie, AFileThatCannotBePlayedIsLoggedAndShowsNothing) {
-  auto window = DesktopWindow::open(engine, {.dummy_display = true});
+  auto window = DesktopWindow::open(engine, {.dummy_display = true}).value();
   LogCapture log;
   movie->play({(folder / "missing.mp4").string(), Color{0, 0, 0, 1}, MovieControls::Full, MovieScaling::AspectFit});
   EXPECT_EQ(window->movie_frames_shown(), 0);
@@ -48,7 +48,7 @@ TEST_F(WindowMovie, AFileThatCannotBePlayedIsLoggedAndShowsNothing) {
 
 TEST_F(WindowMovie, WithoutAWindowPlayingOnlyJournals) {
   {
-    auto window = DesktopWindow::open(engine, {.dummy_display = true});
+    auto window = DesktopWindow::open(engine, {.dummy_display = true}).value();
   }
   EXPECT_FALSE(movie->has_presenter());
   movie->play({"/nothing.mp4", Color{0, 0, 0, 1}, MovieControls::Full, MovieScaling::AspectFit});
