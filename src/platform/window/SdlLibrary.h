@@ -8,7 +8,7 @@
 
 namespace gr::sdl {
 
-// Loads SDL2 (once; thread-safe). DesktopWindow::open calls it first and throws its error.
+// Loads SDL2 (once; thread-safe). DesktopWindow::open calls it first and fails with its error.
 Result<void> load();
 
 SharedLibrary& library();

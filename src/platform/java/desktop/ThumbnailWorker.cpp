@@ -104,12 +104,7 @@ Result<void> ThumbnailWorker::first_picture_png(const std::string& video, const 
   if (!read) return read.take_error();
   if (!read.value()) return Result<void>::failure("'" + video + "' holds no picture that can be decoded");
   const Bitmap bitmap = Bitmap::from_top_down(picture.pixels.data(), picture.width, picture.height);
-  try {
-    ImageCodec::write_png(bitmap, target);
-  } catch (const std::exception& e) {
-    return Result<void>::failure(e.what());
-  }
-  return Result<void>::success();
+  return ImageCodec::write_png(bitmap, target);
 }
 
 }  // namespace gr
