@@ -23,7 +23,7 @@ struct Permission : ::testing::Test {
   Permission() {
     register_board_types();
     engine.install_service(std::make_unique<Board>());
-    settings = &engine.install_service(std::make_unique<StoredSettings>(StoredSettings::open(folder / "data")));
+    settings = &engine.install_service(std::make_unique<StoredSettings>(StoredSettings::open(folder / "data").value()));
   }
   void make_desktop(std::optional<std::string> opener, std::filesystem::path root) {
     DesktopJavaOptions options;

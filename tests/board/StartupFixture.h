@@ -23,7 +23,7 @@ struct StartupFixture {
     storage.prepare();
     data_folder = storage.data_folder();
     config = &engine.install_service(std::make_unique<AppConfig>());
-    settings = &engine.install_service(std::make_unique<StoredSettings>(StoredSettings::open(data_folder)));
+    settings = &engine.install_service(std::make_unique<StoredSettings>(StoredSettings::open(data_folder).value()));
     WebClientOptions options;
     options.low_speed_seconds = 1;
     options.connect_timeout_seconds = 2;

@@ -188,7 +188,7 @@ TEST_F(MediaScanTest, AScanTakesTheStepsInOrderAndReleasesInReverse) {
                 "release #1 class org.glyphreel.player.GlyphreelPlayer",
             }));
   EXPECT_EQ(bridge.live_handles(), 0u);
-  auto entry = java.media_index().find(clip);
+  auto entry = java.media_index().value()->find(clip).value();
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->mime_type, "video/mp4");
   EXPECT_EQ(entry->size, 9);
@@ -223,7 +223,7 @@ TEST_F(MediaScanTest, ABridgeFailureIsNotCaughtAndEveryHandleIsReleasedFirst) {
     EXPECT_EQ(released, taken);
   }
   bridge.clear_failures();
-  EXPECT_FALSE(java.media_index().find(clip));
+  EXPECT_FALSE(java.media_index().value()->find(clip).value());
 }
 
 }  // namespace

@@ -226,9 +226,9 @@ TEST_F(MyViewTest, TheMediaScannerIndexesTheGifASecondAfterItIsSaved) {
   set_pp(video(6));
   ASSERT_TRUE(run_until_converted());
   const std::string gif = pp();
-  EXPECT_FALSE(MediaIndex::open(data_folder())->find(gif));
+  EXPECT_FALSE(MediaIndex::open(data_folder()).value()->find(gif).value());
   for (int i = 0; i < 31; ++i) engine.step();
-  EXPECT_TRUE(MediaIndex::open(data_folder())->find(gif));
+  EXPECT_TRUE(MediaIndex::open(data_folder()).value()->find(gif).value());
 }
 
 }  // namespace

@@ -130,8 +130,8 @@ TEST_F(RecordTest, AFinishedMp4IsScannedIntoTheMediaIndexAndTheStartLogsSizeAndP
   LogCapture log;
   const std::string path = record_once(false, "t");
   ASSERT_TRUE(std::filesystem::exists(path)) << path;
-  const auto index = MediaIndex::open(data_folder());
-  const auto entry = index->find(path);
+  const auto index = MediaIndex::open(data_folder()).value();
+  const auto entry = index->find(path).value();
   ASSERT_TRUE(entry.has_value()) << "the finished MP4 was not scanned: " << path;
   EXPECT_EQ(entry->mime_type, "video/mp4");
   // The proposed path: the recorder names the file it writes itself.

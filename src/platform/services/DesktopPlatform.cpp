@@ -32,7 +32,9 @@ void install_desktop_platform(Engine& engine, const DesktopPlatformOptions& opti
   AppConfig& config = engine.install_service(std::make_unique<AppConfig>(AppConfig::load(options.config_file)));
   Storage& storage = engine.install_service(std::make_unique<Storage>(Storage::choose(options.storage, config)));
   storage.prepare();
-  engine.install_service(std::make_unique<StoredSettings>(StoredSettings::open(storage.data_folder())));
+  Result<StoredSettings> settings = StoredSettings::open(storage.data_folder());
+  if (!settings) throw std::runtime_error(settings.error());  // the session cannot start
+  engine.install_service(std::make_unique<StoredSettings>(std::move(settings).value()));
   Clipboard& clipboard = engine.install_service(std::make_unique<Clipboard>());
   DesktopJavaOptions java;
   java.data_folder = storage.data_folder();

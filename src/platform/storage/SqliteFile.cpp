@@ -33,21 +33,20 @@ std::string header_problem(const fs::path& file) {
   return {};
 }
 
-Database open_file(const fs::path& file, std::string_view what) {
+Result<Database> open_file(const fs::path& file, std::string_view what) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Database db(raw);
   if (rc != SQLITE_OK)
-    throw std::runtime_error("cannot open " + std::string(what) + " " + file.string() + ": " +
-                             (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)) +
-                             " (check the data folder's permissions)");
+    return Error{"cannot open " + std::string(what) + " " + file.string() + ": " +
+                 (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)) + " (check the data folder's permissions)"};
   sqlite3_busy_timeout(db.get(), 2000);
   return db;
 }
 
 // Why the opened file cannot serve; empty when it can. Failures that are not about the file's
-// content throw: moving the file aside would not help.
-std::string check(sqlite3* db, const fs::path& file, std::string_view what, const char* schema,
+// content are errors: moving the file aside would not help.
+Result<std::string> check(sqlite3* db, const fs::path& file, std::string_view what, const char* schema,
                   std::initializer_list<const char*> probes) {
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
@@ -65,13 +64,13 @@ std::string check(sqlite3* db, const fs::path& file, std::string_view what, cons
     }
   }
   quick.reset();
-  if (is_corruption(rc)) return sqlite3_errstr(rc);
+  if (is_corruption(rc)) return std::string(sqlite3_errstr(rc));
   if (rc != SQLITE_OK && rc != SQLITE_DONE)
-    throw std::runtime_error("cannot read " + std::string(what) + " " + file.string() + ": " + sqlite3_errmsg(db));
+    return Error{"cannot read " + std::string(what) + " " + file.string() + ": " + sqlite3_errmsg(db)};
   rc = run_once(db, schema);
-  if (is_corruption(rc)) return sqlite3_errstr(rc);
+  if (is_corruption(rc)) return std::string(sqlite3_errstr(rc));
   if (rc != SQLITE_OK)
-    throw std::runtime_error("cannot set up " + std::string(what) + " " + file.string() + ": " + sqlite3_errmsg(db));
+    return Error{"cannot set up " + std::string(what) + " " + file.string() + ": " + sqlite3_errmsg(db)};
   // A table of that name with other columns is not ours.
   for (const char* sql : probes) {
     raw = nullptr;
@@ -79,19 +78,23 @@ std::string check(sqlite3* db, const fs::path& file, std::string_view what, cons
     sqlite3_finalize(raw);
     if (rc != SQLITE_OK) return std::string("unexpected table layout: ") + sqlite3_errmsg(db);
   }
-  return {};
+  return std::string();
 }
 
 // Renames the file and its side files to "<name>.corrupt-<time>". The journal goes with it: a
 // hot journal left next to a fresh file would be rolled back into it.
-fs::path move_aside(const fs::path& file) {
+Result<fs::path> move_aside(const fs::path& file, std::string_view what) {
   const std::string base = file.string() + ".corrupt-" + utc_stamp();
   fs::path target = base;
-  for (int n = 1; fs::exists(target); ++n) target = base + "-" + std::to_string(n);
-  fs::rename(file, target);
+  std::error_code ec;
+  for (int n = 1; fs::exists(target, ec) || ec; ++n) {
+    if (ec) return Error{"cannot move the damaged " + std::string(what) + " " + file.string() + " aside: " + ec.message()};
+    target = base + "-" + std::to_string(n);
+  }
+  fs::rename(file, target, ec);
+  if (ec) return Error{"cannot move the damaged " + std::string(what) + " " + file.string() + " aside: " + ec.message()};
   for (const char* side : {"-journal", "-wal", "-shm"}) {
     const fs::path from = file.string() + side;
-    std::error_code ec;
     if (fs::exists(from, ec)) fs::rename(from, target.string() + side, ec);
   }
   return target;
@@ -126,24 +129,24 @@ std::string utc_stamp() {
   return buffer;
 }
 
-Database open_store(const fs::path& file, std::string_view what, const char* schema,
-                    std::initializer_list<const char*> probes) {
+Result<Database> open_store(const fs::path& file, std::string_view what, const char* schema,
+                            std::initializer_list<const char*> probes) {
   if (auto loaded = load(); !loaded)
-    throw std::runtime_error("cannot open " + std::string(what) + " " + file.string() + ": " + loaded.error());
+    return Error{"cannot open " + std::string(what) + " " + file.string() + ": " + loaded.error()};
   std::string problem = header_problem(file);
   Database db;
   if (problem.empty()) {
-    db = open_file(file, what);
-    problem = check(db.get(), file, what, schema, probes);
+    db = GR_TRY(open_file(file, what));
+    problem = GR_TRY(check(db.get(), file, what, schema, probes));
   }
   if (problem.empty()) return db;
   db.reset();
-  const fs::path aside = move_aside(file);
+  const fs::path aside = GR_TRY(move_aside(file, what));
   Log::error(std::string(what) + " " + file.string() + " is corrupt (" + problem + "); moved it to " +
              aside.string() + " and started anew");
-  db = open_file(file, what);
-  if (std::string again = check(db.get(), file, what, schema, probes); !again.empty())
-    throw std::runtime_error("cannot start a new " + std::string(what) + " " + file.string() + ": " + again);
+  db = GR_TRY(open_file(file, what));
+  if (std::string again = GR_TRY(check(db.get(), file, what, schema, probes)); !again.empty())
+    return Error{"cannot start a new " + std::string(what) + " " + file.string() + ": " + again};
   return db;
 }
 

@@ -7,7 +7,8 @@
 // database, fails SQLite's quick check, or holds a table of another layout is logged at error
 // level — "<what> <file> is corrupt (<why>); moved it to <aside> and started anew" — moved aside
 // with its side files (journal, WAL) to "<file>.corrupt-<UTC time>", and a fresh file is made.
-// Failures that moving would not mend (permissions, a full disk) throw, naming `what` and the file.
+// Failures that moving would not mend (permissions, a full disk) are errors naming `what` and the
+// file.
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/engine/Result.h"
 
 namespace gr::sqlite {
 
@@ -36,7 +39,7 @@ void bind_text(sqlite3_stmt* s, int index, std::string_view text);
 // "20261223T081500Z"
 std::string utc_stamp();
 
-Database open_store(const std::filesystem::path& file, std::string_view what, const char* schema,
-                    std::initializer_list<const char*> probes);
+Result<Database> open_store(const std::filesystem::path& file, std::string_view what, const char* schema,
+                            std::initializer_list<const char*> probes);
 
 }  // namespace gr::sqlite

@@ -8,7 +8,7 @@
 
 namespace gr::sqlite {
 
-// Loads SQLite (once; thread-safe). open_store calls it first and throws its error, naming the
+// Loads SQLite (once; thread-safe). open_store calls it first and fails with its error, naming the
 // file it was to open.
 Result<void> load();
 

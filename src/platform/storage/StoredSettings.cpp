@@ -51,14 +51,12 @@ struct StoredSettings::Stored {
   double real = 0.0;
 };
 
-StoredSettings StoredSettings::open(const fs::path& folder) {
+Result<StoredSettings> StoredSettings::open(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec)
-    throw std::runtime_error("cannot create the folder of the stored settings " + folder.string() +
-                             ": " + ec.message());
+  if (ec) return Error{"cannot create the folder of the stored settings " + folder.string() + ": " + ec.message()};
   const fs::path file = folder / kFileName;
-  Database db = sqlite::open_store(file, "stored settings", kSchema, {kSelect, kUpsert});
+  Database db = GR_TRY(sqlite::open_store(file, "stored settings", kSchema, {kSelect, kUpsert}));
   return StoredSettings(file, db.release());
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/Result.h"
+
 struct sqlite3;
 
 namespace gr {
@@ -24,9 +26,9 @@ class StoredSettings {
  public:
   static constexpr std::string_view kFileName = "stored-settings.sqlite3";
 
-  // Opens or creates the store in `folder` (creating the folder). Throws std::runtime_error
-  // naming the file when it can neither be used nor started afresh.
-  static StoredSettings open(const std::filesystem::path& folder);
+  // Opens or creates the store in `folder` (creating the folder). Fails naming the file when it
+  // can neither be used nor started afresh.
+  static Result<StoredSettings> open(const std::filesystem::path& folder);
   ~StoredSettings();
   StoredSettings(StoredSettings&& other) noexcept;
   StoredSettings& operator=(StoredSettings&& other) noexcept;

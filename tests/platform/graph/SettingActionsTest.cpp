@@ -12,8 +12,8 @@ struct SettingActions : GraphFixture {
   SettingActions() { open_store(); }
   // Opens the store anew, as the next run of the app does.
   void open_store() {
-    if (StoredSettings* s = engine.find_service<StoredSettings>()) *s = StoredSettings::open(tmp / "data");
-    else engine.install_service(std::make_unique<StoredSettings>(StoredSettings::open(tmp / "data")));
+    if (StoredSettings* s = engine.find_service<StoredSettings>()) *s = StoredSettings::open(tmp / "data").value();
+    else engine.install_service(std::make_unique<StoredSettings>(StoredSettings::open(tmp / "data").value()));
   }
   StoredSettings& settings() { return engine.service<StoredSettings>(); }
 };

@@ -51,7 +51,7 @@ TEST_F(DesktopJavaTest, ScanFileRecordsEachPathInTheMediaIndex) {
   JavaHandle scanner = bridge.find_class("android.media.MediaScannerConnection");
   scanner.call_static("scanFile", {context, std::vector<std::string>{a, b},
                                    std::vector<std::string>{"image/gif", "video/x-own"}, nullptr});
-  auto entries = java.media_index().list();
+  auto entries = java.media_index().value()->list().value();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].path, a);
   EXPECT_EQ(entries[0].size, 3);

@@ -40,10 +40,10 @@ TEST(MediaIndex, ScanRecordsPathTypeSizeAndTimes) {
   TempFolder tmp;
   const std::string clip = (tmp / "Glyphreel/clip.mp4").string();
   write_file(clip, "12345");
-  auto index = MediaIndex::open(tmp / "data");
+  auto index = MediaIndex::open(tmp / "data").value();
   const auto before = now_seconds();
-  index->scan(clip);
-  auto entry = index->find(clip);
+  ASSERT_TRUE(index->scan(clip).ok());
+  auto entry = index->find(clip).value();
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->mime_type, "video/mp4");
   EXPECT_EQ(entry->size, 5);
@@ -57,20 +57,20 @@ TEST(MediaIndex, RescanUpdatesAndAMissingFileDropsItsRow) {
   TempFolder tmp;
   const std::string clip = (tmp / "a.gif").string();
   write_file(clip, "GIF89a");
-  auto index = MediaIndex::open(tmp.path());
-  index->scan(clip);
+  auto index = MediaIndex::open(tmp.path()).value();
+  ASSERT_TRUE(index->scan(clip).ok());
   write_file(clip, "GIF89a and more");
-  index->scan(clip, std::string("image/x-custom"));
-  EXPECT_EQ(index->list().size(), 1u);
-  EXPECT_EQ(index->find(clip)->size, 15);
-  EXPECT_EQ(index->find(clip)->mime_type, "image/x-custom");
+  ASSERT_TRUE(index->scan(clip, std::string("image/x-custom")).ok());
+  EXPECT_EQ(index->list().value().size(), 1u);
+  EXPECT_EQ(index->find(clip).value()->size, 15);
+  EXPECT_EQ(index->find(clip).value()->mime_type, "image/x-custom");
 
   std::filesystem::remove(clip);
-  index->scan(clip);
-  EXPECT_FALSE(index->find(clip));
-  index->scan((tmp / "never-there.mp4").string());  // nothing to drop: no error
-  index->scan(tmp.str());                           // a folder is not media
-  EXPECT_TRUE(index->list().empty());
+  ASSERT_TRUE(index->scan(clip).ok());
+  EXPECT_FALSE(index->find(clip).value());
+  ASSERT_TRUE(index->scan((tmp / "never-there.mp4").string()).ok());  // nothing to drop: no error
+  ASSERT_TRUE(index->scan(tmp.str()).ok());                           // a folder is not media
+  EXPECT_TRUE(index->list().value().empty());
 }
 
 TEST(MediaIndex, PathsAreStoredVerbatimAndKeptAcrossRuns) {
@@ -80,12 +80,12 @@ TEST(MediaIndex, PathsAreStoredVerbatimAndKeptAcrossRuns) {
   write_file(odd, "x");
   write_file(plain, "yy");
   {
-    auto index = MediaIndex::open(tmp / "data");
-    index->scan(plain);
-    index->scan(odd);
+    auto index = MediaIndex::open(tmp / "data").value();
+    ASSERT_TRUE(index->scan(plain).ok());
+    ASSERT_TRUE(index->scan(odd).ok());
   }
-  auto index = MediaIndex::open(tmp / "data");
-  auto entries = index->list();
+  auto index = MediaIndex::open(tmp / "data").value();
+  auto entries = index->list().value();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].path, plain);  // ordered by path
   EXPECT_EQ(entries[1].path, odd);
@@ -99,13 +99,13 @@ TEST(MediaIndex, PathsAreStoredVerbatimAndKeptAcrossRuns) {
 TEST(MediaIndex, PrintingAFolderWithoutAnIndexCreatesNothing) {
   TempFolder tmp;
   std::ostringstream out;
-  EXPECT_EQ(MediaIndex::print_index(tmp / "data", out), 0u);
+  EXPECT_EQ(MediaIndex::print_index(tmp / "data", out).value(), 0u);
   EXPECT_TRUE(out.str().empty());
   EXPECT_FALSE(std::filesystem::exists(tmp / "data"));
 
   write_file(tmp / "a.gif", "gif");
-  MediaIndex::open(tmp / "data")->scan((tmp / "a.gif").string());
-  EXPECT_EQ(MediaIndex::print_index(tmp / "data", out), 1u);
+  ASSERT_TRUE(MediaIndex::open(tmp / "data").value()->scan((tmp / "a.gif").string()).ok());
+  EXPECT_EQ(MediaIndex::print_index(tmp / "data", out).value(), 1u);
   EXPECT_NE(out.str().find("image/gif"), std::string::npos);
 }
 
@@ -115,9 +115,9 @@ TEST(MediaIndex, ACorruptIndexIsReportedAndMovedAsideNotOverwritten) {
   const std::string garbage(4096, 'G');
   write_file(file, garbage);
   LogCapture log;
-  auto index = MediaIndex::open(tmp.path());
+  auto index = MediaIndex::open(tmp.path()).value();
   EXPECT_TRUE(log.contains(LogLevel::Error, file.string()));
-  EXPECT_TRUE(index->list().empty());
+  EXPECT_TRUE(index->list().value().empty());
 
   int aside = 0;
   for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) {

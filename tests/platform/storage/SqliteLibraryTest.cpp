@@ -14,12 +14,12 @@ TEST(SqliteLibrary, LoadsWithTheFirstStoreAndKeepsValues) {
   EXPECT_FALSE(sqlite::library().in_process()) << "nothing has opened a store yet";
   testing::TempFolder tmp;
   {
-    auto store = StoredSettings::open(tmp / "data");
+    auto store = StoredSettings::open(tmp / "data").value();
     EXPECT_TRUE(sqlite::library().in_process());
     store.set_string("name", "loaded on first use");
     store.set_int("count", 3);
   }
-  auto store = StoredSettings::open(tmp / "data");
+  auto store = StoredSettings::open(tmp / "data").value();
   EXPECT_EQ(store.get_string("name"), "loaded on first use");
   EXPECT_EQ(store.get_int("count"), 3);
 }

@@ -26,13 +26,13 @@ std::vector<fs::path> moved_aside(const fs::path& folder) {
 TEST(StoredSettings, ValuesOfEachKindSurviveAReopen) {
   TempFolder tmp;
   {
-    auto store = StoredSettings::open(tmp / "data");
+    auto store = StoredSettings::open(tmp / "data").value();
     store.set_string("lib", "tonepatch-release.aar");
     store.set_int("permission", 1);
     store.set_float("screen", 2.75f);
     store.set_int("negative", -2147483647 - 1);
   }
-  auto store = StoredSettings::open(tmp / "data");
+  auto store = StoredSettings::open(tmp / "data").value();
   EXPECT_TRUE(store.has_key("lib"));
   EXPECT_EQ(store.get_string("lib"), "tonepatch-release.aar");
   EXPECT_EQ(store.get_int("permission"), 1);
@@ -43,7 +43,7 @@ TEST(StoredSettings, ValuesOfEachKindSurviveAReopen) {
 
 TEST(StoredSettings, MissingKeysGiveTheFallbackAndDeleteRemoves) {
   TempFolder tmp;
-  auto store = StoredSettings::open(tmp.path());
+  auto store = StoredSettings::open(tmp.path()).value();
   EXPECT_FALSE(store.has_key("permission"));
   EXPECT_EQ(store.get_int("permission", 7), 7);
   EXPECT_EQ(store.get_string("lib", "none"), "none");
@@ -56,7 +56,7 @@ TEST(StoredSettings, MissingKeysGiveTheFallbackAndDeleteRemoves) {
 
 TEST(StoredSettings, AnyTextIsAKeyAndAValue) {
   TempFolder tmp;
-  auto store = StoredSettings::open(tmp.path());
+  auto store = StoredSettings::open(tmp.path()).value();
   const std::string keys[] = {"", "it's", "x'); DROP TABLE settings; --", "ünï\xe2\x82\xac", "a\nb"};
   for (const auto& key : keys) store.set_string(key, key + "=value'\"");
   for (const auto& key : keys) EXPECT_EQ(store.get_string(key), key + "=value'\"") << key;
@@ -66,7 +66,7 @@ TEST(StoredSettings, AnyTextIsAKeyAndAValue) {
 
 TEST(StoredSettings, SettingAnotherKindReplacesAndReadingTheWrongKindWarns) {
   TempFolder tmp;
-  auto store = StoredSettings::open(tmp.path());
+  auto store = StoredSettings::open(tmp.path()).value();
   store.set_string("permission", "yes");
   store.set_int("permission", 1);
   EXPECT_EQ(store.get_int("permission"), 1);
@@ -83,7 +83,7 @@ TEST(StoredSettings, ACorruptStoreIsReportedMovedAsideAndReplacedByAFreshOne) {
   write_file(file, garbage);
   write_file(file.string() + "-journal", "stale journal");
   LogCapture log;
-  auto store = StoredSettings::open(tmp.path());
+  auto store = StoredSettings::open(tmp.path()).value();
 
   ASSERT_EQ(log.count(LogLevel::Error), 1u);
   EXPECT_TRUE(log.contains(LogLevel::Error, file.string()));
@@ -95,7 +95,7 @@ TEST(StoredSettings, ACorruptStoreIsReportedMovedAsideAndReplacedByAFreshOne) {
 
   EXPECT_FALSE(store.has_key("lib"));
   store.set_string("lib", "ok");
-  EXPECT_EQ(StoredSettings::open(tmp.path()).get_string("lib"), "ok");
+  EXPECT_EQ(StoredSettings::open(tmp.path()).value().get_string("lib"), "ok");
   EXPECT_EQ(moved_aside(tmp.path()).size(), 2u);  // the fresh store is not moved again
 }
 
@@ -103,7 +103,7 @@ TEST(StoredSettings, ACorruptStoreIsReportedMovedAsideAndReplacedByAFreshOne) {
 std::string damaged_store_bytes() {
   TempFolder tmp;
   {
-    auto store = StoredSettings::open(tmp.path());
+    auto store = StoredSettings::open(tmp.path()).value();
     for (int i = 0; i < 60; ++i) store.set_string("key" + std::to_string(i), std::string(300, 'v'));
   }
   std::string bytes = read_file(tmp / StoredSettings::kFileName);
@@ -123,7 +123,7 @@ TEST(StoredSettings, EveryKindOfDamageIsMovedAsideWithTheBytesAsTheyWere) {
     TempFolder tmp;
     write_file(tmp / StoredSettings::kFileName, bytes);
     LogCapture log;
-    auto store = StoredSettings::open(tmp.path());
+    auto store = StoredSettings::open(tmp.path()).value();
     EXPECT_TRUE(log.contains(LogLevel::Error, (tmp / StoredSettings::kFileName).string()));
     auto aside = moved_aside(tmp.path());
     ASSERT_EQ(aside.size(), 1u);
@@ -143,7 +143,7 @@ TEST(StoredSettings, ADatabaseWithAnotherLayoutIsNotOursAndIsMovedAside) {
             SQLITE_OK);
   sqlite3_close(db);
   LogCapture log;
-  auto store = StoredSettings::open(tmp.path());
+  auto store = StoredSettings::open(tmp.path()).value();
   EXPECT_TRUE(log.contains(LogLevel::Error, "unexpected table layout"));
   EXPECT_EQ(moved_aside(tmp.path()).size(), 1u);
   store.set_int("permission", 1);
@@ -153,13 +153,9 @@ TEST(StoredSettings, ADatabaseWithAnotherLayoutIsNotOursAndIsMovedAside) {
 TEST(StoredSettings, AFolderThatCannotBeMadeIsAClearError) {
   TempFolder tmp;
   write_file(tmp / "file", "x");
-  try {
-    StoredSettings::open(tmp / "file" / "data");
-    FAIL() << "expected an error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find((tmp / "file" / "data").string()), std::string::npos)
-        << e.what();
-  }
+  const Result<StoredSettings> store = StoredSettings::open(tmp / "file" / "data");
+  ASSERT_FALSE(store.ok());
+  EXPECT_NE(store.error().find((tmp / "file" / "data").string()), std::string::npos) << store.error();
 }
 
 }  // namespace

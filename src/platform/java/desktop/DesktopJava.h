@@ -66,7 +66,7 @@ class DesktopJava {
   // Where the host activity's intents go (opener, share sheet, journal of started intents).
   IntentRouter& intents() { return *router_; }
   // The media index the scanner writes to, opened on first use.
-  MediaIndex& media_index() { return scanner_->index(); }
+  Result<MediaIndex*> media_index() { return scanner_->index(); }
 
  private:
   std::shared_ptr<IntentRouter> router_;

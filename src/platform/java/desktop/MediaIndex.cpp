@@ -34,10 +34,11 @@ constexpr const char* kSchema =
 constexpr const char* kSelectAll =
     "SELECT path, mime_type, size, modified, scanned FROM media ORDER BY path";
 
-Statement prepare(sqlite3* db, const char* sql, const fs::path& file) {
+Error failure(sqlite3* db, const fs::path& file) { return Error{"media index " + file.string() + ": " + sqlite3_errmsg(db)}; }
+
+Result<Statement> prepare(sqlite3* db, const char* sql, const fs::path& file) {
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
-    throw std::runtime_error("media index " + file.string() + ": " + sqlite3_errmsg(db));
+  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) return failure(db, file);
   return Statement(raw);
 }
 
@@ -58,14 +59,12 @@ std::int64_t now_seconds() {
 
 }  // namespace
 
-std::unique_ptr<MediaIndex> MediaIndex::open(const fs::path& data_folder) {
+Result<std::unique_ptr<MediaIndex>> MediaIndex::open(const fs::path& data_folder) {
   std::error_code ec;
   fs::create_directories(data_folder, ec);
-  if (ec)
-    throw std::runtime_error("cannot create data folder " + data_folder.string() + ": " +
-                             ec.message());
+  if (ec) return Error{"cannot create data folder " + data_folder.string() + ": " + ec.message()};
   const fs::path file = data_folder / kFileName;
-  Database db = sqlite::open_store(file, "media index", kSchema, {kSelectAll});
+  Database db = GR_TRY(sqlite::open_store(file, "media index", kSchema, {kSelectAll}));
   return std::unique_ptr<MediaIndex>(new MediaIndex(file, db.release()));
 }
 
@@ -73,30 +72,29 @@ MediaIndex::MediaIndex(fs::path file, sqlite3* db) : file_(std::move(file)), db_
 
 MediaIndex::~MediaIndex() { sqlite3_close_v2(db_); }
 
-void MediaIndex::scan(const std::string& path, const std::optional<std::string>& mime_type) {
+Result<void> MediaIndex::scan(const std::string& path, const std::optional<std::string>& mime_type) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-    Statement remove = prepare(db_, "DELETE FROM media WHERE path = ?1", file_);
+    Statement remove = GR_TRY(prepare(db_, "DELETE FROM media WHERE path = ?1", file_));
     sqlite3_bind_text(remove.get(), 1, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(remove.get()) != SQLITE_DONE)
-      throw std::runtime_error("media index " + file_.string() + ": " + sqlite3_errmsg(db_));
-    return;
+    if (sqlite3_step(remove.get()) != SQLITE_DONE) return failure(db_, file_);
+    return Result<void>::success();
   }
   const std::string mime = mime_type ? *mime_type : mime_type_for(path);
-  Statement upsert = prepare(db_,
+  Statement upsert = GR_TRY(prepare(db_,
                              "INSERT INTO media (path, mime_type, size, modified, scanned)"
                              " VALUES (?1, ?2, ?3, ?4, ?5)"
                              " ON CONFLICT(path) DO UPDATE SET mime_type = excluded.mime_type,"
                              " size = excluded.size, modified = excluded.modified,"
                              " scanned = excluded.scanned",
-                             file_);
+                             file_));
   sqlite3_bind_text(upsert.get(), 1, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
   sqlite3_bind_text(upsert.get(), 2, mime.data(), static_cast<int>(mime.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int64(upsert.get(), 3, static_cast<sqlite3_int64>(st.st_size));
   sqlite3_bind_int64(upsert.get(), 4, static_cast<sqlite3_int64>(st.st_mtim.tv_sec));
   sqlite3_bind_int64(upsert.get(), 5, now_seconds());
-  if (sqlite3_step(upsert.get()) != SQLITE_DONE)
-    throw std::runtime_error("media index " + file_.string() + ": " + sqlite3_errmsg(db_));
+  if (sqlite3_step(upsert.get()) != SQLITE_DONE) return failure(db_, file_);
+  return Result<void>::success();
 }
 
 namespace {
@@ -118,25 +116,23 @@ MediaEntry read_row(sqlite3_stmt* s) {
 
 }  // namespace
 
-std::vector<MediaEntry> MediaIndex::list() const {
-  Statement all = prepare(db_, kSelectAll, file_);
+Result<std::vector<MediaEntry>> MediaIndex::list() const {
+  Statement all = GR_TRY(prepare(db_, kSelectAll, file_));
   std::vector<MediaEntry> out;
   int rc;
   while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) out.push_back(read_row(all.get()));
-  if (rc != SQLITE_DONE)
-    throw std::runtime_error("media index " + file_.string() + ": " + sqlite3_errmsg(db_));
+  if (rc != SQLITE_DONE) return failure(db_, file_);
   return out;
 }
 
-std::optional<MediaEntry> MediaIndex::find(const std::string& path) const {
-  Statement one = prepare(
-      db_, "SELECT path, mime_type, size, modified, scanned FROM media WHERE path = ?1", file_);
+Result<std::optional<MediaEntry>> MediaIndex::find(const std::string& path) const {
+  Statement one = GR_TRY(prepare(
+      db_, "SELECT path, mime_type, size, modified, scanned FROM media WHERE path = ?1", file_));
   sqlite3_bind_text(one.get(), 1, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
   int rc = sqlite3_step(one.get());
-  if (rc == SQLITE_ROW) return read_row(one.get());
-  if (rc != SQLITE_DONE)
-    throw std::runtime_error("media index " + file_.string() + ": " + sqlite3_errmsg(db_));
-  return std::nullopt;
+  if (rc == SQLITE_ROW) return std::optional<MediaEntry>(read_row(one.get()));
+  if (rc != SQLITE_DONE) return failure(db_, file_);
+  return std::optional<MediaEntry>();
 }
 
 std::string MediaIndex::mime_type_for(std::string_view path) {
@@ -166,10 +162,11 @@ void MediaIndex::write_listing(const std::vector<MediaEntry>& entries, std::ostr
         << '\n';
 }
 
-std::size_t MediaIndex::print_index(const fs::path& data_folder, std::ostream& out) {
+Result<std::size_t> MediaIndex::print_index(const fs::path& data_folder, std::ostream& out) {
   std::error_code ec;
-  if (!fs::exists(data_folder / kFileName, ec)) return 0;
-  const auto entries = open(data_folder)->list();
+  if (!fs::exists(data_folder / kFileName, ec)) return std::size_t{0};
+  const std::unique_ptr<MediaIndex> index = GR_TRY(open(data_folder));
+  const std::vector<MediaEntry> entries = GR_TRY(index->list());
   write_listing(entries, out);
   return entries.size();
 }

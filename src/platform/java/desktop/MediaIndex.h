@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Result.h"
+
 struct sqlite3;
 
 namespace gr {
@@ -36,18 +38,18 @@ class MediaIndex {
  public:
   static constexpr std::string_view kFileName = "media-index.sqlite3";
 
-  // Opens (or creates) the index in `data_folder`, creating the folder if needed. Throws
-  // std::runtime_error naming the file when it can neither be opened nor started afresh.
-  static std::unique_ptr<MediaIndex> open(const std::filesystem::path& data_folder);
+  // Opens (or creates) the index in `data_folder`, creating the folder if needed. Fails naming
+  // the file when it can neither be opened nor started afresh.
+  static Result<std::unique_ptr<MediaIndex>> open(const std::filesystem::path& data_folder);
   ~MediaIndex();
   MediaIndex(const MediaIndex&) = delete;
   MediaIndex& operator=(const MediaIndex&) = delete;
 
   // Indexes the file at `path` (or drops its row when no file is there). `mime_type` overrides
-  // the type guessed from the extension.
-  void scan(const std::string& path, const std::optional<std::string>& mime_type = std::nullopt);
-  std::vector<MediaEntry> list() const;  // ordered by path
-  std::optional<MediaEntry> find(const std::string& path) const;
+  // the type guessed from the extension. A failure of the index file names it.
+  Result<void> scan(const std::string& path, const std::optional<std::string>& mime_type = std::nullopt);
+  Result<std::vector<MediaEntry>> list() const;  // ordered by path
+  Result<std::optional<MediaEntry>> find(const std::string& path) const;
   const std::filesystem::path& file() const { return file_; }
 
   // "video/mp4", "image/gif", ...; "application/octet-stream" for an unknown extension. The
@@ -57,7 +59,7 @@ class MediaIndex {
   static void write_listing(const std::vector<MediaEntry>& entries, std::ostream& out);
   // Lists the index of `data_folder` (for a CLI command); returns the number of entries. Writes
   // nothing, and creates nothing, when the folder has no index yet.
-  static std::size_t print_index(const std::filesystem::path& data_folder, std::ostream& out);
+  static Result<std::size_t> print_index(const std::filesystem::path& data_folder, std::ostream& out);
 
  private:
   MediaIndex(std::filesystem::path file, sqlite3* db);

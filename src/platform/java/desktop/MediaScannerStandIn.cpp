@@ -12,9 +12,9 @@ MediaScannerStandIn::MediaScannerStandIn(std::filesystem::path data_folder)
   static_method("scanFile", 4, [this](std::span<const JavaData> args) { return scan_file(args); });
 }
 
-MediaIndex& MediaScannerStandIn::index() {
-  if (!index_) index_ = MediaIndex::open(data_folder_);
-  return *index_;
+Result<MediaIndex*> MediaScannerStandIn::index() {
+  if (!index_) index_ = GR_TRY(MediaIndex::open(data_folder_));
+  return index_.get();
 }
 
 JavaData MediaScannerStandIn::scan_file(std::span<const JavaData> args) {
@@ -31,11 +31,10 @@ JavaData MediaScannerStandIn::scan_file(std::span<const JavaData> args) {
     if (mime_types && i < mime_types->size()) mime = (*mime_types)[i];
     // Android indexes in the background and tells the caller nothing; here a failed index write
     // is a warning too, never a failure of the file that is already saved.
-    try {
-      index().scan(paths[i], mime);
-    } catch (const std::exception& e) {
-      Log::warning("the media index did not record " + paths[i] + " (the file itself is saved): " + e.what());
-    }
+    Result<MediaIndex*> opened = index();
+    Result<void> scanned = opened ? opened.value()->scan(paths[i], mime) : opened.take_error();
+    if (!scanned)
+      Log::warning("the media index did not record " + paths[i] + " (the file itself is saved): " + scanned.error());
   }
   return {};
 }

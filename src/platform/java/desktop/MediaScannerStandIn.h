@@ -20,8 +20,8 @@ class MediaScannerStandIn : public StandInClass {
  public:
   explicit MediaScannerStandIn(std::filesystem::path data_folder);
 
-  // The index, opened on first use (throws as MediaIndex::open does).
-  MediaIndex& index();
+  // The index, opened on first use (fails as MediaIndex::open does; a later call tries again).
+  Result<MediaIndex*> index();
 
  private:
   JavaData scan_file(std::span<const JavaData> args);
