@@ -368,13 +368,13 @@ void BatchRun::start(const PlannedRow& row) {
   if (ec) return fail(row, "cannot make its work folder " + folder.string() + ": " + ec.message());
   std::vector<std::string> args = row.args;
   args.insert(args.begin() + 1, {"--storage", (folder / "storage").string()});
-  try {
-    ChildProcess child = ChildProcess::start({program_, args, (folder / "out").string(), (folder / "err").string(), true});
-    running_.push_back({&row, folder, std::move(child)});
-  } catch (const std::exception& e) {
+  Result<ChildProcess> child =
+      ChildProcess::start({program_, args, (folder / "out").string(), (folder / "err").string(), true});
+  if (!child) {
     fs::remove_all(folder, ec);
-    fail(row, e.what());
+    return fail(row, child.error());
   }
+  running_.push_back({&row, folder, std::move(child).value()});
 }
 
 void BatchRun::finish(RunningRow& row, int status) {

@@ -52,7 +52,7 @@ class Batch : public ::testing::Test {
     args.insert(args.begin(), "make");
     ChildStart how{GLYPHREEL_BINARY, args, (t_ / "batch.out").string(), (t_ / "batch.err").string()};
     how.own_process_group = own_group;
-    return ChildProcess::start(how);
+    return ChildProcess::start(how).value();
   }
   Finished run(std::vector<std::string> args) {
     ChildProcess batch = start(std::move(args));

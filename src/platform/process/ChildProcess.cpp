@@ -37,7 +37,7 @@ struct FileActions {
 
 }  // namespace
 
-ChildProcess ChildProcess::start(const ChildStart& how) {
+Result<ChildProcess> ChildProcess::start(const ChildStart& how) {
   std::vector<std::string> strings;
   strings.push_back(how.program);
   strings.insert(strings.end(), how.args.begin(), how.args.end());
@@ -80,7 +80,7 @@ ChildProcess ChildProcess::start(const ChildStart& how) {
   pid_t pid = -1;
   const int failed = ::posix_spawn(&pid, how.program.c_str(), &files.actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
-  if (failed != 0) throw std::runtime_error("cannot start " + how.program + ": " + std::strerror(failed));
+  if (failed != 0) return Error{"cannot start " + how.program + ": " + std::strerror(failed)};
   return ChildProcess(pid);
 }
 

@@ -5,7 +5,7 @@
 // names, and it stays in this process's process group (a terminal's Ctrl-C, or a kill of the
 // group, reaches it too) unless it is asked to lead a group of its own.
 //
-//   ChildProcess child = ChildProcess::start({program, {"make", "--", line}, out_file, err_file});
+//   ChildProcess child = GR_TRY(ChildProcess::start({program, {"make", "--", line}, out_file, err_file}));
 //   while (!child.poll()) wait_a_little();   // or child.wait()
 //
 // A child asked to (`end_with_parent`) gets SIGTERM from the system when this process ends, even
@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Result.h"
+
 namespace gr {
 
 struct ChildStart {
@@ -34,8 +36,8 @@ struct ChildStart {
 
 class ChildProcess {
  public:
-  // Throws std::runtime_error naming the program and the reason when it cannot be started.
-  static ChildProcess start(const ChildStart& how);
+  // Fails naming the program and the reason when it cannot be started.
+  static Result<ChildProcess> start(const ChildStart& how);
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&& other) noexcept;

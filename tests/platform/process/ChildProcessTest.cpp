@@ -22,7 +22,7 @@ ChildStart run(const TempFolder& t, std::string program, std::vector<std::string
 // No shell is between: what would be quoting, expansion or a second command arrives as it is.
 TEST(ChildProcess, ArgumentsArriveAsGivenAndOutputGoesToItsFile) {
   const TempFolder t;
-  ChildProcess child = ChildProcess::start(run(t, "/bin/echo", {"a b", "$(touch x); rm -rf y", "*", "'q'"}));
+  ChildProcess child = ChildProcess::start(run(t, "/bin/echo", {"a b", "$(touch x); rm -rf y", "*", "'q'"})).value();
   EXPECT_EQ(child.wait(), 0);
   EXPECT_EQ(read_file(t / "out"), "a b $(touch x); rm -rf y * 'q'\n");
   EXPECT_FALSE(std::filesystem::exists("x"));
@@ -30,8 +30,8 @@ TEST(ChildProcess, ArgumentsArriveAsGivenAndOutputGoesToItsFile) {
 
 TEST(ChildProcess, StatusIsTheExitCodeOr128PlusTheSignal) {
   const TempFolder t;
-  EXPECT_EQ(ChildProcess::start(run(t, "/bin/false", {})).wait(), 1);
-  ChildProcess sleeper = ChildProcess::start(run(t, "/bin/sleep", {"30"}));
+  EXPECT_EQ(ChildProcess::start(run(t, "/bin/false", {})).value().wait(), 1);
+  ChildProcess sleeper = ChildProcess::start(run(t, "/bin/sleep", {"30"})).value();
   EXPECT_FALSE(sleeper.poll());
   sleeper.signal(SIGTERM);
   EXPECT_EQ(sleeper.wait(), 128 + SIGTERM);
@@ -40,12 +40,9 @@ TEST(ChildProcess, StatusIsTheExitCodeOr128PlusTheSignal) {
 
 TEST(ChildProcess, AProgramThatCannotStartIsAnErrorNamingIt) {
   const TempFolder t;
-  try {
-    ChildProcess::start(run(t, (t / "no-such-program").string(), {}));
-    FAIL() << "started";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("no-such-program"), std::string::npos) << e.what();
-  }
+  const Result<ChildProcess> child = ChildProcess::start(run(t, (t / "no-such-program").string(), {}));
+  ASSERT_FALSE(child.ok()) << "started";
+  EXPECT_NE(child.error().find("no-such-program"), std::string::npos) << child.error();
 }
 
 // A child left running when its owner goes is ended and reaped, not left behind.
@@ -53,7 +50,7 @@ TEST(ChildProcess, DestroyingEndsARunningChild) {
   const TempFolder t;
   pid_t pid = 0;
   {
-    ChildProcess sleeper = ChildProcess::start(run(t, "/bin/sleep", {"30"}));
+    ChildProcess sleeper = ChildProcess::start(run(t, "/bin/sleep", {"30"})).value();
     pid = sleeper.id();
   }
   EXPECT_NE(::kill(pid, 0), 0);  // gone, not even a zombie
@@ -64,9 +61,9 @@ TEST(ChildProcess, AChildMayLeadAProcessGroupOfItsOwn) {
   const TempFolder t;
   ChildStart how = run(t, "/bin/sleep", {"30"});
   how.own_process_group = true;
-  ChildProcess leader = ChildProcess::start(how);
+  ChildProcess leader = ChildProcess::start(how).value();
   EXPECT_EQ(::getpgid(leader.id()), leader.id());
-  ChildProcess member = ChildProcess::start(run(t, "/bin/sleep", {"30"}));
+  ChildProcess member = ChildProcess::start(run(t, "/bin/sleep", {"30"})).value();
   EXPECT_EQ(::getpgid(member.id()), ::getpgrp());
 }
 
