@@ -53,7 +53,7 @@ std::string scratch_folder(std::string_view data_folder) {
   return std::string(data_folder) + "/temp/";
 }
 
-void prepare_scratch_folder(std::string_view data_folder) {
+Result<void> prepare_scratch_folder(std::string_view data_folder) {
   // An empty data folder would make the scratch folder "/temp/" at the root of the disk.
   if (data_folder.empty())
     throw std::invalid_argument("cannot prepare the scratch folder: the data folder is empty");
@@ -64,25 +64,22 @@ void prepare_scratch_folder(std::string_view data_folder) {
   if (!fs::exists(status)) {
     fs::create_directories(folder, ec);
     if (ec)
-      throw std::runtime_error("cannot create the scratch folder " + folder.string() + ": " +
-                               ec.message());
-    return;
+      return Error{"cannot create the scratch folder " + folder.string() + ": " + ec.message()};
+    return Result<void>::success();
   }
   if (!fs::is_directory(status))
-    throw std::runtime_error("the scratch folder " + folder.string() +
-                             " is not a folder: remove or rename that file");
+    return Error{"the scratch folder " + folder.string() + " is not a folder: remove or rename that file"};
   fs::directory_iterator it(folder, ec);
   if (ec)
-    throw std::runtime_error("cannot read the scratch folder " + folder.string() + ": " +
-                             ec.message());
+    return Error{"cannot read the scratch folder " + folder.string() + ": " + ec.message()};
   for (const auto& entry : it) {
     if (entry.path().filename().empty()) continue;
     // symlink_status: a link is a file here, whatever it points to.
     if (fs::is_directory(entry.symlink_status(ec))) continue;
     if (!fs::remove(entry.path(), ec) && ec)
-      throw std::runtime_error("cannot delete " + entry.path().string() +
-                               " from the scratch folder: " + ec.message());
+      return Error{"cannot delete " + entry.path().string() + " from the scratch folder: " + ec.message()};
   }
+  return Result<void>::success();
 }
 
 std::string gif_capture_name(const LocalClock& clock) {
@@ -110,14 +107,14 @@ bool folder_exists(std::string_view path) {
   return fs::is_directory(fs::path(path), ec);
 }
 
-std::vector<std::string> list_files(std::string_view folder) {
+Result<std::vector<std::string>> list_files(std::string_view folder) {
   std::vector<std::string> out;
   if (!folder_exists(folder)) return out;
   std::string prefix(folder);
   if (prefix.back() != '/') prefix += '/';
   std::error_code ec;
   fs::directory_iterator it(fs::path(folder), ec);
-  if (ec) throw std::runtime_error("cannot list " + std::string(folder) + ": " + ec.message());
+  if (ec) return Error{"cannot list " + std::string(folder) + ": " + ec.message()};
   for (const auto& entry : it) {
     std::error_code entry_ec;
     if (entry.is_directory(entry_ec)) continue;

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Result.h"
 #include "platform/services/LocalClock.h"
 
 namespace gr {
@@ -32,10 +33,9 @@ std::string work_folder_slash(std::string_view data_folder);
 std::string scratch_folder(std::string_view data_folder);
 
 // If the scratch folder exists, deletes every file directly inside it (subfolders and what they
-// hold stay; a link is removed, never its target); otherwise creates it. Throws
-// std::runtime_error naming the file or folder it could not handle, std::invalid_argument for an
-// empty data folder.
-void prepare_scratch_folder(std::string_view data_folder);
+// hold stay; a link is removed, never its target); otherwise creates it. Fails naming the file or
+// folder it could not handle; an empty data folder is a misuse (std::invalid_argument).
+Result<void> prepare_scratch_folder(std::string_view data_folder);
 
 // "GifCapture-" + yyMMddHHmmss + ".gif".
 std::string gif_capture_name(const LocalClock& clock = {});
@@ -48,8 +48,8 @@ bool folder_exists(std::string_view path);
 
 // Full paths of the files directly inside `folder` (no subfolders, any name), in the order the
 // file system gives them; `folder` may end in "/" or not. A missing folder (or a path that is not
-// a folder) lists as empty. Throws std::runtime_error naming the folder when it cannot be read.
-std::vector<std::string> list_files(std::string_view folder);
+// a folder) lists as empty. Fails naming the folder when it cannot be read.
+Result<std::vector<std::string>> list_files(std::string_view folder);
 
 // Where the migration puts `file` (a file of the work folder): the data folder, "/", and `file`
 // with every occurrence of the slash form removed.

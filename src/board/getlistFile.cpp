@@ -31,7 +31,9 @@ void getlistFile::start() {
 }
 
 void getlistFile::getting_now() {
-  list_texture = list_files(path);
+  Result<std::vector<std::string>> files = list_files(path);
+  if (!files) throw std::runtime_error(files.error());  // the error guard logs it
+  list_texture = std::move(files).value();
   Log::info("getlistFile: " + std::to_string(list_texture.size()) + " file(s) in " + path);
 }
 
@@ -44,7 +46,9 @@ Routine getlistFile::copyOldfileFrom(std::string data) {
     getting_now();
     co_return;
   }
-  for (const std::string& file : list_files(slash)) {
+  Result<std::vector<std::string>> files = list_files(slash);
+  if (!files) throw std::runtime_error(files.error());
+  for (const std::string& file : files.value()) {
     const std::string destination = migration_destination(data, file);
     const Result<void> copied = copy_file_safely(file, destination);
     if (copied.error_kind() == ErrorKind::Exists) {

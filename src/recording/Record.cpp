@@ -137,7 +137,7 @@ void require_writable_folder(const std::filesystem::path& folder) {
 Routine Record::record_frames(std::string state_name) {
   Board& board = service<Board>();
   animator_->set_enabled(true);
-  prepare_scratch_folder(data_folder_);
+  if (auto prepared = prepare_scratch_folder(data_folder_); !prepared) throw std::runtime_error(prepared.error());
   if (GameObject* hide = ObjectHandle(canvas_to_hide_).get()) hide->set_active(false);
   camera_->transform().set_position({5000, 0, 0});
   composition_canvas_->set_render_mode(RenderMode::WorldSpace);

@@ -66,7 +66,7 @@ TEST(WorkFolder, NamesCarryTwelveAndFourteenDigitsOfLocalTime) {
 TEST(WorkFolder, PreparingTheScratchFolderCreatesItWhenMissing) {
   TempFolder tmp;
   const std::string data = (tmp / "no/data/yet").string();
-  prepare_scratch_folder(data);
+  ASSERT_TRUE(prepare_scratch_folder(data).ok());
   EXPECT_TRUE(fs::is_directory(data + "/temp/"));
 }
 
@@ -81,7 +81,7 @@ TEST(WorkFolder, PreparingTheScratchFolderDeletesOnlyTheFilesDirectlyInside) {
   fs::create_symlink(tmp / "outside.gif", temp / "link.gif");
   fs::create_directory_symlink(tmp.path(), temp / "linked-folder");
 
-  prepare_scratch_folder(data.string());
+  ASSERT_TRUE(prepare_scratch_folder(data.string()).ok());
 
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(temp)) left.push_back(e.path().filename().string());
@@ -93,13 +93,10 @@ TEST(WorkFolder, PreparingTheScratchFolderDeletesOnlyTheFilesDirectlyInside) {
 TEST(WorkFolder, AScratchPathTakenByAFileIsAClearError) {
   TempFolder tmp;
   write_file(tmp / "data" / "temp", "not a folder");
-  try {
-    prepare_scratch_folder((tmp / "data").string());
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("is not a folder"), std::string::npos) << e.what();
-  }
-  EXPECT_THROW(prepare_scratch_folder(""), std::invalid_argument);  // never "/temp/" at the root
+  const Result<void> prepared = prepare_scratch_folder((tmp / "data").string());
+  ASSERT_FALSE(prepared.ok());
+  EXPECT_NE(prepared.error().find("is not a folder"), std::string::npos) << prepared.error();
+  EXPECT_THROW((void)prepare_scratch_folder(""), std::invalid_argument);  // never "/temp/" at the root
 }
 
 TEST(WorkFolder, ListingGivesFullPathsOfFilesDirectlyInside) {
@@ -110,15 +107,15 @@ TEST(WorkFolder, ListingGivesFullPathsOfFilesDirectlyInside) {
   write_file(work / "no extension", "3");
   write_file(work / "sub" / "deep.gif", "4");
   for (const auto& folder : {work.string(), work.string() + "/"}) {
-    auto files = list_files(folder);
+    auto files = list_files(folder).value();
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{(work / "a.gif").string(), (work / "b.mp4").string(),
                                                (work / "no extension").string()}))
         << folder;
   }
-  EXPECT_TRUE(list_files((tmp / "missing").string()).empty());
-  EXPECT_TRUE(list_files((work / "a.gif").string()).empty());
-  EXPECT_TRUE(list_files("").empty());
+  EXPECT_TRUE(list_files((tmp / "missing").string()).value().empty());
+  EXPECT_TRUE(list_files((work / "a.gif").string()).value().empty());
+  EXPECT_TRUE(list_files("").value().empty());
 }
 
 TEST(WorkFolder, ExistenceChecks) {

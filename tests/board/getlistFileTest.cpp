@@ -95,7 +95,7 @@ TEST_F(GetListFile, ThreeFilesMoveIntoTheDataFolderAndTheWorkFolderGoes) {
 TEST_F(GetListFile, ANameTakenInTheDataFolderStopsTheMigrationWithoutOverwriting) {
   for (const char* name : {"a.gif", "b.gif", "c.gif"}) write_file(shell.work() / name, std::string("new ") + name);
   write_file(fs::path(shell.data()) / "b.gif", "old b");
-  const auto order = list_files(work_folder_slash(shell.data()));  // the order the migration sees
+  const auto order = list_files(work_folder_slash(shell.data())).value();  // the order the migration sees
   getlistFile& g = shell.add_lister();
   LogCapture log;
   shell.migrate(g);
