@@ -35,34 +35,43 @@ inline bool all_inside(__m256i ix, __m256i iy, __m256i end_x, __m256i end_y) {
   return _mm256_movemask_epi8(inside) == -1;
 }
 
-// a·256 + (b − a)·w, + 128, >> 8 in 16-bit lanes: a·(256 − w) + b·w rounded (wrapping arithmetic
-// gives it exactly, see bilinear_quad).
-inline __m256i lerp16(__m256i a, __m256i b, __m256i w) {
-  const __m256i v = _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
-  return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(128)), 8);
+// a·(256 − w) + b·w, + 128, >> 8 in 16-bit lanes, with w given as w·128: a + (b − a)·w rounded,
+// which the rounding multiply gives to the bit. (b − a)·w·128 + 2^14 >> 15 is
+// ⌊((b − a)·w + 128) / 256⌋, and a·256 is a whole multiple of 256, so adding a afterwards is the
+// same as adding a·256 before the shift (bilinear_quad's arithmetic).
+inline __m256i lerp16(__m256i a, __m256i b, __m256i w128) {
+  return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), w128));
 }
 
-// Four bilinear samples from the gathered texel pairs of four pixels (lower and upper rows; each
-// 64-bit element is the left and right texel of one pixel), with weights laid out
-// [w0 × 4, w1 × 4 | w2 × 4, w3 × 4]: the results as 16-bit channels, [p0 p1 | p2 p3].
-inline __m256i bilinear_four(__m256i lower, __m256i upper, __m256i wx, __m256i wy) {
-  const __m256i zero = _mm256_setzero_si256();
-  // [p0 left, p1 left, p0 right, p1 right] in each half.
-  lower = _mm256_shuffle_epi32(lower, _MM_SHUFFLE(3, 1, 2, 0));
-  upper = _mm256_shuffle_epi32(upper, _MM_SHUFFLE(3, 1, 2, 0));
-  const __m256i left = lerp16(_mm256_unpacklo_epi8(lower, zero), _mm256_unpacklo_epi8(upper, zero), wy);
-  const __m256i right = lerp16(_mm256_unpackhi_epi8(lower, zero), _mm256_unpackhi_epi8(upper, zero), wy);
-  return lerp16(left, right, wx);
-}
-
-// 8-bit fractions of eight coordinates as 16-bit weights for bilinear_four, pixels 0–3 and 4–7.
+// The 8-bit fractions of eight 16.16 coordinates, ×128, as 16-bit weights laid out as the
+// unpacked pixels they weigh: `first` for pixels [0 1 | 4 5] (unpacklo of bytes), `second` for
+// [2 3 | 6 7] (unpackhi), four channels each.
 inline void spread_weights(__m256i coords, __m256i& first, __m256i& second) {
-  const __m256i w = _mm256_and_si256(_mm256_srli_epi32(coords, 8), _mm256_set1_epi32(255));
-  const __m256i doubled = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-  first = _mm256_permutevar8x32_epi32(doubled, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
-  second = _mm256_permutevar8x32_epi32(doubled, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
+  const __m256i w = _mm256_and_si256(_mm256_srli_epi32(coords, 1), _mm256_set1_epi32(255 << 7));
+  first = _mm256_shuffle_epi8(w, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1,
+                                                  4, 5, 4, 5, 4, 5, 4, 5));
+  second = _mm256_shuffle_epi8(w, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9,
+                                                   8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
 }
 
+// Eight bilinear samples from each pixel's four texels (lower-left, lower-right, upper-left,
+// upper-right, one pixel a 32-bit lane), packed in pixel order.
+inline __m256i bilinear_eight(__m256i ll, __m256i lr, __m256i ul, __m256i ur, __m256i x, __m256i y) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i wx0, wx1, wy0, wy1;
+  spread_weights(x, wx0, wx1);
+  spread_weights(y, wy0, wy1);
+  const __m256i left0 = lerp16(_mm256_unpacklo_epi8(ll, zero), _mm256_unpacklo_epi8(ul, zero), wy0);
+  const __m256i left1 = lerp16(_mm256_unpackhi_epi8(ll, zero), _mm256_unpackhi_epi8(ul, zero), wy1);
+  const __m256i right0 = lerp16(_mm256_unpacklo_epi8(lr, zero), _mm256_unpacklo_epi8(ur, zero), wy0);
+  const __m256i right1 = lerp16(_mm256_unpackhi_epi8(lr, zero), _mm256_unpackhi_epi8(ur, zero), wy1);
+  return _mm256_packus_epi16(lerp16(left0, right0, wx0), lerp16(left1, right1, wx1));
+}
+
+// Bilinear samples of a row, eight pixels a step. Where the eight read at most eight texels
+// across in at most two texel rows (magnified and near 1:1 pictures), each texel row is loaded
+// once and the texels go to their pixels by permutes; elsewhere each pixel's texel pairs are
+// loaded on their own; where any texel lies outside the picture, one pixel at a time.
 template <WrapMode W>
 void sample_bilinear(std::uint32_t* __restrict row, int n, const Rgba8* __restrict base, int sw, int sh,
                      std::int64_t fx, std::int64_t fy, std::int64_t dfx, std::int64_t dfy) {
@@ -72,29 +81,65 @@ void sample_bilinear(std::uint32_t* __restrict row, int n, const Rgba8* __restri
     const __m256i step_x = _mm256_set1_epi32(static_cast<int>(dfx * 8)), step_y = _mm256_set1_epi32(static_cast<int>(dfy * 8));
     const __m256i end_x = _mm256_set1_epi32(sw - 1), end_y = _mm256_set1_epi32(sh - 1);
     const __m256i to_offset = _mm256_set1_epi32(1 | (sw << 16));  // ix · 1 + iy · sw
-    const auto* lower_rows = reinterpret_cast<const long long*>(base);
-    const auto* upper_rows = reinterpret_cast<const long long*>(base + sw);
+    const __m256i one = _mm256_set1_epi32(1);
+    // The integer parts of the first and the last pixel of a step, in scalar registers: along a
+    // row both run monotonically, so they bound the step's texels.
+    auto x_first = static_cast<std::int32_t>(fx), y_first = static_cast<std::int32_t>(fy);
+    const auto x_span = static_cast<std::int32_t>(dfx * 7), y_span = static_cast<std::int32_t>(dfy * 7);
+    const auto x_step = static_cast<std::int32_t>(dfx * 8), y_step = static_cast<std::int32_t>(dfy * 8);
+    const int window_end = sw - 8;  // the last texel a window of eight may start at
     alignas(32) std::int32_t offsets[8];
-    for (; i + 8 <= n; i += 8) {
-      const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
-      if (all_inside(ix, iy, end_x, end_y)) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
-                           _mm256_madd_epi16(_mm256_or_si256(ix, _mm256_slli_epi32(iy, 16)), to_offset));
-        __m256i wx0, wx1, wy0, wy1;
-        spread_weights(x, wx0, wx1);
-        spread_weights(y, wy0, wy1);
-        // The texel pairs of four pixels: plain loads, cheaper here than a gather.
-        auto four = [&](const long long* rows, int k) {
-          auto pair = [&](int a) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(reinterpret_cast<const Rgba8*>(rows) + offsets[a])); };
-          return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(pair(k), pair(k + 1))),
-                                         _mm_unpacklo_epi64(pair(k + 2), pair(k + 3)), 1);
-        };
-        const __m256i a = bilinear_four(four(lower_rows, 0), four(upper_rows, 0), wx0, wy0);
-        const __m256i b = bilinear_four(four(lower_rows, 4), four(upper_rows, 4), wx1, wy1);
-        // The pack works within each half: [p0 p1 p4 p5 | p2 p3 p6 p7], put back in order.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+    for (; i + 8 <= n; i += 8, x_first += x_step, y_first += y_step) {
+      const int ix0 = x_first >> 16, ix7 = (x_first + x_span) >> 16;
+      const int iy0 = y_first >> 16, iy7 = (y_first + y_span) >> 16;
+      const int left = ix0 < ix7 ? ix0 : ix7, right = ix0 < ix7 ? ix7 : ix0;
+      const int low = iy0 < iy7 ? iy0 : iy7, high = iy0 < iy7 ? iy7 : iy0;
+      const __m256i ix = _mm256_srai_epi32(x, 16);
+      if (left >= 0 && right < sw - 1 && low >= 0 && high < sh - 1 && right - left <= 6 && high - low <= 1 &&
+          window_end >= 0) {
+        const int start = left < window_end ? left : window_end;
+        const __m256i at = _mm256_sub_epi32(ix, _mm256_set1_epi32(start)), next = _mm256_add_epi32(at, one);
+        const Rgba8* r0 = base + static_cast<std::ptrdiff_t>(low) * sw + start;
+        const __m256i row0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0));
+        const __m256i row1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + sw));
+        __m256i ll = _mm256_permutevar8x32_epi32(row0, at), lr = _mm256_permutevar8x32_epi32(row0, next);
+        __m256i ul = _mm256_permutevar8x32_epi32(row1, at), ur = _mm256_permutevar8x32_epi32(row1, next);
+        if (high != low) {
+          // The pixels past the step's first texel row read the next two rows.
+          const __m256i row2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + 2 * sw));
+          const __m256i later = _mm256_cmpgt_epi32(_mm256_srai_epi32(y, 16), _mm256_set1_epi32(low));
+          ll = _mm256_blendv_epi8(ll, ul, later);
+          lr = _mm256_blendv_epi8(lr, ur, later);
+          ul = _mm256_blendv_epi8(ul, _mm256_permutevar8x32_epi32(row2, at), later);
+          ur = _mm256_blendv_epi8(ur, _mm256_permutevar8x32_epi32(row2, next), later);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), bilinear_eight(ll, lr, ul, ur, x, y));
       } else {
-        for (int k = 0; k < 8; ++k) row[i + k] = bilinear_packed<W>(base, sw, sh, fx + dfx * (i + k), fy + dfy * (i + k));
+        const __m256i iy = _mm256_srai_epi32(y, 16);
+        if (all_inside(ix, iy, end_x, end_y)) {
+          _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
+                             _mm256_madd_epi16(_mm256_or_si256(ix, _mm256_slli_epi32(iy, 16)), to_offset));
+          // Each pixel's texel pair of a row as one 64-bit load (cheaper here than a gather), then
+          // the left and right texels into lanes of their own.
+          auto texels = [&](const Rgba8* rows, __m256i& left_texels, __m256i& right_texels) {
+            auto two = [&](int k) {  // [left k, right k, left k + 1, right k + 1]
+              return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows + offsets[k])),
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows + offsets[k + 1])));
+            };
+            const __m256i q0 = _mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(4), 1);
+            const __m256i q1 = _mm256_inserti128_si256(_mm256_castsi128_si256(two(2)), two(6), 1);
+            const __m256i s0 = _mm256_shuffle_epi32(q0, _MM_SHUFFLE(3, 1, 2, 0));  // [l0 l1 r0 r1 | l4 l5 r4 r5]
+            const __m256i s1 = _mm256_shuffle_epi32(q1, _MM_SHUFFLE(3, 1, 2, 0));  // [l2 l3 r2 r3 | l6 l7 r6 r7]
+            left_texels = _mm256_unpacklo_epi64(s0, s1);
+            right_texels = _mm256_unpackhi_epi64(s0, s1);
+          };
+          __m256i ll, lr, ul, ur;
+          texels(base, ll, lr);
+          texels(base + sw, ul, ur);
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), bilinear_eight(ll, lr, ul, ur, x, y));
+        } else {
+          for (int k = 0; k < 8; ++k) row[i + k] = bilinear_packed<W>(base, sw, sh, fx + dfx * (i + k), fy + dfy * (i + k));
+        }
       }
       x = _mm256_add_epi32(x, step_x);
       y = _mm256_add_epi32(y, step_y);
