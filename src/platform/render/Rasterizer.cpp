@@ -304,32 +304,109 @@ inline double ceil_quick(double v) {
   return t < v ? t + 1 : t;
 }
 
-// Narrows [lo, hi] to the pixels of a row that the quad covers at all. The analytic bounds are
-// widened by a pixel and then trimmed with the exact weight, so rounding in the bounds never
-// changes the result.
-bool row_span(const Setup& s, float rx, float ry, int& lo, int& hi) {
+// The per-row bounds' constants of one pair of edges: where along the row a pixel's square
+// still reaches between them.
+struct RowLimit {
+  double a = 0;          // the local coordinate's change a pixel along the row
+  double per_pixel = 0;  // 1 / a (a's reciprocal rather than a division: its rounding is far below
+                         // the pixel of widening)
+  double v0 = 0, v1 = 0;
+  static RowLimit of(double a, const EdgePair& e) {
+    RowLimit r;
+    r.a = a;
+    r.per_pixel = a == 0 ? 0 : 1 / a;
+    r.v0 = static_cast<double>(e.lo) - e.reach;
+    r.v1 = static_cast<double>(e.hi) + e.reach;
+    return r;
+  }
+};
+
+raster::CoverageConstants coverage_constants(const Coverage& c) {
+  auto edges = [](const EdgePair& e) {
+    return raster::EdgeConstants{e.lo, e.hi, e.to_pixels, e.lo - e.reach, e.hi + e.reach, e.profile.half,
+                                 e.profile.linear_half, e.profile.inv_p, e.profile.inv_2pq};
+  };
+  return {c.inv.a, c.inv.b, edges(c.x), edges(c.y)};
+}
+
+// The pixels of a row the quad covers at all, [lo, hi], and the wholly covered run [in_lo, in_hi]
+// (empty, in_lo > in_hi, when no pixel is wholly covered); the weights of the others go into
+// weights[px - lo]. The analytic bounds are widened by a pixel and then trimmed with the exact
+// weight, so rounding in the bounds never changes the result.
+bool scan_row(const raster::RasterizerKernels& kernels, const raster::CoverageConstants& constants, const Setup& s,
+              const RowLimit& lx, const RowLimit& ly, float rx, float ry, std::uint16_t* weights, int& lo, int& hi,
+              int& in_lo, int& in_hi) {
   double l = s.x0, h = s.x1 - 1;
-  auto limit = [&](double a, double r, const EdgePair& e) {
-    const double v0 = static_cast<double>(e.lo) - e.reach, v1 = static_cast<double>(e.hi) + e.reach;
-    if (a == 0) {
-      if (!(r > v0 && r < v1)) h = l - 1;
+  auto limit = [&](const RowLimit& e, double r) {
+    if (e.a == 0) {
+      if (!(r > e.v0 && r < e.v1)) h = l - 1;
       return;
     }
-    // a's reciprocal rather than a division: its rounding is far below the pixel of widening.
-    const double per_pixel = 1 / a;
-    double c0 = (v0 - r) * per_pixel, c1 = (v1 - r) * per_pixel;
+    double c0 = (e.v0 - r) * e.per_pixel, c1 = (e.v1 - r) * e.per_pixel;
     if (c0 > c1) std::swap(c0, c1);
     l = std::max(l, floor_quick(c0 - 0.5) - 1);
     h = std::min(h, ceil_quick(c1 - 0.5) + 1);
   };
-  limit(s.cov.inv.a, rx, s.cov.x);
-  limit(s.cov.inv.b, ry, s.cov.y);
+  limit(lx, rx);
+  limit(ly, ry);
   if (!(l <= h)) return false;
-  lo = static_cast<int>(l);
-  hi = static_cast<int>(h);
-  while (lo <= hi && s.cov.weight(lo, rx, ry) == 0) ++lo;
-  while (hi >= lo && s.cov.weight(hi, rx, ry) == 0) --hi;
-  return lo <= hi;
+  const int first = static_cast<int>(l), last = static_cast<int>(h);
+  const int step = kernels.weights_per_step;
+  // `weights` has room for a step before index 0 and after the row: each step's weights are
+  // stored whole, and those outside [lo, in_lo) or (in_hi, hi] are never read.
+  auto valid = [](int count) { return count >= 32 ? ~0u : (1u << count) - 1; };  // the first `count` bits
+  // From the left: the first pixel of nonzero weight, then the first wholly covered one.
+  bool found = false;
+  int last_drawn = 0;
+  in_lo = -1;
+  for (int px = first; px <= last; px += step) {
+    std::uint16_t block[8];
+    const std::uint32_t bits = kernels.coverage_weights(constants, px, rx, ry, block);
+    std::uint32_t drawn = bits & 0xFF & valid(last - px + 1);
+    if (!found) {
+      if (drawn == 0) continue;
+      found = true;
+      lo = px + __builtin_ctz(drawn);
+    }
+    std::memcpy(weights + (px - lo), block, sizeof(std::uint16_t) * static_cast<std::size_t>(step));
+    const std::uint32_t full = (bits >> 8) & drawn & ~valid(lo > px ? lo - px : 0);
+    if (full != 0) {
+      in_lo = px + __builtin_ctz(full);
+      break;
+    }
+    if (drawn != 0) last_drawn = px + 31 - __builtin_clz(drawn);
+  }
+  if (!found) return false;
+  if (in_lo < 0) {  // no wholly covered pixel: every weight up to the last one is in
+    hi = in_hi = last_drawn;
+    in_lo = hi + 1;
+    return true;
+  }
+  // From the right: the last pixel of nonzero weight, then the last wholly covered one (in_lo at
+  // the latest, which is wholly covered).
+  found = false;
+  for (int end = last; end > in_lo; end -= step) {
+    const int px = end - step + 1;
+    std::uint16_t block[8];
+    std::uint32_t bits = kernels.coverage_weights(constants, px, rx, ry, block);
+    // Only the pixels past in_lo count.
+    const std::uint32_t after = px > in_lo ? ~0u : ~valid(in_lo - px + 1);
+    std::uint32_t drawn = bits & 0xFF & after & valid(step);
+    if (!found) {
+      if (drawn == 0) continue;
+      found = true;
+      hi = px + 31 - __builtin_clz(drawn);
+    }
+    std::memcpy(weights + (px - lo), block, sizeof(std::uint16_t) * static_cast<std::size_t>(step));
+    const std::uint32_t full = (bits >> 8) & drawn & valid(hi - px + 1);
+    if (full != 0) {
+      in_hi = px + 31 - __builtin_clz(full);
+      return true;
+    }
+  }
+  if (!found) hi = in_lo;
+  in_hi = in_lo;
+  return true;
 }
 
 // The texel coordinates of a partly covered pixel: those of its centre, moved onto the quad when
@@ -397,7 +474,7 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
   const std::int64_t dfx = std::llround(s.tx_a * 65536.0), dfy = std::llround(s.ty_b * 65536.0);
   const auto width = static_cast<std::size_t>(target.width());
   std::uint32_t* row = row_buffer(width).data();
-  std::uint16_t* weights = weight_buffer(width).data();
+  std::uint16_t* weights = weight_buffer(width + 24).data() + 8;
   const int sw = s.sw, sh = s.sh;
   // An opaque picture drawn untinted, source-over: its wholly covered pixels are opaque, and
   // source-over of an opaque pixel is that pixel, so they are sampled straight into the target;
@@ -427,25 +504,13 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
     else if (image) *dst = bilinear_packed<W>(image->row(0), sw, sh, fx, fy);
     else *dst = bilinear_coverage<W>(q.coverage->row(0), fx, fy, sw, sh);
   };
+  const RowLimit limit_x = RowLimit::of(s.cov.inv.a, s.cov.x), limit_y = RowLimit::of(s.cov.inv.b, s.cov.y);
+  const raster::CoverageConstants constants = coverage_constants(s.cov);
   for (int py = s.y0; py < s.y1; ++py) {
     const float rx = s.cov.row_x(py), ry = s.cov.row_y(py);
-    int lo, hi;
-    if (!row_span(s, rx, ry, lo, hi)) continue;
+    int lo, hi, in_lo, in_hi;
+    if (!scan_row(kernels, constants, s, limit_x, limit_y, rx, ry, weights, lo, hi, in_lo, in_hi)) continue;
     const int n = hi - lo + 1;
-    // The partly covered pixels at either end of the span, and the wholly covered run [in_lo, in_hi]
-    // between them (empty when no pixel of the row is wholly covered).
-    int in_lo = lo, in_hi = hi;
-    for (; in_lo <= hi; ++in_lo) {
-      const std::uint32_t w = s.cov.weight(in_lo, rx, ry);
-      if (w == kFullCoverage) break;
-      weights[in_lo - lo] = static_cast<std::uint16_t>(w);
-    }
-    for (; in_hi > in_lo; --in_hi) {
-      const std::uint32_t w = s.cov.weight(in_hi, rx, ry);
-      if (w == kFullCoverage) break;
-      weights[in_hi - lo] = static_cast<std::uint16_t>(w);
-    }
-    if (in_lo > hi) in_hi = hi;  // no wholly covered pixel
     const int m = in_hi - in_lo + 1;
     Rgba8* out = target.row(py) + lo;
     std::uint32_t* inner = direct && m > 0 ? reinterpret_cast<std::uint32_t*>(out + (in_lo - lo)) : row + (in_lo - lo);

@@ -39,14 +39,14 @@ inline bool all_inside(__m256i ix, __m256i iy, __m256i end_x, __m256i end_y) {
 // which the rounding multiply gives to the bit. (b − a)·w·128 + 2^14 >> 15 is
 // ⌊((b − a)·w + 128) / 256⌋, and a·256 is a whole multiple of 256, so adding a afterwards is the
 // same as adding a·256 before the shift (bilinear_quad's arithmetic).
-inline __m256i lerp16(__m256i a, __m256i b, __m256i w128) {
+__attribute__((always_inline)) inline __m256i lerp16(__m256i a, __m256i b, __m256i w128) {
   return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), w128));
 }
 
 // The 8-bit fractions of eight 16.16 coordinates, ×128, as 16-bit weights laid out as the
 // unpacked pixels they weigh: `first` for pixels [0 1 | 4 5] (unpacklo of bytes), `second` for
 // [2 3 | 6 7] (unpackhi), four channels each.
-inline void spread_weights(__m256i coords, __m256i& first, __m256i& second) {
+__attribute__((always_inline)) inline void spread_weights(__m256i coords, __m256i& first, __m256i& second) {
   const __m256i w = _mm256_and_si256(_mm256_srli_epi32(coords, 1), _mm256_set1_epi32(255 << 7));
   first = _mm256_shuffle_epi8(w, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1,
                                                   4, 5, 4, 5, 4, 5, 4, 5));
@@ -56,7 +56,7 @@ inline void spread_weights(__m256i coords, __m256i& first, __m256i& second) {
 
 // Eight bilinear samples from each pixel's four texels (lower-left, lower-right, upper-left,
 // upper-right, one pixel a 32-bit lane), packed in pixel order.
-inline __m256i bilinear_eight(__m256i ll, __m256i lr, __m256i ul, __m256i ur, __m256i x, __m256i y) {
+__attribute__((always_inline)) inline __m256i bilinear_eight(__m256i ll, __m256i lr, __m256i ul, __m256i ur, __m256i x, __m256i y) {
   const __m256i zero = _mm256_setzero_si256();
   __m256i wx0, wx1, wy0, wy1;
   spread_weights(x, wx0, wx1);
@@ -282,6 +282,50 @@ void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, 
   for (; i < n; ++i) over(out + i, src[i]);
 }
 
+// ---- coverage weights, eight pixels a step (as the baseline's four) ----
+
+inline __m256 profile_share(const EdgeConstants& e, __m256 d) {
+  const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(e.half);
+  const __m256 k = _mm256_set1_ps(e.inv_2pq);
+  const __m256 r_in = _mm256_sub_ps(half, d), r_out = _mm256_add_ps(half, d);
+  __m256 v = _mm256_add_ps(_mm256_set1_ps(0.5f), _mm256_mul_ps(d, _mm256_set1_ps(e.inv_p)));
+  v = _mm256_blendv_ps(v, _mm256_mul_ps(_mm256_mul_ps(r_out, r_out), k),
+                       _mm256_cmp_ps(d, _mm256_set1_ps(-e.linear_half), _CMP_LT_OQ));
+  v = _mm256_blendv_ps(v, _mm256_sub_ps(one, _mm256_mul_ps(_mm256_mul_ps(r_in, r_in), k)),
+                       _mm256_cmp_ps(d, _mm256_set1_ps(e.linear_half), _CMP_GT_OQ));
+  v = _mm256_andnot_ps(_mm256_cmp_ps(d, _mm256_set1_ps(-e.half), _CMP_LE_OQ), v);
+  return _mm256_blendv_ps(v, one, _mm256_cmp_ps(d, half, _CMP_GE_OQ));
+}
+
+inline __m256 pair_share(const EdgeConstants& e, __m256 u) {
+  const __m256 to_pixels = _mm256_set1_ps(e.to_pixels);
+  const __m256 inner = profile_share(e, _mm256_mul_ps(_mm256_sub_ps(u, _mm256_set1_ps(e.lo)), to_pixels));
+  const __m256 outer = profile_share(e, _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(e.hi), u), to_pixels));
+  return _mm256_max_ps(_mm256_sub_ps(_mm256_add_ps(inner, outer), _mm256_set1_ps(1.0f)), _mm256_setzero_ps());
+}
+
+std::uint32_t coverage_weights(const CoverageConstants& c, int px, float rx, float ry, std::uint16_t* out) {
+  const __m256 cx = _mm256_add_ps(
+      _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(px), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
+      _mm256_set1_ps(0.5f));
+  const __m256 qx = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(c.inv_a), cx), _mm256_set1_ps(rx));
+  const __m256 qy = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(c.inv_b), cx), _mm256_set1_ps(ry));
+  const __m256 inside = _mm256_and_ps(
+      _mm256_and_ps(_mm256_cmp_ps(qx, _mm256_set1_ps(c.x.outer_lo), _CMP_GT_OQ),
+                    _mm256_cmp_ps(qx, _mm256_set1_ps(c.x.outer_hi), _CMP_LT_OQ)),
+      _mm256_and_ps(_mm256_cmp_ps(qy, _mm256_set1_ps(c.y.outer_lo), _CMP_GT_OQ),
+                    _mm256_cmp_ps(qy, _mm256_set1_ps(c.y.outer_hi), _CMP_LT_OQ)));
+  const __m256 share = _mm256_mul_ps(pair_share(c.x, qx), pair_share(c.y, qy));
+  const __m256i w = _mm256_and_si256(
+      _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(share, _mm256_set1_ps(256.0f)), _mm256_set1_ps(0.5f))),
+      _mm256_castps_si256(inside));
+  const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
+  const int drawn = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(w, _mm256_setzero_si256())));
+  const int full = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(w, _mm256_set1_epi32(256))));
+  return static_cast<std::uint32_t>(drawn | (full << 8));
+}
+
 }  // namespace
 
 const RasterizerKernels& avx2_kernels() {
@@ -291,6 +335,8 @@ const RasterizerKernels& avx2_kernels() {
       tint_uniform,
       tint_channels,
       coverage_colour,
+      coverage_weights,
+      8,
       composite_over,
   };
   return kernels;

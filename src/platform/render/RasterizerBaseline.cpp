@@ -266,6 +266,49 @@ void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, const std::u
 }
 
 
+// ---- coverage weights, four pixels a step ----
+
+inline __m128 select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+
+// EdgeProfile::share of four distances: each case's formula, chosen in the opposite order of its
+// tests (the cases not chosen are computed and dropped).
+inline __m128 profile_share(const EdgeConstants& e, __m128 d) {
+  const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(e.half), linear = _mm_set1_ps(e.linear_half);
+  const __m128 k = _mm_set1_ps(e.inv_2pq);
+  const __m128 r_in = _mm_sub_ps(half, d), r_out = _mm_add_ps(half, d);
+  __m128 v = _mm_add_ps(_mm_set1_ps(0.5f), _mm_mul_ps(d, _mm_set1_ps(e.inv_p)));
+  v = select(_mm_cmplt_ps(d, _mm_set1_ps(-e.linear_half)), _mm_mul_ps(_mm_mul_ps(r_out, r_out), k), v);
+  v = select(_mm_cmpgt_ps(d, linear), _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(r_in, r_in), k)), v);
+  v = _mm_andnot_ps(_mm_cmple_ps(d, _mm_set1_ps(-e.half)), v);
+  return select(_mm_cmpge_ps(d, half), one, v);
+}
+
+// EdgePair::share: s > 0 ? s : 0 is max(s, 0), NaN included.
+inline __m128 pair_share(const EdgeConstants& e, __m128 u) {
+  const __m128 to_pixels = _mm_set1_ps(e.to_pixels);
+  const __m128 inner = profile_share(e, _mm_mul_ps(_mm_sub_ps(u, _mm_set1_ps(e.lo)), to_pixels));
+  const __m128 outer = profile_share(e, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(e.hi), u), to_pixels));
+  return _mm_max_ps(_mm_sub_ps(_mm_add_ps(inner, outer), _mm_set1_ps(1.0f)), _mm_setzero_ps());
+}
+
+std::uint32_t coverage_weights(const CoverageConstants& c, int px, float rx, float ry, std::uint16_t* out) {
+  const __m128 cx = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(px), _mm_setr_epi32(0, 1, 2, 3))),
+                               _mm_set1_ps(0.5f));
+  const __m128 qx = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(c.inv_a), cx), _mm_set1_ps(rx));
+  const __m128 qy = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(c.inv_b), cx), _mm_set1_ps(ry));
+  const __m128 inside =
+      _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(qx, _mm_set1_ps(c.x.outer_lo)), _mm_cmplt_ps(qx, _mm_set1_ps(c.x.outer_hi))),
+                 _mm_and_ps(_mm_cmpgt_ps(qy, _mm_set1_ps(c.y.outer_lo)), _mm_cmplt_ps(qy, _mm_set1_ps(c.y.outer_hi))));
+  const __m128 share = _mm_mul_ps(pair_share(c.x, qx), pair_share(c.y, qy));
+  const __m128i w = _mm_and_si128(
+      _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(share, _mm_set1_ps(256.0f)), _mm_set1_ps(0.5f))), _mm_castps_si128(inside));
+  const __m128i words = _mm_packs_epi32(w, w);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), words);
+  const int drawn = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(w, _mm_setzero_si128())));
+  const int full = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(w, _mm_set1_epi32(256))));
+  return static_cast<std::uint32_t>(drawn | (full << 8));
+}
+
 }  // namespace
 
 const RasterizerKernels& baseline_kernels() {
@@ -275,6 +318,8 @@ const RasterizerKernels& baseline_kernels() {
       tint_uniform,
       tint_channels,
       coverage_colour,
+      coverage_weights,
+      4,
       composite_over,
   };
   return kernels;

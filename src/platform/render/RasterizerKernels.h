@@ -30,6 +30,19 @@ using SamplePicture = void (*)(std::uint32_t* row, int n, const Rgba8* picture, 
 using SampleCoverage = void (*)(std::uint32_t* row, int n, const std::uint8_t* mask, int sw, int sh, std::int64_t fx,
                                 std::int64_t fy, std::int64_t dfx, std::int64_t dfy);
 
+// The coverage rule's constants of a quad (Rasterizer.cpp: Coverage, EdgePair, EdgeProfile), as
+// plain floats: the kernels compute each pixel's weight with the same float operations in the
+// same order as the rasterizer's own `Coverage::weight`, so with the same results.
+struct EdgeConstants {
+  float lo, hi, to_pixels;
+  float outer_lo, outer_hi;  // lo − reach, hi + reach
+  float half, linear_half, inv_p, inv_2pq;
+};
+struct CoverageConstants {
+  float inv_a, inv_b;  // the local coordinates' change a pixel along a row
+  EdgeConstants x, y;
+};
+
 struct RasterizerKernels {
   SamplePicture sample_picture[2];    // clamp, repeat
   SampleCoverage sample_coverage[2];  // clamp, repeat
@@ -39,6 +52,11 @@ struct RasterizerKernels {
   void (*tint_channels)(std::uint32_t* row, int n, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a);
   // Coverage values (0..255) into `colour` at that coverage.
   void (*coverage_colour)(std::uint32_t* row, int n, std::uint32_t colour);
+  // The coverage weights (0..256) of `weights_per_step` pixels from px of a row whose local
+  // coordinates at x = 0 are (rx, ry), into out; returns a bit a pixel (the first in bit 0) for
+  // those of nonzero weight in its low byte, and for those wholly covered (256) in the next.
+  std::uint32_t (*coverage_weights)(const CoverageConstants& c, int px, float rx, float ry, std::uint16_t* out);
+  int weights_per_step;
   // Source-over of the span onto n target pixels (straight alpha; opaque ones take the fast way).
   void (*composite_over)(Rgba8* out, const std::uint32_t* row, int n);
 };
