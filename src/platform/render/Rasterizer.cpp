@@ -447,11 +447,6 @@ std::vector<std::uint16_t>& weight_buffer(std::size_t n) {
 
 using raster::RasterizerKernels;
 
-void composite(const RasterizerKernels& kernels, Rgba8* out, const std::uint32_t* src, int n, BlendMode blend) {
-  if (blend == BlendMode::SourceOver) return kernels.composite_over(out, src, n);
-  for (int i = 0; i < n; ++i) replace(out[i], src[i]);
-}
-
 void tint_row(const RasterizerKernels& kernels, std::uint32_t* row, int n, const Tint& t) {
   if (t.identity) return;
   if (t.uniform) return kernels.tint_uniform(row, n, t.a);
@@ -473,7 +468,7 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
   const bool copy = (image || q.coverage) && maps_one_to_one(s, off_x, off_y);
   const std::int64_t dfx = std::llround(s.tx_a * 65536.0), dfy = std::llround(s.ty_b * 65536.0);
   const auto width = static_cast<std::size_t>(target.width());
-  std::uint32_t* row = row_buffer(width).data();
+  std::uint32_t* row = row_buffer(width + raster::kRowSlack).data();
   std::uint16_t* weights = weight_buffer(width + 24).data() + 8;
   const int sw = s.sw, sh = s.sh;
   // An opaque picture drawn untinted, source-over: its wholly covered pixels are opaque, and
@@ -489,9 +484,9 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
         dst[i] = image ? load32(image->row(iy) + ix) : q.coverage->at(ix, iy);
       }
     } else if (image) {
-      kernels.sample_picture[kWrap](dst, count, image->row(0), sw, sh, fx, fy, sx, sy);
+      kernels.sample_picture[kWrap](dst, count, !direct, image->row(0), sw, sh, fx, fy, sx, sy);
     } else {
-      kernels.sample_coverage[kWrap](dst, count, q.coverage->row(0), sw, sh, fx, fy, sx, sy);
+      kernels.sample_coverage[kWrap](dst, count, true, q.coverage->row(0), sw, sh, fx, fy, sx, sy);
     }
   };
   // One pixel at exact texel coordinates, brought into range the way the reference path does it.
@@ -571,20 +566,30 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
     if (material) {
       for (int i = 0; i < n; ++i) row[i] = run_material(row[i], *material);
     }
-    // Weigh the partly covered pixels: source-over scales the colour, a blit mixes it with what
-    // stands in the target.
-    for (int i = 0; i < n; ++i) {
-      if (i == in_lo - lo && m > 0) i = in_hi - lo + 1;
-      if (i >= n) break;
-      const std::uint32_t w = weights[i];
-      row[i] = blend == BlendMode::Replace ? lerp_packed(premultiply(out[i]), row[i], w) : scale_packed(row[i], w);
-    }
-    if (direct && m > 0) {
-      const int after = in_hi - lo + 1;
-      composite(kernels, out, row, in_lo - lo, blend);
-      composite(kernels, out + after, row + after, n - after, blend);
+    // Weigh the partly covered pixels: source-over scales the colour (as it composites), a blit
+    // mixes it with what stands in the target.
+    const int before = in_lo - lo, after = in_hi - lo + 1;  // the partly covered ends: [0, before), [after, n)
+    if (blend == BlendMode::SourceOver) {
+      if (m <= 0) {
+        kernels.composite_over(out, row, weights, n);
+      } else if (direct) {
+        kernels.composite_over(out, row, weights, before);
+        kernels.composite_over(out + after, row + after, weights + after, n - after);
+      } else if (n <= 64) {
+        std::fill(weights + before, weights + after, static_cast<std::uint16_t>(kFullCoverage));
+        kernels.composite_over(out, row, weights, n);
+      } else {
+        kernels.composite_over(out, row, weights, before);
+        kernels.composite_over(out + before, row + before, nullptr, m);
+        kernels.composite_over(out + after, row + after, weights + after, n - after);
+      }
     } else {
-      composite(kernels, out, row, n, blend);
+      for (int i = 0; i < n; ++i) {
+        if (i == before && m > 0) i = after;
+        if (i >= n) break;
+        row[i] = lerp_packed(premultiply(out[i]), row[i], weights[i]);
+      }
+      for (int i = 0; i < n; ++i) replace(out[i], row[i]);
     }
   }
 }

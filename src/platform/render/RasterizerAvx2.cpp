@@ -68,43 +68,65 @@ __attribute__((always_inline)) inline __m256i bilinear_eight(__m256i ll, __m256i
   return _mm256_packus_epi16(lerp16(left0, right0, wx0), lerp16(left1, right1, wx1));
 }
 
+// Eight bilinear samples where the step's texels are not all in one window (minified pictures,
+// the picture's edges): each pixel's texels gathered where all lie inside the picture, else one
+// pixel at a time. Kept out of line, so that the window loop keeps its state
+// in registers.
+template <WrapMode W>
+__attribute__((noinline)) void sample_eight_apart(std::uint32_t* __restrict out, const Rgba8* __restrict base, int sw,
+                                                  int sh, __m256i x, __m256i y, std::int64_t fx, std::int64_t fy,
+                                                  std::int64_t dfx, std::int64_t dfy) {
+  const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
+  if (!all_inside(ix, iy, _mm256_set1_epi32(sw - 1), _mm256_set1_epi32(sh - 1))) {
+    for (int k = 0; k < 8; ++k) out[k] = bilinear_packed<W>(base, sw, sh, fx + dfx * k, fy + dfy * k);
+    return;
+  }
+  // ix · 1 + iy · sw: each pixel's lower-left texel; the four texels by gathers.
+  const __m256i at = _mm256_madd_epi16(_mm256_or_si256(ix, _mm256_slli_epi32(iy, 16)), _mm256_set1_epi32(1 | (sw << 16)));
+  const auto* texels = reinterpret_cast<const int*>(base);
+  const __m256i ll = _mm256_i32gather_epi32(texels, at, 4), lr = _mm256_i32gather_epi32(texels + 1, at, 4);
+  const __m256i ul = _mm256_i32gather_epi32(texels + sw, at, 4), ur = _mm256_i32gather_epi32(texels + sw + 1, at, 4);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear_eight(ll, lr, ul, ur, x, y));
+}
+
 // Bilinear samples of a row, eight pixels a step. Where the eight read at most eight texels
 // across in at most two texel rows (magnified and near 1:1 pictures), each texel row is loaded
-// once and the texels go to their pixels by permutes; elsewhere each pixel's texel pairs are
-// loaded on their own; where any texel lies outside the picture, one pixel at a time.
+// once and the texels go to their pixels by permutes; elsewhere sample_eight_apart.
 template <WrapMode W>
-void sample_bilinear(std::uint32_t* __restrict row, int n, const Rgba8* __restrict base, int sw, int sh,
+void sample_bilinear(std::uint32_t* __restrict row, int n, bool spare, const Rgba8* __restrict base, int sw, int sh,
                      std::int64_t fx, std::int64_t fy, std::int64_t dfx, std::int64_t dfy) {
   int i = 0;
-  if (n >= 8 && fits_32_bits(fx, dfx, n) && fits_32_bits(fy, dfy, n) && sw < 32768) {
+  if ((n >= 8 || spare) && fits_32_bits(fx, dfx, n) && fits_32_bits(fy, dfy, n) && sw < 32768) {
     __m256i x = eight_coordinates(fx, dfx), y = eight_coordinates(fy, dfy);
     const __m256i step_x = _mm256_set1_epi32(static_cast<int>(dfx * 8)), step_y = _mm256_set1_epi32(static_cast<int>(dfy * 8));
-    const __m256i end_x = _mm256_set1_epi32(sw - 1), end_y = _mm256_set1_epi32(sh - 1);
-    const __m256i to_offset = _mm256_set1_epi32(1 | (sw << 16));  // ix · 1 + iy · sw
     const __m256i one = _mm256_set1_epi32(1);
     // The integer parts of the first and the last pixel of a step, in scalar registers: along a
-    // row both run monotonically, so they bound the step's texels.
+    // row both run monotonically, so they bound the step's texels. A step reads at most eight
+    // texels across and two rows whenever the row's steps are small enough (then only the
+    // picture's edges stop the window).
     auto x_first = static_cast<std::int32_t>(fx), y_first = static_cast<std::int32_t>(fy);
     const auto x_span = static_cast<std::int32_t>(dfx * 7), y_span = static_cast<std::int32_t>(dfy * 7);
     const auto x_step = static_cast<std::int32_t>(dfx * 8), y_step = static_cast<std::int32_t>(dfy * 8);
+    const bool windows = sw >= 8 && magnitude(dfx) * 7 < 6 * 65536 && magnitude(dfy) * 7 < 65536;
     const int window_end = sw - 8;  // the last texel a window of eight may start at
-    alignas(32) std::int32_t offsets[8];
-    for (; i + 8 <= n; i += 8, x_first += x_step, y_first += y_step) {
+    const auto last_x = static_cast<unsigned>(sw - 2), last_y = static_cast<unsigned>(sh - 2);
+    const int end = spare ? n : n - 7;
+    for (; i < end; i += 8, x_first += x_step, y_first += y_step) {
       const int ix0 = x_first >> 16, ix7 = (x_first + x_span) >> 16;
       const int iy0 = y_first >> 16, iy7 = (y_first + y_span) >> 16;
-      const int left = ix0 < ix7 ? ix0 : ix7, right = ix0 < ix7 ? ix7 : ix0;
-      const int low = iy0 < iy7 ? iy0 : iy7, high = iy0 < iy7 ? iy7 : iy0;
-      const __m256i ix = _mm256_srai_epi32(x, 16);
-      if (left >= 0 && right < sw - 1 && low >= 0 && high < sh - 1 && right - left <= 6 && high - low <= 1 &&
-          window_end >= 0) {
+      const int left = ix0 < ix7 ? ix0 : ix7;
+      const int low = iy0 < iy7 ? iy0 : iy7;
+      if (windows && static_cast<unsigned>(ix0) <= last_x && static_cast<unsigned>(ix7) <= last_x &&
+          static_cast<unsigned>(iy0) <= last_y && static_cast<unsigned>(iy7) <= last_y) {
         const int start = left < window_end ? left : window_end;
-        const __m256i at = _mm256_sub_epi32(ix, _mm256_set1_epi32(start)), next = _mm256_add_epi32(at, one);
+        const __m256i at = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(start));
+        const __m256i next = _mm256_add_epi32(at, one);
         const Rgba8* r0 = base + static_cast<std::ptrdiff_t>(low) * sw + start;
         const __m256i row0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0));
         const __m256i row1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + sw));
         __m256i ll = _mm256_permutevar8x32_epi32(row0, at), lr = _mm256_permutevar8x32_epi32(row0, next);
         __m256i ul = _mm256_permutevar8x32_epi32(row1, at), ur = _mm256_permutevar8x32_epi32(row1, next);
-        if (high != low) {
+        if (iy0 != iy7) {
           // The pixels past the step's first texel row read the next two rows.
           const __m256i row2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + 2 * sw));
           const __m256i later = _mm256_cmpgt_epi32(_mm256_srai_epi32(y, 16), _mm256_set1_epi32(low));
@@ -115,31 +137,7 @@ void sample_bilinear(std::uint32_t* __restrict row, int n, const Rgba8* __restri
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), bilinear_eight(ll, lr, ul, ur, x, y));
       } else {
-        const __m256i iy = _mm256_srai_epi32(y, 16);
-        if (all_inside(ix, iy, end_x, end_y)) {
-          _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
-                             _mm256_madd_epi16(_mm256_or_si256(ix, _mm256_slli_epi32(iy, 16)), to_offset));
-          // Each pixel's texel pair of a row as one 64-bit load (cheaper here than a gather), then
-          // the left and right texels into lanes of their own.
-          auto texels = [&](const Rgba8* rows, __m256i& left_texels, __m256i& right_texels) {
-            auto two = [&](int k) {  // [left k, right k, left k + 1, right k + 1]
-              return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows + offsets[k])),
-                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows + offsets[k + 1])));
-            };
-            const __m256i q0 = _mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(4), 1);
-            const __m256i q1 = _mm256_inserti128_si256(_mm256_castsi128_si256(two(2)), two(6), 1);
-            const __m256i s0 = _mm256_shuffle_epi32(q0, _MM_SHUFFLE(3, 1, 2, 0));  // [l0 l1 r0 r1 | l4 l5 r4 r5]
-            const __m256i s1 = _mm256_shuffle_epi32(q1, _MM_SHUFFLE(3, 1, 2, 0));  // [l2 l3 r2 r3 | l6 l7 r6 r7]
-            left_texels = _mm256_unpacklo_epi64(s0, s1);
-            right_texels = _mm256_unpackhi_epi64(s0, s1);
-          };
-          __m256i ll, lr, ul, ur;
-          texels(base, ll, lr);
-          texels(base + sw, ul, ur);
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), bilinear_eight(ll, lr, ul, ur, x, y));
-        } else {
-          for (int k = 0; k < 8; ++k) row[i + k] = bilinear_packed<W>(base, sw, sh, fx + dfx * (i + k), fy + dfy * (i + k));
-        }
+        sample_eight_apart<W>(row + i, base, sw, sh, x, y, fx + dfx * i, fy + dfy * i, dfx, dfy);
       }
       x = _mm256_add_epi32(x, step_x);
       y = _mm256_add_epi32(y, step_y);
@@ -155,10 +153,10 @@ void sample_bilinear(std::uint32_t* __restrict row, int n, const Rgba8* __restri
 // pixel's two texels of a row come with one 32-bit gather, so the four bytes read must lie in the
 // row: all eight pixels need ix <= width − 4.
 template <WrapMode W>
-void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, const std::uint8_t* mask, int sw, int sh,
+void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, bool spare, const std::uint8_t* mask, int sw, int sh,
                               std::int64_t fx, std::int64_t fy, std::int64_t dfx, std::int64_t dfy) {
   int i = 0;
-  if (n >= 8 && sw >= 4 && fits_32_bits(fx, dfx, n) && fits_32_bits(fy, dfy, n) && sw < 32768) {
+  if ((n >= 8 || spare) && sw >= 4 && fits_32_bits(fx, dfx, n) && fits_32_bits(fy, dfy, n) && sw < 32768) {
     __m256i x = eight_coordinates(fx, dfx), y = eight_coordinates(fy, dfy);
     const __m256i step_x = _mm256_set1_epi32(static_cast<int>(dfx * 8)), step_y = _mm256_set1_epi32(static_cast<int>(dfy * 8));
     const __m256i end_x = _mm256_set1_epi32(sw - 3), end_y = _mm256_set1_epi32(sh - 1);
@@ -170,7 +168,7 @@ void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, const std::u
     const __m256 full = _mm256_set1_ps(256.0f), rounding = _mm256_set1_ps(32768.0f);
     const auto* lower_rows = reinterpret_cast<const int*>(mask);
     const auto* upper_rows = reinterpret_cast<const int*>(mask + sw);
-    for (; i + 8 <= n; i += 8) {
+    for (; i + 8 <= n || (spare && i < n); i += 8) {
       const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
       if (all_inside(ix, iy, end_x, end_y)) {
         const __m256i offsets = _mm256_madd_epi16(_mm256_or_si256(ix, _mm256_slli_epi32(iy, 16)), to_offset);
@@ -212,11 +210,10 @@ inline __m256i scale_eight(__m256i pixels, __m256i factors) {
 void tint_uniform(std::uint32_t* __restrict row, int n, std::uint32_t f) {
   int i = 0;
   const __m256i factors = _mm256_set1_epi32(static_cast<int>(f | (f << 16)));
-  for (; i + 8 <= n; i += 8) {
+  for (; i < n; i += 8) {  // whole steps: the row buffer has room past n
     auto* at = reinterpret_cast<__m256i*>(row + i);
     _mm256_storeu_si256(at, scale_eight(_mm256_loadu_si256(at), factors));
   }
-  for (; i < n; ++i) row[i] = scale_packed(row[i], f);
 }
 
 void tint_channels(std::uint32_t* __restrict row, int n, std::uint32_t r, std::uint32_t g, std::uint32_t b,
@@ -225,7 +222,7 @@ void tint_channels(std::uint32_t* __restrict row, int n, std::uint32_t r, std::u
   const __m256i zero = _mm256_setzero_si256();
   const __m256i half = _mm256_set1_epi16(128);
   const __m256i factors = _mm256_set1_epi64x(static_cast<long long>(r | (g << 16) | (std::uint64_t{b} << 32) | (std::uint64_t{a} << 48)));
-  for (; i + 8 <= n; i += 8) {
+  for (; i < n; i += 8) {  // whole steps: the row buffer has room past n
     auto* at = reinterpret_cast<__m256i*>(row + i);
     const __m256i pixels = _mm256_loadu_si256(at);
     __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), factors);
@@ -234,7 +231,6 @@ void tint_channels(std::uint32_t* __restrict row, int n, std::uint32_t r, std::u
     hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), 8);
     _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));
   }
-  for (; i < n; ++i) row[i] = tint_one(row[i], r, g, b, a);
 }
 
 // As the baseline's: colour × (c + c / 128) / 256 for every coverage value (255 and above: the colour).
@@ -242,30 +238,38 @@ void coverage_colour(std::uint32_t* __restrict row, int n, std::uint32_t colour)
   int i = 0;
   const __m256i colours = _mm256_set1_epi32(static_cast<int>(colour));
   const __m256i top = _mm256_set1_epi32(255);
-  for (; i + 8 <= n; i += 8) {
+  for (; i < n; i += 8) {  // whole steps: the row buffer has room past n
     auto* at = reinterpret_cast<__m256i*>(row + i);
     const __m256i c = _mm256_min_epu32(_mm256_loadu_si256(at), top);
     const __m256i f = _mm256_add_epi32(c, _mm256_srli_epi32(c, 7));
     _mm256_storeu_si256(at, scale_eight(colours, _mm256_or_si256(f, _mm256_slli_epi32(f, 16))));
   }
-  for (; i < n; ++i) {
-    const std::uint32_t c = row[i];
-    row[i] = c >= 255 ? colour : (c == 0 ? 0 : scale_packed(colour, c + (c >> 7)));
-  }
 }
 
-// Eight pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s.
-void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, int n) {
-  int i = 0;
+// Eight pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s;
+// a last step of fewer than eight reads and writes only its own target pixels (masked).
+void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, const std::uint16_t* __restrict weights,
+                    int n) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i all = _mm256_set1_epi32(255);
   const __m256i half = _mm256_set1_epi16(128);
-  for (; i + 8 <= n; i += 8) {
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int i = 0; i < n; i += 8) {
+    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    if (weights) {
+      const __m256i w = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i)));
+      sv = scale_eight(sv, _mm256_or_si256(w, _mm256_slli_epi32(w, 16)));
+    }
+    const bool whole = n - i >= 8;
+    const __m256i mine = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
+    __m256i dv = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i))
+                       : _mm256_maskload_epi32(reinterpret_cast<const int*>(out + i), mine);
+    dv = _mm256_or_si256(dv, _mm256_andnot_si256(mine, alpha));  // the lanes past n pass as opaque
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alpha), alpha)) != -1) {
-      for (int k = i; k < i + 8; ++k) over(out + k, src[k]);
+      alignas(32) std::uint32_t scaled[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(scaled), sv);
+      for (int k = 0; k < 8 && i + k < n; ++k) over(out + i + k, scaled[k]);
       continue;
     }
     const __m256i inv = _mm256_sub_epi32(all, _mm256_srli_epi32(sv, 24));
@@ -277,15 +281,17 @@ void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, 
     lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
     hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
     const __m256i res = _mm256_or_si256(_mm256_add_epi8(_mm256_packus_epi16(lo, hi), sv), alpha);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), res);
+    if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), res);
+    else _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mine, res);
   }
-  for (; i < n; ++i) over(out + i, src[i]);
 }
 
 // ---- coverage weights, eight pixels a step (as the baseline's four) ----
 
 inline __m256 profile_share(const EdgeConstants& e, __m256 d) {
   const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(e.half);
+  const __m256 wholly = _mm256_cmp_ps(d, half, _CMP_GE_OQ);
+  if (_mm256_movemask_ps(wholly) == 0xFF) return one;  // the common case: all eight well inside this edge
   const __m256 k = _mm256_set1_ps(e.inv_2pq);
   const __m256 r_in = _mm256_sub_ps(half, d), r_out = _mm256_add_ps(half, d);
   __m256 v = _mm256_add_ps(_mm256_set1_ps(0.5f), _mm256_mul_ps(d, _mm256_set1_ps(e.inv_p)));
@@ -294,7 +300,7 @@ inline __m256 profile_share(const EdgeConstants& e, __m256 d) {
   v = _mm256_blendv_ps(v, _mm256_sub_ps(one, _mm256_mul_ps(_mm256_mul_ps(r_in, r_in), k)),
                        _mm256_cmp_ps(d, _mm256_set1_ps(e.linear_half), _CMP_GT_OQ));
   v = _mm256_andnot_ps(_mm256_cmp_ps(d, _mm256_set1_ps(-e.half), _CMP_LE_OQ), v);
-  return _mm256_blendv_ps(v, one, _mm256_cmp_ps(d, half, _CMP_GE_OQ));
+  return _mm256_blendv_ps(v, one, wholly);
 }
 
 inline __m256 pair_share(const EdgeConstants& e, __m256 u) {

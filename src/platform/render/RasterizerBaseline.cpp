@@ -13,40 +13,6 @@ namespace {
 
 #include "platform/render/RasterizerPixels.h"
 
-void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, int n) {
-  {
-    int i = 0;
-#if defined(__SSE2__)
-    // Four pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s.
-    // An opaque source gives s, a transparent one d, with no branch.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i all = _mm_set1_epi32(255);
-    const __m128i half = _mm_set1_epi16(128);
-    for (; i + 4 <= n; i += 4) {
-      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alpha), alpha)) != 0xFFFF) {
-        for (int k = i; k < i + 4; ++k) over(out + k, src[k]);
-        continue;
-      }
-      const __m128i inv = _mm_sub_epi32(all, _mm_srli_epi32(sv, 24));
-      const __m128i inv16 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
-      __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi32(inv16, inv16));
-      __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi32(inv16, inv16));
-      lo = _mm_add_epi16(lo, half);
-      hi = _mm_add_epi16(hi, half);
-      lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-      hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-      const __m128i res = _mm_or_si128(_mm_add_epi8(_mm_packus_epi16(lo, hi), sv), alpha);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), res);
-    }
-#endif
-    for (; i < n; ++i) over(out + i, src[i]);
-  }
-}
-
-
 // Four packed pixels × their factors (0..256, one a pixel, in both 16-bit halves of a 32-bit
 // lane) / 256, rounded: scale_packed on four pixels at once. c·s + 128 stays below 65536.
 inline __m128i scale_four(__m128i pixels, __m128i factors) {
@@ -59,14 +25,49 @@ inline __m128i scale_four(__m128i pixels, __m128i factors) {
   return _mm_packus_epi16(lo, hi);
 }
 
+// Four pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s.
+// An opaque source gives s, a transparent one d, with no branch.
+void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, const std::uint16_t* __restrict weights,
+                    int n) {
+  int i = 0;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i all = _mm_set1_epi32(255);
+  const __m128i half = _mm_set1_epi16(128);
+  for (; i + 4 <= n; i += 4) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (weights) {
+      const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + i));
+      sv = scale_four(sv, _mm_unpacklo_epi16(w, w));
+    }
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alpha), alpha)) != 0xFFFF) {
+      alignas(16) std::uint32_t scaled[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(scaled), sv);
+      for (int k = 0; k < 4; ++k) over(out + i + k, scaled[k]);
+      continue;
+    }
+    const __m128i inv = _mm_sub_epi32(all, _mm_srli_epi32(sv, 24));
+    const __m128i inv16 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi32(inv16, inv16));
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi32(inv16, inv16));
+    lo = _mm_add_epi16(lo, half);
+    hi = _mm_add_epi16(hi, half);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    const __m128i res = _mm_or_si128(_mm_add_epi8(_mm_packus_epi16(lo, hi), sv), alpha);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), res);
+  }
+  for (; i < n; ++i) over(out + i, weights ? scale_packed(src[i], weights[i]) : src[i]);
+}
+
 void tint_uniform(std::uint32_t* __restrict row, int n, std::uint32_t f) {
   int i = 0;
   const __m128i factors = _mm_set1_epi32(static_cast<int>(f | (f << 16)));
-  for (; i + 4 <= n; i += 4) {
+  for (; i < n; i += 4) {  // whole steps: the row buffer has room past n
     __m128i* at = reinterpret_cast<__m128i*>(row + i);
     _mm_storeu_si128(at, scale_four(_mm_loadu_si128(at), factors));
   }
-  for (; i < n; ++i) row[i] = scale_packed(row[i], f);
 }
 
 // Each channel by its own factor: r·tr, g·tg, b·tb, a·ta, rounded as one pixel at a time.
@@ -78,7 +79,7 @@ void tint_channels(std::uint32_t* __restrict row, int n, std::uint32_t r, std::u
   const __m128i factors = _mm_set_epi16(static_cast<short>(a), static_cast<short>(b), static_cast<short>(g),
                                         static_cast<short>(r), static_cast<short>(a), static_cast<short>(b),
                                         static_cast<short>(g), static_cast<short>(r));
-  for (; i + 4 <= n; i += 4) {
+  for (; i < n; i += 4) {  // whole steps: the row buffer has room past n
     __m128i* at = reinterpret_cast<__m128i*>(row + i);
     const __m128i pixels = _mm_loadu_si128(at);
     __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), factors);
@@ -87,7 +88,6 @@ void tint_channels(std::uint32_t* __restrict row, int n, std::uint32_t r, std::u
     hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
     _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
   }
-  for (; i < n; ++i) row[i] = tint_one(row[i], r, g, b, a);
 }
 
 // Coverage values (0..255) into the colour at that coverage: c >= 255 gives the colour, 0
@@ -97,7 +97,7 @@ void coverage_colour(std::uint32_t* __restrict row, int n, std::uint32_t colour)
   int i = 0;
   const __m128i colours = _mm_set1_epi32(static_cast<int>(colour));
   const __m128i top = _mm_set1_epi32(255);
-  for (; i + 4 <= n; i += 4) {
+  for (; i < n; i += 4) {  // whole steps: the row buffer has room past n
     __m128i* at = reinterpret_cast<__m128i*>(row + i);
     __m128i c = _mm_loadu_si128(at);
     // min(c, 255) in 32-bit lanes (SSE2 has no 32-bit min): c > 255 -> 255.
@@ -105,10 +105,6 @@ void coverage_colour(std::uint32_t* __restrict row, int n, std::uint32_t colour)
     c = _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, c));
     const __m128i f = _mm_add_epi32(c, _mm_srli_epi32(c, 7));
     _mm_storeu_si128(at, scale_four(colours, _mm_or_si128(f, _mm_slli_epi32(f, 16))));
-  }
-  for (; i < n; ++i) {
-    const std::uint32_t c = row[i];
-    row[i] = c >= 255 ? colour : (c == 0 ? 0 : scale_packed(colour, c + (c >> 7)));
   }
 }
 
@@ -168,16 +164,16 @@ inline bool all_inside(__m128i ix, __m128i iy, __m128i end_x, __m128i end_y) {
 // picture and the coordinates fit 32 bits (as bilinear_packed computes them, to the bit), one at
 // a time elsewhere.
 template <WrapMode W>
-void sample_bilinear(std::uint32_t* __restrict row, int n, const Rgba8* __restrict base, int sw, int sh,
+void sample_bilinear(std::uint32_t* __restrict row, int n, bool spare, const Rgba8* __restrict base, int sw, int sh,
                      std::int64_t fx, std::int64_t fy, const std::int64_t dfx, const std::int64_t dfy) {
   int i = 0;
-  if (n >= 4 && fits_32_bits(fx, dfx, n) && fits_32_bits(fy, dfy, n) && sw < 32768) {
+  if ((n >= 4 || spare) && fits_32_bits(fx, dfx, n) && fits_32_bits(fy, dfy, n) && sw < 32768) {
     __m128i x = four_coordinates(fx, dfx), y = four_coordinates(fy, dfy);
     const __m128i step4_x = _mm_set1_epi32(static_cast<int>(dfx * 4)), step4_y = _mm_set1_epi32(static_cast<int>(dfy * 4));
     const __m128i end_x = _mm_set1_epi32(sw - 1), end_y = _mm_set1_epi32(sh - 1);
     const __m128i to_offset = _mm_set1_epi32(1 | (sw << 16));  // ix · 1 + iy · sw
     alignas(16) std::int32_t offsets[4];
-    for (; i + 4 <= n; i += 4) {
+    for (; i + 4 <= n || (spare && i < n); i += 4) {
       const __m128i ix = _mm_srai_epi32(x, 16), iy = _mm_srai_epi32(y, 16);
       if (all_inside(ix, iy, end_x, end_y)) {
         _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
@@ -205,10 +201,10 @@ void sample_bilinear(std::uint32_t* __restrict row, int n, const Rgba8* __restri
 // the rows' blends, as bilinear_coverage computes it: the rows by 16-bit multiply-adds, the
 // columns in float, where every product and sum (below 2^24) is an exact integer.
 template <WrapMode W>
-void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, const std::uint8_t* mask, int sw, int sh,
+void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, bool spare, const std::uint8_t* mask, int sw, int sh,
                               std::int64_t fx, std::int64_t fy, std::int64_t dfx, std::int64_t dfy) {
   int i = 0;
-  if (n >= 4 && fits_32_bits(fx, dfx, n) && fits_32_bits(fy, dfy, n) && sw < 32768) {
+  if ((n >= 4 || spare) && fits_32_bits(fx, dfx, n) && fits_32_bits(fy, dfy, n) && sw < 32768) {
     const std::uint8_t* base = mask;  // rows lie one after another, `sw` bytes each
     __m128i x = four_coordinates(fx, dfx), y = four_coordinates(fy, dfy);
     const __m128i step4_x = _mm_set1_epi32(static_cast<int>(dfx * 4)), step4_y = _mm_set1_epi32(static_cast<int>(dfy * 4));
@@ -218,7 +214,7 @@ void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, const std::u
     const __m128i zero = _mm_setzero_si128();
     const __m128 full = _mm_set1_ps(256.0f), rounding = _mm_set1_ps(32768.0f);
     alignas(16) std::int32_t offsets[4];
-    for (; i + 4 <= n; i += 4) {
+    for (; i + 4 <= n || (spare && i < n); i += 4) {
       const __m128i ix = _mm_srai_epi32(x, 16), iy = _mm_srai_epi32(y, 16);
       if (all_inside(ix, iy, end_x, end_y)) {
         _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
@@ -274,13 +270,15 @@ inline __m128 select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_
 // tests (the cases not chosen are computed and dropped).
 inline __m128 profile_share(const EdgeConstants& e, __m128 d) {
   const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(e.half), linear = _mm_set1_ps(e.linear_half);
+  const __m128 wholly = _mm_cmpge_ps(d, half);
+  if (_mm_movemask_ps(wholly) == 0xF) return one;  // the common case: all four well inside this edge
   const __m128 k = _mm_set1_ps(e.inv_2pq);
   const __m128 r_in = _mm_sub_ps(half, d), r_out = _mm_add_ps(half, d);
   __m128 v = _mm_add_ps(_mm_set1_ps(0.5f), _mm_mul_ps(d, _mm_set1_ps(e.inv_p)));
   v = select(_mm_cmplt_ps(d, _mm_set1_ps(-e.linear_half)), _mm_mul_ps(_mm_mul_ps(r_out, r_out), k), v);
   v = select(_mm_cmpgt_ps(d, linear), _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(r_in, r_in), k)), v);
   v = _mm_andnot_ps(_mm_cmple_ps(d, _mm_set1_ps(-e.half)), v);
-  return select(_mm_cmpge_ps(d, half), one, v);
+  return select(wholly, one, v);
 }
 
 // EdgePair::share: s > 0 ? s : 0 is max(s, 0), NaN included.

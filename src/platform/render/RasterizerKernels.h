@@ -10,7 +10,9 @@
 //
 // Spans: `row` holds n packed premultiplied pixels (r in the low byte). Sampling takes 16.16 texel
 // coordinates (fx, fy) of the first pixel and their step (dfx, dfy) a pixel; index 0 of the
-// sampler arrays clamps at the source's edges, index 1 repeats it.
+// sampler arrays clamps at the source's edges, index 1 repeats it. A row buffer has room for
+// kRowSlack pixels past any span in it: the passes over it take whole steps (the pixels past n
+// are scratch), and a sampler told `spare` may fill its last step whole.
 //
 // Dangers: the files of the wider paths hold instructions the baseline processor lacks. They must
 // define nothing that another file could share (no inline function of a header outside their
@@ -25,10 +27,12 @@
 
 namespace gr::raster {
 
-using SamplePicture = void (*)(std::uint32_t* row, int n, const Rgba8* picture, int sw, int sh, std::int64_t fx,
-                               std::int64_t fy, std::int64_t dfx, std::int64_t dfy);
-using SampleCoverage = void (*)(std::uint32_t* row, int n, const std::uint8_t* mask, int sw, int sh, std::int64_t fx,
-                                std::int64_t fy, std::int64_t dfx, std::int64_t dfy);
+constexpr int kRowSlack = 16;
+
+using SamplePicture = void (*)(std::uint32_t* row, int n, bool spare, const Rgba8* picture, int sw, int sh,
+                               std::int64_t fx, std::int64_t fy, std::int64_t dfx, std::int64_t dfy);
+using SampleCoverage = void (*)(std::uint32_t* row, int n, bool spare, const std::uint8_t* mask, int sw, int sh,
+                                std::int64_t fx, std::int64_t fy, std::int64_t dfx, std::int64_t dfy);
 
 // The coverage rule's constants of a quad (Rasterizer.cpp: Coverage, EdgePair, EdgeProfile), as
 // plain floats: the kernels compute each pixel's weight with the same float operations in the
@@ -46,7 +50,7 @@ struct CoverageConstants {
 struct RasterizerKernels {
   SamplePicture sample_picture[2];    // clamp, repeat
   SampleCoverage sample_coverage[2];  // clamp, repeat
-  // Every pixel × factor / 256 (factor 0..256), rounded.
+  // Every pixel of a row buffer × factor / 256 (factor 0..256), rounded.
   void (*tint_uniform)(std::uint32_t* row, int n, std::uint32_t factor);
   // Each channel by its own factor (0..256), rounded.
   void (*tint_channels)(std::uint32_t* row, int n, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a);
@@ -57,8 +61,9 @@ struct RasterizerKernels {
   // those of nonzero weight in its low byte, and for those wholly covered (256) in the next.
   std::uint32_t (*coverage_weights)(const CoverageConstants& c, int px, float rx, float ry, std::uint16_t* out);
   int weights_per_step;
-  // Source-over of the span onto n target pixels (straight alpha; opaque ones take the fast way).
-  void (*composite_over)(Rgba8* out, const std::uint32_t* row, int n);
+  // Source-over of the span (a row buffer's), each pixel first × its weight (0..256) / 256 when
+  // `weights` is given, onto n target pixels (straight alpha; opaque ones take the fast way).
+  void (*composite_over)(Rgba8* out, const std::uint32_t* row, const std::uint16_t* weights, int n);
 };
 
 const RasterizerKernels& rasterizer_kernels(CpuPath path);
