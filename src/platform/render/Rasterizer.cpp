@@ -510,6 +510,7 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
     Rgba8* out = target.row(py) + lo;
     std::uint32_t* inner = direct && m > 0 ? reinterpret_cast<std::uint32_t*>(out + (in_lo - lo)) : row + (in_lo - lo);
     const double cy = py + 0.5;
+    bool coverage_row = false;
     if (!image && !q.coverage) {
       std::fill(row, row + n, tint.colour);
     } else {
@@ -559,8 +560,10 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
         // untinted: nothing to do
       } else if (image) {
         tint_row(kernels, row, n, tint);
-      } else {
+      } else if (material || blend != BlendMode::SourceOver) {
         kernels.coverage_colour(row, n, tint.colour);
+      } else {
+        coverage_row = true;  // coloured as it is composited
       }
     }
     if (material) {
@@ -570,7 +573,10 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
     // mixes it with what stands in the target.
     const int before = in_lo - lo, after = in_hi - lo + 1;  // the partly covered ends: [0, before), [after, n)
     if (blend == BlendMode::SourceOver) {
-      if (m <= 0) {
+      if (coverage_row) {
+        if (m > 0) std::fill(weights + before, weights + after, static_cast<std::uint16_t>(kFullCoverage));
+        kernels.coverage_over(out, row, weights, n, tint.colour);
+      } else if (m <= 0) {
         kernels.composite_over(out, row, weights, n);
       } else if (direct) {
         kernels.composite_over(out, row, weights, before);

@@ -234,29 +234,34 @@ void tint_channels(std::uint32_t* __restrict row, int n, std::uint32_t r, std::u
 }
 
 // As the baseline's: colour × (c + c / 128) / 256 for every coverage value (255 and above: the colour).
+inline __m256i coloured(__m256i coverage, __m256i colours, __m256i top) {
+  const __m256i c = _mm256_min_epu32(coverage, top);
+  const __m256i f = _mm256_add_epi32(c, _mm256_srli_epi32(c, 7));
+  return scale_eight(colours, _mm256_or_si256(f, _mm256_slli_epi32(f, 16)));
+}
+
 void coverage_colour(std::uint32_t* __restrict row, int n, std::uint32_t colour) {
-  int i = 0;
   const __m256i colours = _mm256_set1_epi32(static_cast<int>(colour));
   const __m256i top = _mm256_set1_epi32(255);
-  for (; i < n; i += 8) {  // whole steps: the row buffer has room past n
+  for (int i = 0; i < n; i += 8) {  // whole steps: the row buffer has room past n
     auto* at = reinterpret_cast<__m256i*>(row + i);
-    const __m256i c = _mm256_min_epu32(_mm256_loadu_si256(at), top);
-    const __m256i f = _mm256_add_epi32(c, _mm256_srli_epi32(c, 7));
-    _mm256_storeu_si256(at, scale_eight(colours, _mm256_or_si256(f, _mm256_slli_epi32(f, 16))));
+    _mm256_storeu_si256(at, coloured(_mm256_loadu_si256(at), colours, top));
   }
 }
 
 // Eight pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s;
 // a last step of fewer than eight reads and writes only its own target pixels (masked).
-void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, const std::uint16_t* __restrict weights,
-                    int n) {
+template <typename Source>
+__attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict out, const std::uint32_t* __restrict src,
+                                                               const std::uint16_t* __restrict weights, int n,
+                                                               Source source) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i all = _mm256_set1_epi32(255);
   const __m256i half = _mm256_set1_epi16(128);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   for (int i = 0; i < n; i += 8) {
-    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i sv = source(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
     if (weights) {
       const __m256i w = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i)));
       sv = scale_eight(sv, _mm256_or_si256(w, _mm256_slli_epi32(w, 16)));
@@ -284,6 +289,18 @@ void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, 
     if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), res);
     else _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mine, res);
   }
+}
+
+void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, const std::uint16_t* __restrict weights,
+                    int n) {
+  composite_over_with(out, src, weights, n, [](__m256i v) { return v; });
+}
+
+void coverage_over(Rgba8* __restrict out, const std::uint32_t* __restrict coverage,
+                   const std::uint16_t* __restrict weights, int n, std::uint32_t colour) {
+  const __m256i colours = _mm256_set1_epi32(static_cast<int>(colour));
+  const __m256i top = _mm256_set1_epi32(255);
+  composite_over_with(out, coverage, weights, n, [&](__m256i v) { return coloured(v, colours, top); });
 }
 
 // ---- coverage weights, eight pixels a step (as the baseline's four) ----
@@ -344,6 +361,7 @@ const RasterizerKernels& avx2_kernels() {
       coverage_weights,
       8,
       composite_over,
+      coverage_over,
   };
   return kernels;
 }

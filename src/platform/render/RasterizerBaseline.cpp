@@ -27,15 +27,17 @@ inline __m128i scale_four(__m128i pixels, __m128i factors) {
 
 // Four pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s.
 // An opaque source gives s, a transparent one d, with no branch.
-void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, const std::uint16_t* __restrict weights,
-                    int n) {
+template <typename Source, typename One>
+__attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict out, const std::uint32_t* __restrict src,
+                                                               const std::uint16_t* __restrict weights, int n,
+                                                               Source source, One source_one) {
   int i = 0;
   const __m128i zero = _mm_setzero_si128();
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i all = _mm_set1_epi32(255);
   const __m128i half = _mm_set1_epi16(128);
   for (; i + 4 <= n; i += 4) {
-    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i sv = source(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
     if (weights) {
       const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + i));
       sv = scale_four(sv, _mm_unpacklo_epi16(w, w));
@@ -58,7 +60,15 @@ void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, 
     const __m128i res = _mm_or_si128(_mm_add_epi8(_mm_packus_epi16(lo, hi), sv), alpha);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), res);
   }
-  for (; i < n; ++i) over(out + i, weights ? scale_packed(src[i], weights[i]) : src[i]);
+  for (; i < n; ++i) {
+    const std::uint32_t p = source_one(src[i]);
+    over(out + i, weights ? scale_packed(p, weights[i]) : p);
+  }
+}
+
+void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, const std::uint16_t* __restrict weights,
+                    int n) {
+  composite_over_with(out, src, weights, n, [](__m128i v) { return v; }, [](std::uint32_t p) { return p; });
 }
 
 void tint_uniform(std::uint32_t* __restrict row, int n, std::uint32_t f) {
@@ -93,19 +103,34 @@ void tint_channels(std::uint32_t* __restrict row, int n, std::uint32_t r, std::u
 // Coverage values (0..255) into the colour at that coverage: c >= 255 gives the colour, 0
 // gives nothing, the rest the colour × (c + c / 128) / 256 — which is what c + (c >> 7) gives at
 // both ends too (256 and 0), so one formula serves every value.
-void coverage_colour(std::uint32_t* __restrict row, int n, std::uint32_t colour) {
-  int i = 0;
-  const __m128i colours = _mm_set1_epi32(static_cast<int>(colour));
+inline __m128i coloured(__m128i c, __m128i colours) {
   const __m128i top = _mm_set1_epi32(255);
-  for (; i < n; i += 4) {  // whole steps: the row buffer has room past n
+  // min(c, 255) in 32-bit lanes (SSE2 has no 32-bit min): c > 255 -> 255.
+  const __m128i over = _mm_cmpgt_epi32(c, top);
+  c = _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, c));
+  const __m128i f = _mm_add_epi32(c, _mm_srli_epi32(c, 7));
+  return scale_four(colours, _mm_or_si128(f, _mm_slli_epi32(f, 16)));
+}
+
+void coverage_colour(std::uint32_t* __restrict row, int n, std::uint32_t colour) {
+  const __m128i colours = _mm_set1_epi32(static_cast<int>(colour));
+  for (int i = 0; i < n; i += 4) {  // whole steps: the row buffer has room past n
     __m128i* at = reinterpret_cast<__m128i*>(row + i);
-    __m128i c = _mm_loadu_si128(at);
-    // min(c, 255) in 32-bit lanes (SSE2 has no 32-bit min): c > 255 -> 255.
-    const __m128i over = _mm_cmpgt_epi32(c, top);
-    c = _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, c));
-    const __m128i f = _mm_add_epi32(c, _mm_srli_epi32(c, 7));
-    _mm_storeu_si128(at, scale_four(colours, _mm_or_si128(f, _mm_slli_epi32(f, 16))));
+    _mm_storeu_si128(at, coloured(_mm_loadu_si128(at), colours));
   }
+}
+
+// A coverage value as its colour: c >= 255 gives the colour, the rest colour × (c + c / 128) / 256.
+inline std::uint32_t coloured_one(std::uint32_t c, std::uint32_t colour) {
+  return c >= 255 ? colour : scale_packed(colour, c + (c >> 7));
+}
+
+void coverage_over(Rgba8* __restrict out, const std::uint32_t* __restrict coverage,
+                   const std::uint16_t* __restrict weights, int n, std::uint32_t colour) {
+  const __m128i colours = _mm_set1_epi32(static_cast<int>(colour));
+  composite_over_with(
+      out, coverage, weights, n, [&](__m128i v) { return coloured(v, colours); },
+      [&](std::uint32_t c) { return coloured_one(c, colour); });
 }
 
 // Two bilinear samples (each as bilinear_quad computes it) from the 2 × 2 texels at a[0..1],
@@ -319,6 +344,7 @@ const RasterizerKernels& baseline_kernels() {
       coverage_weights,
       4,
       composite_over,
+      coverage_over,
   };
   return kernels;
 }

@@ -64,6 +64,9 @@ struct RasterizerKernels {
   // Source-over of the span (a row buffer's), each pixel first × its weight (0..256) / 256 when
   // `weights` is given, onto n target pixels (straight alpha; opaque ones take the fast way).
   void (*composite_over)(Rgba8* out, const std::uint32_t* row, const std::uint16_t* weights, int n);
+  // coverage_colour, then composite_over, in one pass: a coverage row buffer in `colour`.
+  void (*coverage_over)(Rgba8* out, const std::uint32_t* coverage, const std::uint16_t* weights, int n,
+                        std::uint32_t colour);
 };
 
 const RasterizerKernels& rasterizer_kernels(CpuPath path);
