@@ -268,6 +268,16 @@ __attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict
     }
     const bool whole = n - i >= 8;
     const __m256i mine = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
+    // Wholly transparent sources leave every target pixel as it is, wholly opaque ones replace it
+    // (as `over` does, whatever the target).
+    const __m256i source_alpha = _mm256_and_si256(sv, alpha);
+    if (_mm256_testz_si256(source_alpha, mine)) continue;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(source_alpha, _mm256_andnot_si256(mine, alpha)), alpha)) ==
+        -1) {
+      if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), sv);
+      else _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mine, sv);
+      continue;
+    }
     __m256i dv = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i))
                        : _mm256_maskload_epi32(reinterpret_cast<const int*>(out + i), mine);
     dv = _mm256_or_si256(dv, _mm256_andnot_si256(mine, alpha));  // the lanes past n pass as opaque

@@ -42,6 +42,15 @@ __attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict
       const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + i));
       sv = scale_four(sv, _mm_unpacklo_epi16(w, w));
     }
+    // Wholly transparent sources leave every target pixel as it is, wholly opaque ones replace it
+    // (as `over` does, whatever the target).
+    const __m128i source_alpha = _mm_and_si128(sv, alpha);
+    const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(source_alpha, alpha));
+    if (opaque == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sv);
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(source_alpha, zero)) == 0xFFFF) continue;
     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alpha), alpha)) != 0xFFFF) {
       alignas(16) std::uint32_t scaled[4];
