@@ -7,6 +7,7 @@
 #include "app/Commands.h"
 #include "app/Registration.h"
 #include "board/LibraryArchive.h"
+#include "board/WorkFolder.h"
 #include "online/SystemClipboard.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/anim/Animator.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/PublishFile.h"
 #include "platform/graph/Board.h"
+#include "platform/java/desktop/DesktopJava.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/RenderServices.h"
 #include "platform/render/ResourceFolders.h"
@@ -25,6 +27,7 @@
 #include "platform/services/DesktopPlatform.h"
 #include "platform/services/GalleryPicker.h"
 #include "platform/services/ObjectPool.h"
+#include "platform/services/PrivateFolder.h"
 #include "platform/services/Storage.h"
 #include "platform/ui/InputScript.h"
 #include "platform/ui/UiServices.h"
@@ -78,6 +81,24 @@ std::filesystem::path data_root() {
   return GLYPHREEL_SOURCE_DIR;
 }
 
+namespace {
+
+// A run killed while it wrote a file (kill -9, a crash, a power loss) leaves its temporary behind,
+// and a killed conversion its private folder. Every start removes them from the app's own folders,
+// whatever the command: only names the app gives its temporaries, only those of ended processes.
+// (A temporary beside a target the user named, with -o or --scene, goes with the next file
+// written into that folder.)
+void remove_killed_runs_leftovers(const std::string& data_folder) {
+  namespace fs = std::filesystem;
+  const fs::path data = data_folder;
+  for (const fs::path& folder :
+       {data, data / kThumbnailFolder, fs::path(scratch_folder(data_folder)), fs::path(work_folder(data_folder))})
+    remove_ended_runs_temporaries(folder);
+  PrivateFolder::remove_ended_runs(scratch_folder(data_folder));
+}
+
+}  // namespace
+
 Session::Session(const SessionOptions& options) : options_(options) {
   Log::set_console_level(options.verbose ? LogLevel::Info : LogLevel::Warning);
   if (!options.input.empty()) {
@@ -98,6 +119,7 @@ Session::Session(const SessionOptions& options) : options_(options) {
   DesktopPlatformOptions platform;
   if (!options.storage.empty()) platform.storage = options.storage.string();
   install_desktop_platform(*engine_, platform);
+  remove_killed_runs_leftovers(engine_->service<Storage>().data_folder());
   apply_library_defaults(engine_->service<AppConfig>(), data_root() / "assets" / "library");
   // The catalogue of the maker's apps ships with the app, so "More apps" works offline too.
   if (!engine_->service<AppConfig>().has("catalogue_url"))

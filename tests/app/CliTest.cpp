@@ -504,5 +504,38 @@ TEST(Cli, ASignalEndsARecordingCleanlyAndTheNextRunRemovesAKilledRunsTemporaries
     EXPECT_FALSE(is_publish_temporary(file.filename().string())) << file;
 }
 
+// Any start (here a `run` that writes nothing) removes what killed runs left in the app's own
+// folders: their temporaries in the data, thumbnail, scratch and work folders and a conversion's
+// private folder with its copy. Names of running processes, other names and the user's folders stay.
+TEST(Cli, EveryStartRemovesTheTemporariesOfKilledRunsFromTheAppsFolders) {
+  namespace fs = std::filesystem;
+  using gr::testing::write_file;
+  gr::testing::TempFolder dir;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string ended = ".glyphreel-" + std::to_string(child) + "-";
+  const std::string running = ".glyphreel-" + std::to_string(::getppid()) + "-";
+  const fs::path storage = dir / "storage";
+  const fs::path data = storage / "Android/data/org.quillon.reels/files";
+  const std::vector<fs::path> gone = {data / (ended + "a1b2c3.tmp"), data / "thumbs" / (ended + "a1b2c3.tmp"),
+                                      data / "temp" / (ended + "a1b2c3.tmp"), storage / "Glyphreel" / (ended + "a1b2c3.tmp"),
+                                      data / "temp" / (ended + "d4e5f6") / "clip.mp4"};
+  const std::vector<fs::path> kept = {data / (running + "a1b2c3.tmp"), data / (ended + "a1b2.tmp"),
+                                      data / (ended + "a1b2c3.gif"), storage / "Glyphreel" / "GifCapture-1.gif",
+                                      storage / (ended + "a1b2c3.tmp"), data / "temp" / (running + "d4e5f6") / "clip.mp4"};
+  for (const auto& file : gone) write_file(file, "left by a killed run");
+  for (const auto& file : kept) write_file(file, "not ours to remove");
+
+  const CliRun r = cli({"run", write_scene(dir, "empty.json", R"({"format": 1, "name": "empty", "objects": []})"),
+                        "--frames", "1", "--storage", storage.string()});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  for (const auto& file : gone) EXPECT_FALSE(fs::exists(file)) << file;
+  EXPECT_FALSE(fs::exists(data / "temp" / (ended + "d4e5f6")));
+  for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
 }  // namespace
 }  // namespace gr::app

@@ -75,8 +75,9 @@ pid_t owner_of(std::string_view name) {
   return pid;
 }
 
-// Removes the temporaries in `folder` whose process has ended (a killed run's leftovers).
-void remove_stale_temporaries(const fs::path& folder) {
+}  // namespace
+
+void remove_ended_runs_temporaries(const fs::path& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
@@ -88,6 +89,8 @@ void remove_stale_temporaries(const fs::path& folder) {
     fs::remove(it->path(), ignored);
   }
 }
+
+namespace {
 
 bool same_folder(const fs::path& a, const fs::path& b) {
   struct stat sa {}, sb {};
@@ -130,7 +133,7 @@ Result<PublishTemporary> PublishTemporary::beside(const fs::path& target, const 
   if (unusable != 0)
     return Result<PublishTemporary>::failure("cannot write " + target.string() + ": the folder " + folder.string() +
                                              " cannot hold it: " + reason(unusable));
-  remove_stale_temporaries(folder);
+  remove_ended_runs_temporaries(folder);
   const std::string pid = std::to_string(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
     fs::path path = folder / (std::string(kPrefix) + pid + "-" + random_letters() + std::string(kSuffix));

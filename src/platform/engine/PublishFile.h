@@ -85,4 +85,10 @@ std::filesystem::path replace_target_of(const std::filesystem::path& target);
 // True for a file name the app gave a temporary file.
 bool is_publish_temporary(const std::string& file_name);
 
+// Removes the temporaries in `folder` whose process has ended (left by a killed run): regular
+// files named as above only, never one of a running process, never anything else. A missing or
+// unreadable folder is left alone. `beside` does this in the folder it writes into; a start of
+// the app does it in each of its own folders.
+void remove_ended_runs_temporaries(const std::filesystem::path& folder);
+
 }  // namespace gr

@@ -29,7 +29,9 @@ pid_t owner_of(const std::string& name) {
   return pid;
 }
 
-void remove_ended_runs_folders(const std::filesystem::path& parent) {
+}  // namespace
+
+void PrivateFolder::remove_ended_runs(const std::filesystem::path& parent) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
     const pid_t owner = owner_of(it->path().filename().string());
@@ -42,13 +44,11 @@ void remove_ended_runs_folders(const std::filesystem::path& parent) {
   }
 }
 
-}  // namespace
-
 Result<PrivateFolder> PrivateFolder::inside(const std::filesystem::path& parent) {
   std::error_code ec;
   std::filesystem::create_directories(parent, ec);
   if (ec) return Error{"cannot create the folder " + parent.string() + ": " + ec.message()};
-  remove_ended_runs_folders(parent);
+  remove_ended_runs(parent);
   std::string pattern = (parent / (std::string(kPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');

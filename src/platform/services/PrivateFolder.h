@@ -24,6 +24,8 @@ namespace gr {
 class PrivateFolder {
  public:
   static Result<PrivateFolder> inside(const std::filesystem::path& parent);
+  // Removes the private folders in `parent` whose process has ended, as `inside` does first.
+  static void remove_ended_runs(const std::filesystem::path& parent);
   PrivateFolder(PrivateFolder&& other) noexcept;
   PrivateFolder& operator=(PrivateFolder&& other) noexcept;
   ~PrivateFolder();

@@ -32,7 +32,7 @@ DesktopJava::DesktopJava(JavaBridge& bridge, DesktopJavaOptions options)
   router_->share_sheet().attach_clipboard(options.clipboard);
   if (options.engine)
     bridge.register_class(GetThumbnailStandIn::make_class(
-        {options.data_folder / "thumbs", options.thumbnail_receiver, options.engine}));
+        {options.data_folder / kThumbnailFolder, options.thumbnail_receiver, options.engine}));
   if (options.clipboard) bridge.register_class(std::make_shared<ClipboardBridgeStandIn>(*options.clipboard));
 }
 

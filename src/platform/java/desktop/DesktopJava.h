@@ -35,6 +35,9 @@
 namespace gr {
 class Clipboard;
 class Engine;
+
+// The thumbnailer's folder inside the data folder.
+inline constexpr std::string_view kThumbnailFolder = "thumbs";
 }
 
 namespace gr {
