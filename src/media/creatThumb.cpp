@@ -33,6 +33,8 @@ void creatThumb::start_get_thumb(std::string path) {
 
 void creatThumb::pick_method(std::string result) {
   if (result != "1") {
+    // The report is the thumbnailer's reason; the graph hears only "failed".
+    Log::warning("creatThumb: no thumbnail of " + video_path_ + ": " + (result.empty() ? "the thumbnailer gave no reason" : result));
     succeeded = false;
     if (StateGraph* graph = behavior.get()) graph->send_event("failed");
     return;

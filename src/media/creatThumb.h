@@ -4,7 +4,9 @@
 // existing video; its report reaches `pickMethod` as a message to this component's object by name
 // (so the object must carry the thumbnailer's receiver name). On "1" the state graph on this
 // object gets the video's path in its variable "pathpath" at once and, two frames later, the
-// picture in its variable "tex", then `behavior` gets "new"; any other report sends "failed".
+// picture in its variable "tex", then `behavior` gets "new"; any other report (the thumbnailer's
+// reason: a video it cannot read, a thumbnail it cannot write) is logged as a warning naming the
+// video, and sends "failed".
 //
 // One video at a time: a report always applies to the path of the latest `startGetThumb` whose
 // file existed. A missing file is ignored; a Java failure while asking is dropped (no event).

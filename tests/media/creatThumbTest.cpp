@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/PublishFile.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/java/JavaBridge.h"
 #include "platform/render/Texture2D.h"
@@ -125,6 +126,21 @@ TEST_F(CreatThumbTest, AFileThatIsNoVideoReportsAFailureThatReachesTheGraph) {
   thumbs->start_get_thumb(text);
   ASSERT_TRUE(step_until_event("failed"));
   EXPECT_FALSE(thumbs->succeeded);
+}
+
+// A thumbnail that cannot be written (here its folder is a file) is a failure that reaches the
+// graph and, with the reason, the log; nothing is left in the data folder.
+TEST_F(CreatThumbTest, AThumbnailThatCannotBeWrittenIsAFailureTheLogExplains) {
+  const auto video = write_test_video(storage.path(), 64, 36, 2, {{40, 180, 90}});
+  write_bytes(data_folder() + "/thumbs", "a file where the thumbnails' folder goes");
+  LogCapture log;
+  thumbs->start_get_thumb(video.string());
+  ASSERT_TRUE(step_until_event("failed"));
+  EXPECT_FALSE(thumbs->succeeded);
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "no thumbnail of " + video.string() + ": cannot write the PNG file"))
+      << (log.texts(LogLevel::Warning).empty() ? "" : log.texts(LogLevel::Warning).front());
+  for (const auto& entry : std::filesystem::directory_iterator(data_folder()))
+    EXPECT_FALSE(is_publish_temporary(entry.path().filename().string())) << entry.path();
 }
 
 TEST_F(CreatThumbTest, AMissingFileAsksNothingAndSendsNothing) {
