@@ -150,9 +150,11 @@ int record_with(const std::vector<std::string>& args, CommandIo io, const Record
       if (recorder->state() == RecorderState::PreProcessing) return false;  // main-thread work
     return session.background_work_running();
   };
-  // On the wall clock, frames come at the recording's 30 a second, as on a display; headless
-  // fixed-step runs go as fast as the CPU allows.
-  FramePacer pacer(30);
+  // On the wall clock, frames come 60 a second, as on a phone's display: two for each of the MP4's
+  // 1/30 s slots (the recorder keeps the first), so a frame late by less than a slot leaves no slot
+  // empty, as one frame a slot would whenever it came late. Headless fixed-step runs go as fast as
+  // the CPU allows.
+  FramePacer pacer(60);
   for (std::int64_t frame = 0;; ++frame) {
     if (!finished_event.empty()) {
       finished = true;

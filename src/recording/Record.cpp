@@ -185,6 +185,10 @@ Routine Record::record_frames(std::string state_name) {
   auto made = Mp4Recorder::create(std::move(settings));
   if (!made) throw std::runtime_error("the MP4 recorder could not start: " + made.error());
   mp4_recorder_ = std::move(made).value();
+  // On the wall clock, the frame in which the encoder opened carries the time the frame began,
+  // before the opening (x264's set-up takes tens of milliseconds): its picture would be stamped
+  // too early and the slots after it left empty. The capture begins with the next frame.
+  if (engine().clock().is_realtime()) co_await next_frame();
   camera_input_ = std::make_unique<CameraInput>(*mp4_recorder_, *recording_clock_, std::vector<Camera*>{camera_.get()},
                                                 capture_width_, capture_height_);
   Log::info("recording");
