@@ -18,6 +18,9 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/StreamingAssets.h"
 #include "platform/fonts/FontFace.h"
+#include "platform/render/RenderValues.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture2D.h"
 
 namespace gr::app {
 namespace {
@@ -34,6 +37,7 @@ struct MakeOptions {
   std::string font;
   std::optional<Color> colour;
   std::optional<Color> background;
+  std::filesystem::path background_picture;  // --background FILE: a PNG or JPEG instead of a colour
   bool gif = false;
   std::optional<Aspect> aspect;  // --square or --story; none: the template's own (landscape)
   double seconds = 0;  // --seconds: the clip lasts at least this long (0: as its animation plays)
@@ -87,7 +91,17 @@ MakeOptions parse(const std::vector<std::string>& args) {
     } else if (a == "--color" || a == "--colour") {
       o.colour = colour_option(a, value(i, "a colour"));
     } else if (a == "--background") {
-      o.background = colour_option(a, value(i, "a colour"));
+      const std::string& v = value(i, "a colour or a picture file");
+      if (parse_colour(v)) {
+        o.background = parse_colour(v);
+        o.background_picture.clear();
+      } else if (std::filesystem::exists(v)) {
+        o.background_picture = v;
+        o.background.reset();
+      } else {
+        throw UsageError(a + " '" + v + "' is no colour and no picture file: give #rrggbb, #rrggbbaa, a name such as "
+                         "white or black, or a PNG or JPEG file");
+      }
     } else if (a == "--gif") {
       o.gif = true;
     } else if (a == "--square" || a == "--story") {
@@ -163,6 +177,32 @@ struct ScratchFolder {
   }
 };
 
+// The picture file of --background, cut to the middle part of it that has the canvas's shape
+// (it covers the canvas without being stretched). A file that is no picture we can read is a
+// usage error naming it.
+TexturePtr background_picture(const std::filesystem::path& file, Vec2 canvas) {
+  std::shared_ptr<Texture2D> picture;
+  try {
+    picture = Texture2D::load_file(file);
+  } catch (const RenderError& e) {
+    throw UsageError("--background '" + file.string() + "' is no colour and no picture we can read: " + e.what());
+  }
+  const Bitmap& whole = picture->pixels();
+  const double want = static_cast<double>(canvas.x) / canvas.y;
+  int width = whole.width(), height = whole.height();
+  if (static_cast<double>(width) / height > want)
+    width = std::max(1, static_cast<int>(std::lround(height * want)));
+  else
+    height = std::max(1, static_cast<int>(std::lround(width / want)));
+  const int left = (whole.width() - width) / 2, bottom = (whole.height() - height) / 2;
+  Bitmap cut(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) cut.at(x, y) = whole.at(left + x, bottom + y);
+  auto texture = Texture2D::from_bitmap(std::move(cut));
+  texture->name = file.stem().string();
+  return texture;
+}
+
 // The template filled in, written as a saved composition at `target`.
 void write_filled(const MakeOptions& o, const ClipTemplate& clip, const std::filesystem::path& target) {
   SessionOptions quiet;
@@ -182,6 +222,10 @@ void write_filled(const MakeOptions& o, const ClipTemplate& clip, const std::fil
   if (!composition) throw std::runtime_error("the template '" + clip.name + "' cannot be read: " + composition.error());
   Composition c = std::move(composition).value();
   fill.apply(c);
+  if (!o.background_picture.empty()) {
+    c.background_picture = Sprite::whole(background_picture(o.background_picture, composition_size(c.aspect)));
+    c.background = Color{1, 1, 1, 1};  // the picture as it is
+  }
   std::vector<std::string> names;
   for (std::size_t i = 0; i < c.items.size(); ++i)
     names.push_back(c.items[i].slot.empty() ? "Item " + std::to_string(i + 1) : "Slot " + c.items[i].slot + " " + std::to_string(i + 1));

@@ -14,6 +14,7 @@
 #include "app/TemplateLibrary.h"
 #include "platform/engine/Log.h"
 #include "platform/video/VideoReader.h"
+#include "platform/render/ImageCodec.h"
 #include "support/CliRun.h"
 #include "recording/gif/GifTestSupport.h"
 #include "support/TempFolder.h"
@@ -261,6 +262,41 @@ TEST(Make, AnMp4HoldsItsLastPoseAsTimeNotAsFrames) {
   EXPECT_GT(last.timestamp, 3.8);
 }
 
+TEST(Make, APictureBackgroundCoversTheCanvasCutToItsShape) {
+  gr::testing::TempFolder dir;
+  // 400 x 100: red at the sides, blue in the middle 100 x 100.
+  Bitmap wide(400, 100);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 400; ++x) wide.at(x, y) = x >= 150 && x < 250 ? Rgba8{0, 0, 255, 255} : Rgba8{255, 0, 0, 255};
+  const std::string picture = dir.str() + "/wide.png";
+  ImageCodec::write_png(wide, picture);
+  for (const auto& [shape, size] : {std::pair<std::string, std::pair<int, int>>{"--square", {100, 100}},
+                                    {"--story", {56, 100}}}) {
+    SCOPED_TRACE(shape);
+    const std::string scene = dir.str() + "/bg" + shape + ".json";
+    const CliRun r = cli({"make", "--template", "title-card", "--background", picture, shape, "--storage",
+                          dir.str() + "/storage", "--scene", scene, "Hello"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const json doc = read_json(scene);
+    std::string sprite, file;
+    for (const json& child : doc["objects"][0]["children"])
+      for (const json& c : child["components"])
+        if (child["name"] == "Background" && c["type"] == "Image") {
+          sprite = c["fields"].value("sprite", "");
+          EXPECT_EQ(c["fields"]["color"], json::array({1.0, 1.0, 1.0, 1.0}));
+        }
+    ASSERT_FALSE(sprite.empty());
+    for (const json& asset : doc["assets"])
+      if (asset.value("name", "") == sprite) file = asset.value("file", "");
+    ASSERT_FALSE(file.empty()) << doc["assets"].dump();
+    const DecodedPicture saved = ImageCodec::decode_file(std::filesystem::path(scene).parent_path() / file);
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    EXPECT_EQ(saved.bitmap.width(), size.first);  // the middle of the picture, in the canvas's shape
+    EXPECT_EQ(saved.bitmap.height(), size.second);
+    EXPECT_EQ(saved.bitmap.at(saved.bitmap.width() / 2, 50).b, 255);
+  }
+}
+
 TEST(Make, BadInputIsAUsageErrorNamingIt) {
   LogCapture quiet;
   gr::testing::TempFolder dir;
@@ -274,7 +310,8 @@ TEST(Make, BadInputIsAUsageErrorNamingIt) {
       {{"--font", "Comic Sans", "Hi"}, "--font 'Comic Sans' is not a font of the catalogue (1 DejaVu Sans"},
       {{"--font", "9", "Hi"}, "--font '9' is not a font of the catalogue"},
       {{"--color", "#12345g", "Hi"}, "--color '#12345g' is no colour"},
-      {{"--background", "blurple", "Hi"}, "--background 'blurple' is no colour"},
+      {{"--background", "blurple", "Hi"}, "--background 'blurple' is no colour and no picture file"},
+      {{"--background", dir.str(), "Hi"}, "--background '" + dir.str() + "' is no colour and no picture we can read"},
       {{"--template", "typewriter", "one", "two"}, "2 lines were given, but the template 'typewriter' has 1 slot (line)"},
       {{"--template", "story-card", "a", "b", "c", "d"}, "4 lines were given, but the template 'story-card' has 3 slots"},
       {{}, "make needs at least one line of text"},
