@@ -181,12 +181,10 @@ struct ScratchFolder {
 // (it covers the canvas without being stretched). A file that is no picture we can read is a
 // usage error naming it.
 TexturePtr background_picture(const std::filesystem::path& file, Vec2 canvas) {
-  std::shared_ptr<Texture2D> picture;
-  try {
-    picture = Texture2D::load_file(file);
-  } catch (const RenderError& e) {
-    throw UsageError("--background '" + file.string() + "' is no colour and no picture we can read: " + e.what());
-  }
+  Result<std::shared_ptr<Texture2D>> loaded = Texture2D::load_file(file);
+  if (!loaded)
+    throw UsageError("--background '" + file.string() + "' is no colour and no picture we can read: " + loaded.error());
+  const std::shared_ptr<Texture2D> picture = std::move(loaded).value();
   const Bitmap& whole = picture->pixels();
   const double want = static_cast<double>(canvas.x) / canvas.y;
   int width = whole.width(), height = whole.height();
