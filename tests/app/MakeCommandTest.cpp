@@ -269,7 +269,7 @@ TEST(Make, APictureBackgroundCoversTheCanvasCutToItsShape) {
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 400; ++x) wide.at(x, y) = x >= 150 && x < 250 ? Rgba8{0, 0, 255, 255} : Rgba8{255, 0, 0, 255};
   const std::string picture = dir.str() + "/wide.png";
-  ImageCodec::write_png(wide, picture);
+  ASSERT_TRUE(ImageCodec::write_png(wide, picture));
   for (const auto& [shape, size] : {std::pair<std::string, std::pair<int, int>>{"--square", {100, 100}},
                                     {"--story", {56, 100}}}) {
     SCOPED_TRACE(shape);
@@ -289,8 +289,9 @@ TEST(Make, APictureBackgroundCoversTheCanvasCutToItsShape) {
     for (const json& asset : doc["assets"])
       if (asset.value("name", "") == sprite) file = asset.value("file", "");
     ASSERT_FALSE(file.empty()) << doc["assets"].dump();
-    const DecodedPicture saved = ImageCodec::decode_file(std::filesystem::path(scene).parent_path() / file);
-    ASSERT_TRUE(saved.ok()) << saved.error;
+    const Result<DecodedPicture> read = ImageCodec::decode_file(std::filesystem::path(scene).parent_path() / file);
+    ASSERT_TRUE(read) << read.error();
+    const DecodedPicture& saved = read.value();
     EXPECT_EQ(saved.bitmap.width(), size.first);  // the middle of the picture, in the canvas's shape
     EXPECT_EQ(saved.bitmap.height(), size.second);
     EXPECT_EQ(saved.bitmap.at(saved.bitmap.width() / 2, 50).b, 255);
