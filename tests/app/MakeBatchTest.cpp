@@ -258,6 +258,27 @@ TEST_F(Batch, RowsEndWhenTheirBatchIsKilledAlone) {
   EXPECT_TRUE(!fs::exists(t_ / "clips") || fs::is_empty(t_ / "clips"));
 }
 
+// SIGTERM (or Ctrl-C) to the batch: the rows that run are stopped and waited for, nothing of them
+// is kept, the work folder goes, and the batch says what a rerun does.
+TEST_F(Batch, AStoppedBatchStopsItsRowsAndKeepsNothingOfThem) {
+  write_file(t_ / "rows.csv", numbered_rows(4));
+  std::vector<std::string> args = {"--batch", (t_ / "rows.csv").string(), "-o", (t_ / "clips").string(), "--realtime"};
+  args.insert(args.end(), kQuickClip.begin(), kQuickClip.end());
+  ChildProcess batch = start(args, true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (processes_naming(tmp()).size() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(processes_naming(tmp()).size(), 2u);
+  batch.signal(SIGTERM);
+  EXPECT_EQ(batch.wait(), 128 + SIGTERM);
+  EXPECT_TRUE(processes_naming(tmp()).empty()) << "the batch ended before its rows";
+  const std::string err = read_file(t_ / "batch.err");
+  EXPECT_NE(err.find("stopped by SIGTERM: 0 written, 0 skipped (there already), 0 failed; a rerun makes the rest"), std::string::npos)
+      << err;
+  EXPECT_TRUE(fs::is_empty(t_ / "clips"));
+  EXPECT_TRUE(fs::is_empty(tmp() / "glyphreel-batch"));
+}
+
 // N machines each given one share of one list make, together, exactly the clips of the whole
 // list, byte for byte, each clip once.
 TEST_F(Batch, ThreeShardsTogetherMakeExactlyTheWholeBatch) {
