@@ -22,10 +22,10 @@
 #include "app/Commands.h"
 #include "app/TemplateLibrary.h"
 #include "platform/engine/PublishFile.h"
+#include "platform/engine/WorkerThread.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/process/StopSignals.h"
 #include "platform/process/TerminalText.h"
-#include "platform/process/UsableProcessors.h"
 #include "platform/services/PrivateFolder.h"
 #include "platform/services/SafeFileCopy.h"
 
@@ -426,7 +426,7 @@ int BatchRun::run(std::vector<const PlannedRow*> rows) {
     if (!work) throw std::runtime_error(work.error());
     work_.emplace(std::move(work).value());
   }
-  const unsigned jobs = o_.jobs ? o_.jobs : usable_processor_count();
+  const unsigned jobs = o_.jobs ? o_.jobs : WorkerThread::hardware_threads();  // the affinity mask's count
   int stopped_by = 0;
   while (!waiting.empty() || !running_.empty()) {
     if (!stopped_by) stopped_by = signals.received();

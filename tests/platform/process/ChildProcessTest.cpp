@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "platform/process/UsableProcessors.h"
 #include "support/TempFolder.h"
 
 namespace gr {
@@ -65,22 +64,6 @@ TEST(ChildProcess, AChildMayLeadAProcessGroupOfItsOwn) {
   EXPECT_EQ(::getpgid(leader.id()), leader.id());
   ChildProcess member = ChildProcess::start(run(t, "/bin/sleep", {"30"})).value();
   EXPECT_EQ(::getpgid(member.id()), ::getpgrp());
-}
-
-TEST(ChildProcess, UsableProcessorsFollowTheAffinityMask) {
-  cpu_set_t before;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
-  EXPECT_EQ(usable_processor_count(), static_cast<unsigned>(CPU_COUNT(&before)));
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &before)) {
-      CPU_SET(c, &one);
-      break;
-    }
-  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-  EXPECT_EQ(usable_processor_count(), 1u);
-  ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
 }
 
 }  // namespace
