@@ -342,6 +342,7 @@ class BatchRun {
   std::optional<PrivateFolder> work_;
   std::deque<RunningRow> running_;
   std::size_t total_ = 0, written_ = 0, skipped_ = 0, failed_ = 0;
+  unsigned threads_per_row_ = 1;
   const bool plain_ = ::isatty(STDERR_FILENO) != 1;
 };
 
@@ -368,8 +369,9 @@ void BatchRun::start(const PlannedRow& row) {
   if (ec) return fail(row, "cannot make its work folder " + folder.string() + ": " + ec.message());
   std::vector<std::string> args = row.args;
   args.insert(args.begin() + 1, {"--storage", (folder / "storage").string()});
-  Result<ChildProcess> child =
-      ChildProcess::start({program_, args, (folder / "out").string(), (folder / "err").string(), true});
+  ChildStart how{program_, args, (folder / "out").string(), (folder / "err").string(), true};
+  how.environment.push_back(std::string(WorkerThread::kThreadsVariable) + "=" + std::to_string(threads_per_row_));
+  Result<ChildProcess> child = ChildProcess::start(how);
   if (!child) {
     fs::remove_all(folder, ec);
     return fail(row, child.error());
@@ -426,7 +428,11 @@ int BatchRun::run(std::vector<const PlannedRow*> rows) {
     if (!work) throw std::runtime_error(work.error());
     work_.emplace(std::move(work).value());
   }
-  const unsigned jobs = o_.jobs ? o_.jobs : WorkerThread::hardware_threads();  // the affinity mask's count
+  const unsigned processors = WorkerThread::hardware_threads();  // the affinity mask's count
+  const unsigned jobs = o_.jobs ? o_.jobs : processors;
+  // Each row's encoders take its share of the processors: a thread a processor in every row
+  // would only take turns, and x264 keeps frames for each of its threads.
+  threads_per_row_ = std::max(1u, processors / std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(waiting.size()))));
   int stopped_by = 0;
   while (!waiting.empty() || !running_.empty()) {
     if (!stopped_by) stopped_by = signals.received();

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/Cli.h"
+#include "platform/engine/WorkerThread.h"
 #include "platform/process/ChildProcess.h"
 #include "support/TempFolder.h"
 
@@ -269,6 +270,16 @@ TEST_F(Batch, AStoppedBatchStopsItsRowsAndKeepsNothingOfThem) {
   while (processes_naming(tmp()).size() < 2 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(processes_naming(tmp()).size(), 2u);
+  // Each of the two rows at once is given half the processors for its encoders.
+  const std::string share = std::string(WorkerThread::kThreadsVariable) + "=" + std::to_string(std::max(1u, WorkerThread::hardware_threads() / 2));
+  for (const pid_t row : processes_naming(tmp())) {
+    std::ifstream file("/proc/" + std::to_string(row) + "/environ");
+    std::stringstream environment;
+    environment << file.rdbuf();
+    std::set<std::string> variables;
+    for (std::string v; std::getline(environment, v, '\0');) variables.insert(v);
+    EXPECT_TRUE(variables.count(share)) << share;
+  }
   batch.signal(SIGTERM);
   EXPECT_EQ(batch.wait(), 128 + SIGTERM);
   EXPECT_TRUE(processes_naming(tmp()).empty()) << "the batch ended before its rows";

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
 
 #include "platform/engine/Log.h"
@@ -28,10 +29,20 @@ void WorkerThread::join() {
 unsigned WorkerThread::hardware_threads() {
   // The processors this process may run on (taskset, a container's cpuset), not all the machine
   // has: more busy threads than those only take turns.
+  unsigned usable = std::max(1u, std::thread::hardware_concurrency());
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
-  return std::max(1u, std::thread::hardware_concurrency());
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) usable = static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+  const unsigned asked = threads_asked();
+  return asked ? std::min(asked, usable) : usable;
+}
+
+unsigned WorkerThread::threads_asked() {
+  const char* text = std::getenv(kThreadsVariable);
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(text, &end, 10);
+  return *end == '\0' && n >= 1 && n <= 4096 ? static_cast<unsigned>(n) : 0;  // anything else: not asked
 }
 
 int WorkerThread::nice_offset(ThreadPriority priority) {

@@ -40,8 +40,13 @@ class WorkerThread {
   int applied_nice() const { return applied_nice_.load(); }
 
   // The number of threads the hardware runs at once for this process: the processors it may run
-  // on (at least 1).
+  // on (at least 1), or fewer when the process was given a share of them (threads_asked).
   static unsigned hardware_threads();
+  // The processors' share this process was given by whoever started it: GLYPHREEL_THREADS in its
+  // environment (a batch running several rows at once gives each row its part, so that each
+  // row's encoders start that many threads, not one a processor each); 0 when none was given.
+  static unsigned threads_asked();
+  static constexpr const char* kThreadsVariable = "GLYPHREEL_THREADS";
   // The nice-value change that `priority` asks for (positive = lower priority).
   static int nice_offset(ThreadPriority priority);
 

@@ -45,11 +45,20 @@ Result<ChildProcess> ChildProcess::start(const ChildStart& how) {
   for (std::string& s : strings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
-  // This process's environment, with the parent variable set or taken out.
+  // This process's environment, with the parent variable set or taken out, and the caller's
+  // variables in place of any of the same name.
   std::vector<std::string> variables;
   const std::string prefix = std::string(kParentVariable) + "=";
+  const auto name_of = [](const std::string& v) { return v.substr(0, v.find('=') + 1); };
+  const auto replaced = [&](const char* v) {
+    if (std::strncmp(v, prefix.c_str(), prefix.size()) == 0) return true;
+    for (const std::string& mine : how.environment)
+      if (std::strncmp(v, name_of(mine).c_str(), name_of(mine).size()) == 0) return true;
+    return false;
+  };
   for (char** e = environ; e && *e; ++e)
-    if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) variables.emplace_back(*e);
+    if (!replaced(*e)) variables.emplace_back(*e);
+  variables.insert(variables.end(), how.environment.begin(), how.environment.end());
   if (how.end_with_parent) variables.push_back(prefix + std::to_string(::getpid()));
   std::vector<char*> envp;
   for (std::string& v : variables) envp.push_back(v.data());

@@ -32,6 +32,7 @@ struct ChildStart {
   std::string error_file;          // standard error, created or truncated
   bool end_with_parent = false;    // SIGTERM to the child when this process ends
   bool own_process_group = false;  // the child leads a new process group (its id is the child's)
+  std::vector<std::string> environment;  // "NAME=value": set in the child besides this process's
 };
 
 class ChildProcess {

@@ -24,6 +24,7 @@ extern "C" {
 
 #include "platform/engine/Log.h"
 #include "platform/engine/PublishFile.h"
+#include "platform/engine/WorkerThread.h"
 #include "platform/engine/TaskWorker.h"
 #include "platform/video/FfmpegDiagnostics.h"
 #include "platform/video/FfmpegHandles.h"
@@ -201,8 +202,10 @@ Result<void> Mp4Recorder::Impl::open() {
   // earlier frames' presentation stamps, and after a gap the MP4's sample table no longer adds up
   // to the time line (the file reports a shorter duration than its last frame's end).
   encoder->max_b_frames = 0;
-  // 0 lets x264 pick its thread count; libavcodec's default of 1 would make x264 single-threaded.
-  encoder->thread_count = 0;
+  // 0 lets x264 pick its thread count (libavcodec's default of 1 would make x264 single-threaded),
+  // unless the process was given a share of the processors (a row of a batch): x264's own pick,
+  // one and a half a processor, each with its frames, is then most of a row's memory.
+  encoder->thread_count = static_cast<int>(WorkerThread::threads_asked());
   // The matrix and range of the conversion; the pictures are sRGB (BT.709 primaries).
   encoder->color_range = Yuv420Converter::kColorRange;
   encoder->colorspace = Yuv420Converter::kColorSpace;

@@ -93,5 +93,24 @@ TEST(WorkerThread, HardwareThreadsAreTheProcessorsThisProcessMayUse) {
   EXPECT_EQ(WorkerThread::hardware_threads(), static_cast<unsigned>(CPU_COUNT(&before)));
 }
 
+// A process given a share of the processors (a row of a batch) sizes its thread pools by it, never
+// above the processors it has; a share that is no whole number from 1 is no share.
+TEST(WorkerThread, AShareOfTheProcessorsGivenInTheEnvironmentBoundsTheThreads) {
+  const unsigned all = WorkerThread::hardware_threads();
+  const struct {
+    const char* value;
+    unsigned asked, threads;
+  } cases[] = {{"1", 1, 1}, {"100000", 0, all}, {"0", 0, all}, {"2x", 0, all}, {"", 0, all}, {"-1", 0, all}};
+  for (const auto& c : cases) {
+    ::setenv(WorkerThread::kThreadsVariable, c.value, 1);
+    EXPECT_EQ(WorkerThread::threads_asked(), c.asked) << c.value;
+    EXPECT_EQ(WorkerThread::hardware_threads(), c.threads) << c.value;
+  }
+  ::setenv(WorkerThread::kThreadsVariable, std::to_string(all + 5).c_str(), 1);
+  EXPECT_EQ(WorkerThread::hardware_threads(), all) << "more than the processors it may use";
+  ::unsetenv(WorkerThread::kThreadsVariable);
+  EXPECT_EQ(WorkerThread::threads_asked(), 0u);
+}
+
 }  // namespace
 }  // namespace gr
