@@ -106,7 +106,9 @@ Routine chkLib::check_lib() {
         report_failure(LogLevel::Error, "chkLib: the library archive could not be stored: " + stored.error());
       } else {
         Log::info("chkLib: library archive stored, download progress " + std::to_string(www.download_progress()));
-        service<StoredSettings>().set_string(kLibraryStoredKey, kLibraryStoredValue);
+        // Unrecorded, the archive is fetched again at the next start: a cost, not a fault.
+        if (Result<void> noted = service<StoredSettings>().set_string(kLibraryStoredKey, kLibraryStoredValue); !noted)
+          Log::error("chkLib: the stored archive could not be recorded: " + noted.error());
         start_routine(start_splash());
         // The bar shows the finished download even when it ended between two updates.
         if (progress_slider) progress_slider->set_value(www.download_progress());

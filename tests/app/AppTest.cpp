@@ -104,14 +104,14 @@ TEST(App, TheStoryAspectRecordsATallMp4AndTheStageShowsTheTallCanvasWhole) {
 TEST(App, TheRecordingGateStopsARecordingWhileTheStoragePermissionIsRefused) {
   AppRun app;
   open_app(app);
-  app.engine().service<StoredSettings>().set_int("permission", 0);
+  EXPECT_TRUE(app.engine().service<StoredSettings>().set_int("permission", 0).ok());
   app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
   ASSERT_TRUE(app.step_until([&] { return label_text(app, "UI/Notice/Label").find("cannot save") != std::string::npos; }));
   app.frames(30);
   EXPECT_EQ(app.state_of("Recording Camera"), "Idle");
   EXPECT_FALSE(app.active("UI/Recording"));
   EXPECT_FALSE(std::filesystem::exists(app.work_folder()) && !std::filesystem::is_empty(app.work_folder()));
-  app.engine().service<StoredSettings>().set_int("permission", 1);
+  EXPECT_TRUE(app.engine().service<StoredSettings>().set_int("permission", 1).ok());
   app.click(screen::kRecordGif[0], screen::kRecordGif[1]);
   ASSERT_TRUE(app.step_until([&] { return showing_result(app); })) << "granted again, the gate opens";
 }

@@ -56,8 +56,7 @@ TEST_F(Permission, TheStoredHintShowsOkForNonZeroNoForZeroAndNothingWhenAbsent) 
     bool ok_shown, no_shown;
   };
   for (const Case& c : {Case{std::nullopt, false, false}, Case{0, false, true}, Case{1, true, false}, Case{-7, true, false}}) {
-    if (c.stored) settings->set_int("permission", *c.stored);
-    else settings->delete_key("permission");
+    EXPECT_TRUE((c.stored ? settings->set_int("permission", *c.stored) : settings->delete_key("permission")).ok());
     GameObject& ok = engine.create_object("Ok");
     GameObject& no = engine.create_object("No");
     ok.set_active(false);
@@ -70,7 +69,7 @@ TEST_F(Permission, TheStoredHintShowsOkForNonZeroNoForZeroAndNothingWhenAbsent) 
     EXPECT_EQ(no.active_self(), c.no_shown) << (c.stored ? std::to_string(*c.stored) : "absent");
     if (c.stored) {
       // Never deactivates: a second check with the other answer shows the other object as well.
-      settings->set_int("permission", *c.stored == 0 ? 1 : 0);
+      EXPECT_TRUE(settings->set_int("permission", *c.stored == 0 ? 1 : 0).ok());
       pref.check_now();
       EXPECT_TRUE(ok.active_self()) << *c.stored;
       EXPECT_TRUE(no.active_self()) << *c.stored;

@@ -74,7 +74,7 @@ struct ChkLib : ::testing::Test, testing::StartupFixture {
 };
 
 TEST_F(ChkLib, WithLibPresentTheSplashSendsYOnTheFirstFrameAndStartsAfterTwoSeconds) {
-  settings->set_string("lib", "anything");
+  EXPECT_TRUE(settings->set_string("lib", "anything").ok());
   load();
   engine.step();
   EXPECT_EQ(flow->current_state(), "Go");
@@ -93,7 +93,7 @@ TEST_F(ChkLib, WithLibPresentTheSplashSendsYOnTheFirstFrameAndStartsAfterTwoSeco
 }
 
 TEST_F(ChkLib, ASecondVisitHidesTheSplashAtOnceWithoutAWait) {
-  settings->set_string("lib", "yeah");
+  EXPECT_TRUE(settings->set_string("lib", "yeah").ok());
   engine.service<Board>().variables().define("started", VariableKind::Bool)->set(true);
   load();
   engine.step();

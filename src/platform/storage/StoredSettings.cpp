@@ -78,21 +78,29 @@ StoredSettings& StoredSettings::operator=(StoredSettings&& other) noexcept {
   return *this;
 }
 
-void StoredSettings::fail(std::string_view doing) const {
+Error StoredSettings::failure(std::string_view doing) const {
+  return Error{"stored settings " + file_.string() + ": cannot " + std::string(doing) + ": " + sqlite3_errmsg(db_)};
+}
+
+void StoredSettings::check_open() const {
   if (!db_) throw std::logic_error("StoredSettings used after being moved from");
-  throw std::runtime_error("stored settings " + file_.string() + ": cannot " + std::string(doing) +
-                           ": " + sqlite3_errmsg(db_));
 }
 
 std::optional<StoredSettings::Stored> StoredSettings::read(std::string_view key) const {
-  if (!db_) fail("read");
+  check_open();
+  // A store that fails while open (the file damaged, the disk gone) reads as if the key were
+  // absent, which every caller handles; the error names the file.
+  const auto unreadable = [&] {
+    Log::error(failure("read \"" + std::string(key) + "\"").message + "; using the fallback");
+    return std::nullopt;
+  };
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db_, kSelect, -1, &raw, nullptr) != SQLITE_OK) fail("read");
+  if (sqlite3_prepare_v2(db_, kSelect, -1, &raw, nullptr) != SQLITE_OK) return unreadable();
   Statement select(raw);
   bind_text(select.get(), 1, key);
   const int rc = sqlite3_step(select.get());
   if (rc == SQLITE_DONE) return std::nullopt;
-  if (rc != SQLITE_ROW) fail("read");
+  if (rc != SQLITE_ROW) return unreadable();
   Stored out;
   const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
   const std::string_view k = kind ? kind : "";
@@ -111,10 +119,10 @@ std::optional<StoredSettings::Stored> StoredSettings::read(std::string_view key)
   return out;
 }
 
-void StoredSettings::write(std::string_view key, Kind kind, const Stored& value) {
-  if (!db_) fail("write");
+Result<void> StoredSettings::write(std::string_view key, Kind kind, const Stored& value) {
+  check_open();
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db_, kUpsert, -1, &raw, nullptr) != SQLITE_OK) fail("write");
+  if (sqlite3_prepare_v2(db_, kUpsert, -1, &raw, nullptr) != SQLITE_OK) return failure("write \"" + std::string(key) + "\"");
   Statement upsert(raw);
   bind_text(upsert.get(), 1, key);
   bind_text(upsert.get(), 2, kind_name(static_cast<int>(kind)));
@@ -123,7 +131,8 @@ void StoredSettings::write(std::string_view key, Kind kind, const Stored& value)
     case Kind::Int: sqlite3_bind_int64(upsert.get(), 3, value.integer); break;
     case Kind::Float: sqlite3_bind_double(upsert.get(), 3, value.real); break;
   }
-  if (sqlite3_step(upsert.get()) != SQLITE_DONE) fail("write \"" + std::string(key) + "\"");
+  if (sqlite3_step(upsert.get()) != SQLITE_DONE) return failure("write \"" + std::string(key) + "\"");
+  return Result<void>::success();
 }
 
 bool StoredSettings::has_key(std::string_view key) const { return read(key).has_value(); }
@@ -167,31 +176,32 @@ float StoredSettings::get_float(std::string_view key, float fallback) const {
   return static_cast<float>(stored->real);
 }
 
-void StoredSettings::set_string(std::string_view key, std::string_view value) {
+Result<void> StoredSettings::set_string(std::string_view key, std::string_view value) {
   Stored s;
   s.text = std::string(value);
-  write(key, Kind::String, s);
+  return write(key, Kind::String, s);
 }
 
-void StoredSettings::set_int(std::string_view key, int value) {
+Result<void> StoredSettings::set_int(std::string_view key, int value) {
   Stored s;
   s.integer = value;
-  write(key, Kind::Int, s);
+  return write(key, Kind::Int, s);
 }
 
-void StoredSettings::set_float(std::string_view key, float value) {
+Result<void> StoredSettings::set_float(std::string_view key, float value) {
   Stored s;
   s.real = value;
-  write(key, Kind::Float, s);
+  return write(key, Kind::Float, s);
 }
 
-void StoredSettings::delete_key(std::string_view key) {
-  if (!db_) fail("delete");
+Result<void> StoredSettings::delete_key(std::string_view key) {
+  check_open();
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db_, kDelete, -1, &raw, nullptr) != SQLITE_OK) fail("delete");
+  if (sqlite3_prepare_v2(db_, kDelete, -1, &raw, nullptr) != SQLITE_OK) return failure("delete \"" + std::string(key) + "\"");
   Statement remove(raw);
   bind_text(remove.get(), 1, key);
-  if (sqlite3_step(remove.get()) != SQLITE_DONE) fail("delete \"" + std::string(key) + "\"");
+  if (sqlite3_step(remove.get()) != SQLITE_DONE) return failure("delete \"" + std::string(key) + "\"");
+  return Result<void>::success();
 }
 
 }  // namespace gr

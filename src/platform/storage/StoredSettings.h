@@ -9,7 +9,8 @@
 // Dangers: a store file that SQLite cannot read, or that holds something else, is reported with
 // Log::error (naming the file) and moved aside to "<name>.corrupt-<time>" (with its journal),
 // then a fresh store is used; it is never overwritten. A failure later in the run (disk full, the
-// file damaged while open) throws std::runtime_error naming the file. Main thread only.
+// file damaged while open) fails the write, naming the file; a read that fails is logged at error
+// level, naming the file, and gives the fallback (as an absent key). Main thread only.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -39,11 +40,11 @@ class StoredSettings {
   std::string get_string(std::string_view key, std::string_view fallback = {}) const;
   int get_int(std::string_view key, int fallback = 0) const;
   float get_float(std::string_view key, float fallback = 0.0f) const;
-  void set_string(std::string_view key, std::string_view value);
-  void set_int(std::string_view key, int value);
-  void set_float(std::string_view key, float value);
+  Result<void> set_string(std::string_view key, std::string_view value);
+  Result<void> set_int(std::string_view key, int value);
+  Result<void> set_float(std::string_view key, float value);
   // Removes the key; nothing happens when it is absent.
-  void delete_key(std::string_view key);
+  Result<void> delete_key(std::string_view key);
 
   const std::filesystem::path& file() const { return file_; }
 
@@ -52,8 +53,9 @@ class StoredSettings {
   struct Stored;
   StoredSettings(std::filesystem::path file, sqlite3* db);
   std::optional<Stored> read(std::string_view key) const;
-  void write(std::string_view key, Kind kind, const Stored& value);
-  [[noreturn]] void fail(std::string_view doing) const;
+  Result<void> write(std::string_view key, Kind kind, const Stored& value);
+  Error failure(std::string_view doing) const;
+  void check_open() const;  // a moved-from store is a misuse: std::logic_error
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;

@@ -54,7 +54,7 @@ TEST_F(SettingActions, AnAbsentSettingFiresNotFoundAndKeepsTheVariable) {
 }
 
 TEST_F(SettingActions, ASettingOfAnotherKindReadsAsTheDefaultWithAWarning) {
-  settings().set_string("permission", "yes");
+  EXPECT_TRUE(settings().set_string("permission", "yes").ok());
   LogCapture log;
   StateGraph& g = run_action(R"({"type": "ReadSetting", "key": "permission", "storeResult": {"var": "got"}, "found": "yes"})",
                              R"({"got": {"kind": "int", "value": 5}})");

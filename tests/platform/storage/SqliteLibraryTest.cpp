@@ -16,8 +16,8 @@ TEST(SqliteLibrary, LoadsWithTheFirstStoreAndKeepsValues) {
   {
     auto store = StoredSettings::open(tmp / "data").value();
     EXPECT_TRUE(sqlite::library().in_process());
-    store.set_string("name", "loaded on first use");
-    store.set_int("count", 3);
+    EXPECT_TRUE(store.set_string("name", "loaded on first use").ok());
+    EXPECT_TRUE(store.set_int("count", 3).ok());
   }
   auto store = StoredSettings::open(tmp / "data").value();
   EXPECT_EQ(store.get_string("name"), "loaded on first use");

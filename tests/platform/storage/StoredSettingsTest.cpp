@@ -1,6 +1,9 @@
 #include "platform/storage/StoredSettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -27,10 +30,10 @@ TEST(StoredSettings, ValuesOfEachKindSurviveAReopen) {
   TempFolder tmp;
   {
     auto store = StoredSettings::open(tmp / "data").value();
-    store.set_string("lib", "tonepatch-release.aar");
-    store.set_int("permission", 1);
-    store.set_float("screen", 2.75f);
-    store.set_int("negative", -2147483647 - 1);
+    EXPECT_TRUE(store.set_string("lib", "tonepatch-release.aar").ok());
+    EXPECT_TRUE(store.set_int("permission", 1).ok());
+    EXPECT_TRUE(store.set_float("screen", 2.75f).ok());
+    EXPECT_TRUE(store.set_int("negative", -2147483647 - 1).ok());
   }
   auto store = StoredSettings::open(tmp / "data").value();
   EXPECT_TRUE(store.has_key("lib"));
@@ -47,28 +50,28 @@ TEST(StoredSettings, MissingKeysGiveTheFallbackAndDeleteRemoves) {
   EXPECT_FALSE(store.has_key("permission"));
   EXPECT_EQ(store.get_int("permission", 7), 7);
   EXPECT_EQ(store.get_string("lib", "none"), "none");
-  store.set_int("permission", 0);
+  EXPECT_TRUE(store.set_int("permission", 0).ok());
   EXPECT_TRUE(store.has_key("permission"));  // a stored 0 is present
-  store.delete_key("permission");
+  EXPECT_TRUE(store.delete_key("permission").ok());
   EXPECT_FALSE(store.has_key("permission"));
-  store.delete_key("permission");  // deleting an absent key is no error
+  EXPECT_TRUE(store.delete_key("permission").ok());  // deleting an absent key is no error
 }
 
 TEST(StoredSettings, AnyTextIsAKeyAndAValue) {
   TempFolder tmp;
   auto store = StoredSettings::open(tmp.path()).value();
   const std::string keys[] = {"", "it's", "x'); DROP TABLE settings; --", "ünï\xe2\x82\xac", "a\nb"};
-  for (const auto& key : keys) store.set_string(key, key + "=value'\"");
+  for (const auto& key : keys) EXPECT_TRUE(store.set_string(key, key + "=value'\"").ok());
   for (const auto& key : keys) EXPECT_EQ(store.get_string(key), key + "=value'\"") << key;
-  store.set_string("with nul", std::string("a\0b", 3));
+  EXPECT_TRUE(store.set_string("with nul", std::string("a\0b", 3)).ok());
   EXPECT_EQ(store.get_string("with nul"), std::string("a\0b", 3));
 }
 
 TEST(StoredSettings, SettingAnotherKindReplacesAndReadingTheWrongKindWarns) {
   TempFolder tmp;
   auto store = StoredSettings::open(tmp.path()).value();
-  store.set_string("permission", "yes");
-  store.set_int("permission", 1);
+  EXPECT_TRUE(store.set_string("permission", "yes").ok());
+  EXPECT_TRUE(store.set_int("permission", 1).ok());
   EXPECT_EQ(store.get_int("permission"), 1);
   LogCapture log;
   EXPECT_EQ(store.get_string("permission", "fallback"), "fallback");
@@ -94,7 +97,7 @@ TEST(StoredSettings, ACorruptStoreIsReportedMovedAsideAndReplacedByAFreshOne) {
   EXPECT_EQ(aside[1].string(), aside[0].string() + "-journal");
 
   EXPECT_FALSE(store.has_key("lib"));
-  store.set_string("lib", "ok");
+  EXPECT_TRUE(store.set_string("lib", "ok").ok());
   EXPECT_EQ(StoredSettings::open(tmp.path()).value().get_string("lib"), "ok");
   EXPECT_EQ(moved_aside(tmp.path()).size(), 2u);  // the fresh store is not moved again
 }
@@ -104,7 +107,7 @@ std::string damaged_store_bytes() {
   TempFolder tmp;
   {
     auto store = StoredSettings::open(tmp.path()).value();
-    for (int i = 0; i < 60; ++i) store.set_string("key" + std::to_string(i), std::string(300, 'v'));
+    for (int i = 0; i < 60; ++i) EXPECT_TRUE(store.set_string("key" + std::to_string(i), std::string(300, 'v')).ok());
   }
   std::string bytes = read_file(tmp / StoredSettings::kFileName);
   for (std::size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i * 31);
@@ -128,7 +131,7 @@ TEST(StoredSettings, EveryKindOfDamageIsMovedAsideWithTheBytesAsTheyWere) {
     auto aside = moved_aside(tmp.path());
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(read_file(aside[0]), bytes);
-    store.set_int("permission", 1);
+    EXPECT_TRUE(store.set_int("permission", 1).ok());
     EXPECT_EQ(store.get_int("permission"), 1);
   }
 }
@@ -146,7 +149,7 @@ TEST(StoredSettings, ADatabaseWithAnotherLayoutIsNotOursAndIsMovedAside) {
   auto store = StoredSettings::open(tmp.path()).value();
   EXPECT_TRUE(log.contains(LogLevel::Error, "unexpected table layout"));
   EXPECT_EQ(moved_aside(tmp.path()).size(), 1u);
-  store.set_int("permission", 1);
+  EXPECT_TRUE(store.set_int("permission", 1).ok());
   EXPECT_EQ(store.get_int("permission"), 1);
 }
 
@@ -156,6 +159,31 @@ TEST(StoredSettings, AFolderThatCannotBeMadeIsAClearError) {
   const Result<StoredSettings> store = StoredSettings::open(tmp / "file" / "data");
   ASSERT_FALSE(store.ok());
   EXPECT_NE(store.error().find((tmp / "file" / "data").string()), std::string::npos) << store.error();
+}
+
+// A write the disk refuses mid-run (here a file-size limit, as a full disk would) is an error
+// naming the file and the key, and the store keeps what it held.
+TEST(StoredSettings, AWriteTheDiskRefusesIsAnErrorNamingTheFileAndKeepsTheStore) {
+  TempFolder tmp;
+  auto store = StoredSettings::open(tmp.path()).value();
+  ASSERT_TRUE(store.set_string("lib", "ok").ok());
+  const auto size = fs::file_size(tmp / StoredSettings::kFileName);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = static_cast<rlim_t>(size);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Result<void> written = store.set_string("big", std::string(1 << 20, 'b'));
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(written.ok());
+  EXPECT_NE(written.error().find((tmp / StoredSettings::kFileName).string() + ": cannot write \"big\""),
+            std::string::npos)
+      << written.error();
+  EXPECT_EQ(store.get_string("lib"), "ok");
+  EXPECT_FALSE(store.has_key("big"));
+  EXPECT_TRUE(store.set_string("small", "fits").ok());
 }
 
 }  // namespace

@@ -33,20 +33,19 @@ std::string WriteSetting::check() const {
 void WriteSetting::on_enter() {
   const std::string name = key.get();
   const Value v = value.value();
-  try {
-    if (name.empty()) throw std::runtime_error("the key is empty");
+  const auto written = [&]() -> Result<void> {
+    if (name.empty()) return Error{"the key is empty"};
     StoredSettings* settings = engine().find_service<StoredSettings>();
-    if (!settings) throw std::runtime_error("there are no stored settings");
+    if (!settings) return Error{"there are no stored settings"};
     switch (v.kind()) {
-      case ValueKind::Int: settings->set_int(name, v.as_int()); break;
-      case ValueKind::Bool: settings->set_int(name, v.as_bool() ? 1 : 0); break;
-      case ValueKind::Float: settings->set_float(name, v.as_float()); break;
-      case ValueKind::String: settings->set_string(name, v.as_string()); break;
-      default: throw std::runtime_error("a setting cannot hold " + v.to_string());
+      case ValueKind::Int: return settings->set_int(name, v.as_int());
+      case ValueKind::Bool: return settings->set_int(name, v.as_bool() ? 1 : 0);
+      case ValueKind::Float: return settings->set_float(name, v.as_float());
+      case ValueKind::String: return settings->set_string(name, v.as_string());
+      default: return Error{"a setting cannot hold " + v.to_string()};
     }
-  } catch (const std::exception& e) {
-    Log::error(describe() + ": setting \"" + name + "\" not written: " + e.what());
-  }
+  }();
+  if (!written) Log::error(describe() + ": setting \"" + name + "\" not written: " + written.error());
   finish();
 }
 
