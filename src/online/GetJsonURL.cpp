@@ -70,6 +70,32 @@ std::string GetJsonURL::value_text(const std::string& json_text) {
   return text;
 }
 
+Result<std::vector<GetJsonURL::CatalogueApp>> GetJsonURL::read_catalogue(std::string_view reply) {
+  nlohmann::json catalogue;
+  std::string refusal;
+  if (nesting_depth(reply, kMaxDepth) > kMaxDepth) {
+    refusal = "it nests deeper than " + std::to_string(kMaxDepth) + " levels";
+  } else {
+    catalogue = nlohmann::json::parse(reply, nullptr, /*allow_exceptions=*/false);
+    if (catalogue.is_discarded()) refusal = "it is not JSON";
+    else if (!catalogue.is_array()) refusal = std::string("it is a JSON ") + catalogue.type_name() + ", not an array";
+  }
+  if (!refusal.empty()) return Result<std::vector<CatalogueApp>>::failure("the catalogue is not a list of apps: " + refusal);
+
+  std::vector<CatalogueApp> apps;
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    const nlohmann::json& app = catalogue[i];
+    if (!app.is_object()) {
+      Log::warning("GetJsonURL: catalogue entry " + std::to_string(i) + " is a JSON " + app.type_name() +
+                   ", not an app; skipped");
+      continue;
+    }
+    apps.push_back({field_text(app, "Name"), field_text(app, "Description"), field_text(app, "Icon"),
+                    field_text(app, "Package")});
+  }
+  return apps;
+}
+
 bool GetJsonURL::is_app_installed(const std::string& package_id) {
   try {
     HostActivity host = HostActivity::read(JavaBridge::current());
@@ -120,30 +146,16 @@ Routine GetJsonURL::build_list() {
   const std::string reply = request_.body();
   Log::info(reply_excerpt(reply, kShownReplyBytes));
 
-  nlohmann::json catalogue;
-  std::string refusal;
-  if (nesting_depth(reply, kMaxDepth) > kMaxDepth) {
-    refusal = "it nests deeper than " + std::to_string(kMaxDepth) + " levels";
-  } else {
-    catalogue = nlohmann::json::parse(reply, nullptr, /*allow_exceptions=*/false);
-    if (catalogue.is_discarded()) refusal = "it is not JSON";
-    else if (!catalogue.is_array()) refusal = std::string("it is a JSON ") + catalogue.type_name() + ", not an array";
-  }
-  if (!refusal.empty()) {
-    Log::error("GetJsonURL: the catalogue is not a list of apps: " + refusal);
+  const Result<std::vector<CatalogueApp>> catalogue = read_catalogue(reply);
+  if (!catalogue) {
+    Log::error("GetJsonURL: " + catalogue.error());
     fire(fail);
     request_ = WebRequest();
     co_return;
   }
 
-  for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    const nlohmann::json& app = catalogue[i];
-    if (!app.is_object()) {
-      Log::warning("GetJsonURL: catalogue entry " + std::to_string(i) + " is a JSON " + app.type_name() +
-                   ", not an app; skipped");
-      continue;
-    }
-    if (is_app_installed(field_text(app, "Package"))) continue;
+  for (const CatalogueApp& app : catalogue.value()) {
+    if (is_app_installed(app.package)) continue;
     GameObject* parent = ObjectHandle(list_container.get()).get();
     GameObject* source = ObjectHandle(button_template.get()).get();
     if (!parent || !source) {
@@ -153,10 +165,10 @@ Routine GetJsonURL::build_list() {
     GameObject& button = instantiate(*source, parent);
     const ObjectHandle button_handle(&button);
     if (StateGraph* button_graph = first_graph(button)) {
-      button_graph->get_string("nme")->set(Value(field_text(app, "Name")));
-      button_graph->get_string("des")->set(Value(field_text(app, "Description")));
-      button_graph->get_string("ico")->set(Value(field_text(app, "Icon")));
-      button_graph->get_string("pkg")->set(Value(field_text(app, "Package")));
+      button_graph->get_string("nme")->set(Value(app.name));
+      button_graph->get_string("des")->set(Value(app.description));
+      button_graph->get_string("ico")->set(Value(app.icon));
+      button_graph->get_string("pkg")->set(Value(app.package));
     }
     co_await next_frame();
     if (GameObject* made = button_handle.get())

@@ -19,7 +19,10 @@
 // The setting "catalogue_url", when set, is the catalogue's address; `inputUrl` (scene data) is
 // the address without it.
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/engine/Result.h"
 #include "platform/graph/Action.h"
 #include "platform/graph/Param.h"
 #include "platform/net/WebRequest.h"
@@ -48,6 +51,15 @@ class GetJsonURL : public Action {
 
   // The text a catalogue value becomes: its JSON with every '"' removed.
   static std::string value_text(const std::string& json_text);
+
+  // One app of the catalogue: the text of each of its values (value_text; a missing key: null).
+  struct CatalogueApp {
+    std::string name, description, icon, package;
+  };
+  // The apps of a catalogue reply, in order; an element that is not an object is logged (a
+  // warning) and skipped. A reply that is no catalogue (not JSON, not an array, nested over 64
+  // levels) is an error saying so and why.
+  static Result<std::vector<CatalogueApp>> read_catalogue(std::string_view reply);
 
  private:
   Routine build_list();

@@ -44,8 +44,19 @@ bool cpu_has_path(CpuPath path) {
   // The compiler's processor check also asks the system whether it saves the wider registers.
   switch (path) {
     case CpuPath::Baseline: return true;
+#if defined(__clang__) && __clang_major__ < 16
+    // Older clang knows the features one by one, not the levels: those the kernels are built for.
+    case CpuPath::Avx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi") &&
+             __builtin_cpu_supports("bmi2");
+    case CpuPath::Avx512:
+      return cpu_has_path(CpuPath::Avx2) && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512cd") &&
+             __builtin_cpu_supports("avx512vl");
+#else
     case CpuPath::Avx2: return __builtin_cpu_supports("x86-64-v3");
     case CpuPath::Avx512: return __builtin_cpu_supports("x86-64-v4");
+#endif
   }
   return false;
 #else

@@ -1,0 +1,37 @@
+// Scene files through the scene loader of a whole session (every type registered, every service
+// installed, as `glyphreel run` has them): a bad file is refused with a SceneError naming the file
+// and the place in it; a good one runs for a few frames. Each input gets a fresh session and
+// storage folder.
+#include <cstdint>
+#include <exception>
+
+#include "FuzzInput.h"
+#include "app/Session.h"
+#include "platform/engine/Engine.h"
+#include "platform/scene/SceneLoader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  gr::fuzz::quiet_log();
+  if (size > gr::SceneLoader::kMaxFileBytes) return 0;
+  constexpr const char* kName = "fuzzed-scene.json";
+  gr::app::SessionOptions options;
+  options.storage = gr::fuzz::Scratch::fresh("storage");
+  gr::app::Session session(options);
+  gr::fuzz::quiet_log();
+  try {
+    // Relative asset paths resolve as for a shipped scene.
+    gr::SceneLoader::load_text(session.engine(), gr::fuzz::as_text(data, size), kName,
+                               gr::app::data_root() / "scenes");
+  } catch (const gr::SceneError& e) {
+    gr::fuzz::expect_names(e.what(), kName);
+    return 0;
+  } catch (const std::exception& e) {
+    gr::fuzz::finding(std::string("loading the scene threw other than a SceneError: ") + e.what());
+  }
+  try {
+    session.engine().run(5);
+  } catch (const std::exception& e) {
+    gr::fuzz::finding(std::string("a frame of the scene threw: ") + e.what());
+  }
+  return 0;
+}

@@ -1,0 +1,62 @@
+// The settings a run reads: the settings file (settings.json, AppConfig) and the stored settings
+// (a SQLite file in the data folder, StoredSettings). The first byte picks which; the rest is the
+// file. A bad settings file is refused naming it; a store that SQLite cannot read is moved aside
+// and started afresh, so opening it always gives a usable store.
+#include <cstdint>
+#include <stdexcept>
+
+#include "FuzzInput.h"
+#include "platform/services/AppConfig.h"
+#include "platform/storage/StoredSettings.h"
+
+namespace {
+
+using gr::fuzz::Scratch;
+
+void settings_file(std::string_view bytes) {
+  const auto file = Scratch::write("settings.json", bytes);
+  try {
+    const gr::AppConfig config = gr::AppConfig::load(file, {});
+    for (const char* key : {"storage", "streaming_assets", "catalogue_url", "imgur_api_host"}) {
+      try {
+        (void)config.get_text(key, "a text");
+      } catch (const std::runtime_error& e) {
+        gr::fuzz::expect_names(e.what(), key);
+      }
+    }
+    (void)config.get("ads_fill");
+  } catch (const std::runtime_error& e) {
+    gr::fuzz::expect_names(e.what(), file.string());
+  }
+}
+
+void stored_settings(std::string_view bytes) {
+  const auto folder = Scratch::fresh("data");
+  const auto file = Scratch::write(folder / gr::StoredSettings::kFileName, bytes);
+  try {
+    gr::StoredSettings store = gr::StoredSettings::open(folder);
+    (void)store.get_string("lib");
+    (void)store.get_int("permission");
+    (void)store.get_float("permission");
+    (void)store.has_key("started");
+    store.set_string("lib", "1");
+    store.set_int("permission", 2);
+    if (store.get_string("lib") != "1" || store.get_int("permission") != 2)
+      gr::fuzz::finding("the stored settings do not give back what was set");
+    store.delete_key("lib");
+  } catch (const std::runtime_error& e) {
+    // A failure after opening (the file damaged beyond what opening sees) names the file.
+    gr::fuzz::expect_names(e.what(), file.string());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  gr::fuzz::quiet_log();
+  if (size == 0) return 0;
+  const std::string_view bytes = gr::fuzz::as_text(data + 1, size - 1);
+  if (data[0] & 1) stored_settings(bytes);
+  else settings_file(bytes);
+  return 0;
+}
