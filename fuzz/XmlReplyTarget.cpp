@@ -1,28 +1,32 @@
 // The image host's XML replies (pugixml): the links an upload's reply holds, and the elements of
 // any reply by name. A text that is not XML is an error naming what the parser found; entity
-// definitions are never expanded, so no reply grows while it is read.
+// definitions are never expanded, and links nested in each other cannot make the markup written
+// out grow without bound.
 #include <cstdint>
 
 #include "FuzzInput.h"
 #include "online/ImageHost.h"
 #include "platform/net/XmlReply.h"
 
+namespace {
+
+// Elements nested in each other repeat each other's markup; what a reply gives stays within the
+// bound, whatever the nesting.
+void expect_bounded(const std::vector<std::string>& parts, const char* what) {
+  std::size_t total = 0;
+  for (const std::string& part : parts) total += part.size();
+  if (total > gr::kMaxElementMarkupBytes) gr::fuzz::finding(std::string(what) + " over the bound on markup");
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   gr::fuzz::quiet_log();
   const std::string_view reply = gr::fuzz::as_text(data, size);
   const auto links = gr::links_in_reply(reply);
-  if (links) {
-    for (const std::string& link : links.value())
-      if (link.size() > reply.size()) gr::fuzz::finding("a link longer than the reply it came from");
-  } else if (links.error().empty()) {
-    gr::fuzz::finding("a refused reply without a reason");
-  }
-  const auto elements = gr::xml_element_markup(reply, "data");
-  if (elements) {
-    std::size_t total = 0;
-    for (const std::string& element : elements.value()) total += element.size();
-    // Markup is written without added white space; escapes may lengthen a text a little.
-    if (total > 8 * reply.size() + 64) gr::fuzz::finding("elements far larger than the reply they came from");
-  }
+  if (links) expect_bounded(links.value(), "links");
+  else if (links.error().empty()) gr::fuzz::finding("a refused reply without a reason");
+  const auto elements = gr::xml_element_markup(reply, "link");
+  if (elements) expect_bounded(elements.value(), "elements");
   return 0;
 }

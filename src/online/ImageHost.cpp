@@ -43,8 +43,18 @@ std::string base64_encode(std::string_view bytes) {
 
 namespace {
 
+// In one pass: erasing each match in place would move the rest of the text once per match.
 void remove_all(std::string& text, std::string_view what) {
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
+  std::string kept;
+  kept.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
+    kept.append(text, from, at - from);
+    from = at + what.size();
+  }
+  if (from == 0) return;
+  kept.append(text, from, std::string::npos);
+  text = std::move(kept);
 }
 
 }  // namespace

@@ -239,6 +239,8 @@ TEST(LinksInReply, LinkElementsUnderAnElementInDocumentOrder) {
            Case{"<link>root only</link>", {}},
            Case{"<data><link>a&amp;b</link></data>", {"a&amp;b"}},
            Case{R"(<data><link kind="gif">K</link></data>)", {R"(<link kind="gif">K)"}},
+           // Nested links: each is written out with those inside it, and their tags taken out.
+           Case{"<data><link>a<link>b</link></link></data>", {"ab", "b"}},
        }) {
     auto links = links_in_reply(c.reply);
     ASSERT_TRUE(links) << c.reply;
@@ -246,6 +248,17 @@ TEST(LinksInReply, LinkElementsUnderAnElementInDocumentOrder) {
   }
   EXPECT_FALSE(links_in_reply("<data><link>unclosed</data>"));
   EXPECT_FALSE(links_in_reply(""));
+}
+
+TEST(LinksInReply, NestedLinksThatWouldRepeatBeyondTheBoundAreRefused) {
+  // 2,000 links nested in each other: 26 KB of reply, some 26 MB of markup written out.
+  std::string reply = "<data>";
+  for (int i = 0; i < 2000; ++i) reply += "<link>";
+  for (int i = 0; i < 2000; ++i) reply += "</link>";
+  reply += "</data>";
+  const auto links = links_in_reply(reply);
+  ASSERT_FALSE(links);
+  EXPECT_EQ(links.error(), "the reply's <link> elements hold more than 16 MB of markup (elements nested in each other)");
 }
 
 TEST(Base64, StandardAlphabetWithPaddingAndNoLineBreaks) {
