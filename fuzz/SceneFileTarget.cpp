@@ -1,6 +1,6 @@
 // Scene files through the scene loader of a whole session (every type registered, every service
 // installed, as `glyphreel run` has them): a bad file is refused with a SceneError naming the file
-// and the place in it; a good one runs for a few frames. Each input gets a fresh session and
+// and the place in it; a good one runs for five frames, the last one drawn. Each input gets a fresh session and
 // storage folder.
 #include <cstdint>
 #include <exception>
@@ -8,6 +8,7 @@
 #include "FuzzInput.h"
 #include "app/Session.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/Screen.h"
 #include "platform/scene/SceneLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,7 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gr::fuzz::finding(std::string("loading the scene threw other than a SceneError: ") + e.what());
   }
   try {
-    session.engine().run(5);
+    // As `glyphreel run --snapshot` runs it: the screen drawn for the last frame only.
+    gr::Screen& screen = session.engine().service<gr::Screen>();
+    screen.set_watched(false);
+    session.engine().run(4);
+    screen.set_watched(true);
+    session.engine().run(1);
   } catch (const std::exception& e) {
     gr::fuzz::finding(std::string("a frame of the scene threw: ") + e.what());
   }

@@ -38,13 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr int kFramesAfterFailure = 400;
   const auto play_by = Clock::now() + std::chrono::seconds(4);
   int failed_at = -1;
+  long played = 0;
   for (int frame = 0; player.isPlaying() && Clock::now() < play_by; ++frame) {
     engine.step();
+    ++played;
     if (failed_at < 0 && !player.error().empty()) failed_at = frame;
     if (failed_at >= 0 && frame - failed_at > kFramesAfterFailure)
       gr::fuzz::finding("the player still plays " + std::to_string(kFramesAfterFailure) +
                         " frames after its decoder failed: " + player.error());
   }
+  // No picture stays on longer than 10 s (40 frames), whatever the time stamps say.
+  if (played > 41 * (player.frames_shown() + 1) + kFramesAfterFailure)
+    gr::fuzz::finding("the player played " + std::to_string(played) + " frames for " +
+                      std::to_string(player.frames_shown()) + " pictures");
   if (!player.error().empty()) gr::fuzz::expect_names(player.error(), file.string());
   return 0;
 }
