@@ -3,6 +3,9 @@
 // file. A bad settings file is refused naming it; a store that SQLite cannot read is moved aside
 // and started afresh, so opening it always gives a usable store.
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "FuzzInput.h"
@@ -35,6 +38,16 @@ void stored_settings(std::string_view bytes) {
   const auto file = Scratch::write(folder / gr::StoredSettings::kFileName, bytes);
   try {
     gr::StoredSettings store = gr::StoredSettings::open(folder);
+    // A store SQLite cannot use is moved aside whole, never overwritten: its bytes are kept.
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      const bool moved_aside = name.rfind(std::string(gr::StoredSettings::kFileName) + ".corrupt-", 0) == 0;
+      const bool side_file = name.ends_with("-journal") || name.ends_with("-wal") || name.ends_with("-shm");
+      if (!moved_aside || side_file) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (kept != bytes) gr::fuzz::finding("the store moved aside is not the file that was there: " + name);
+    }
     (void)store.get_string("lib");
     (void)store.get_int("permission");
     (void)store.get_float("permission");
