@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ const Target kTargets[] = {
     {"picture", gr_fuzz_picture},     {"xml", gr_fuzz_xml},     {"catalogue", gr_fuzz_catalogue},
     {"bundle", gr_fuzz_bundle},       {"video", gr_fuzz_video},
 };
+
+// Names the target in test names and messages.
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
 
 std::vector<fs::path> files_in(const fs::path& folder) {
   std::vector<fs::path> files;
