@@ -9,12 +9,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   gr::fuzz::quiet_log();
   constexpr std::string_view kName = "fuzzed-picture";
-  const gr::DecodedPicture picture = gr::ImageCodec::decode({data, size}, kName);
-  if (!picture.ok()) {
-    gr::fuzz::expect_names(picture.error, kName);
+  const auto picture = gr::ImageCodec::decode({data, size}, kName);
+  if (!picture) {
+    gr::fuzz::expect_names(picture.error(), kName);
     return 0;
   }
-  const gr::Bitmap& bitmap = picture.bitmap;
+  const gr::Bitmap& bitmap = picture.value().bitmap;
   if (bitmap.width() <= 0 || bitmap.height() <= 0 || !gr::TextureLimits::check(bitmap.width(), bitmap.height()).empty())
     gr::fuzz::finding("a decoded picture of " + std::to_string(bitmap.width()) + " x " +
                       std::to_string(bitmap.height()) + " pixels");

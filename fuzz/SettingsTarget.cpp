@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "FuzzInput.h"
 #include "platform/services/AppConfig.h"
@@ -36,8 +37,14 @@ void settings_file(std::string_view bytes) {
 void stored_settings(std::string_view bytes) {
   const auto folder = Scratch::fresh("data");
   const auto file = Scratch::write(folder / gr::StoredSettings::kFileName, bytes);
+  auto opened = gr::StoredSettings::open(folder);
+  if (!opened) {
+    // Only a store that can neither be used nor started afresh is refused: a bad file is moved
+    // aside and a fresh store opened.
+    gr::fuzz::finding("the stored settings could not be started afresh: " + opened.error());
+  }
   try {
-    gr::StoredSettings store = gr::StoredSettings::open(folder);
+    gr::StoredSettings store = std::move(opened).value();
     // A store SQLite cannot use is moved aside whole, never overwritten: its bytes are kept.
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       const std::string name = entry.path().filename().string();

@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto file = gr::fuzz::Scratch::write("fuzzed-video", gr::fuzz::as_text(data, size));
   gr::Engine engine(std::make_unique<gr::FixedStepClock>(0.25));
   auto& player = engine.create_object("Video").add_component<gr::VideoPlayer>();
-  player.targetTexture = gr::RenderTexture::create(32, 18);
+  player.target_texture = gr::RenderTexture::create(32, 18);
   player.url = file.string();
-  player.Prepare();
+  player.prepare();
 
   const auto prepare_by = Clock::now() + std::chrono::seconds(3);
   while (!player.isPrepared() && player.error().empty() && Clock::now() < prepare_by) {
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!player.error().empty()) gr::fuzz::expect_names(player.error(), file.string());
   if (!player.isPrepared()) return 0;
 
-  player.Play();
+  player.play();
   // Pictures decoded ahead of the failure still show, each for at most 10 s.
   constexpr int kFramesAfterFailure = 400;
   const auto play_by = Clock::now() + std::chrono::seconds(4);
