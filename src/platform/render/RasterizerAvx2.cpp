@@ -68,24 +68,80 @@ __attribute__((always_inline)) inline __m256i bilinear_eight(__m256i ll, __m256i
   return _mm256_packus_epi16(lerp16(left0, right0, wx0), lerp16(left1, right1, wx1));
 }
 
-// Eight bilinear samples where the step's texels are not all in one window (minified pictures,
-// the picture's edges): each pixel's texels gathered where all lie inside the picture, else one
-// pixel at a time. Kept out of line, so that the window loop keeps its state
-// in registers.
+// The texels at window positions `at` (0..15) of a picture row from `window`: the first eight
+// by one permute, the next eight (when `wide`) by another.
+__attribute__((always_inline)) inline __m256i pick(const Rgba8* window, __m256i at, bool wide) {
+  const __m256i first = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(window)), at);
+  if (!wide) return first;
+  const __m256i second =
+      _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 8)), at);
+  return _mm256_blendv_epi8(first, second, _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)));
+}
+
+// Eight bilinear samples that the window loop below leaves: from windows of sixteen texels and
+// three rows where they hold the step (mildly minified pictures, turned ones), else each pixel's
+// texel pairs loaded on their own (cheaper here than gathers) where all lie inside the picture,
+// else one pixel at a time. Kept out of line, so that the window loop keeps its state in
+// registers.
 template <WrapMode W>
 __attribute__((noinline)) void sample_eight_apart(std::uint32_t* __restrict out, const Rgba8* __restrict base, int sw,
                                                   int sh, __m256i x, __m256i y, std::int64_t fx, std::int64_t fy,
                                                   std::int64_t dfx, std::int64_t dfy) {
   const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
+  // The integer parts of the first and the last pixel bound the step's texels (they run
+  // monotonically along a row): at most sixteen across and three rows, all inside, take windows.
+  const int ix0 = static_cast<int>(fx >> 16), ix7 = static_cast<int>((fx + dfx * 7) >> 16);
+  const int iy0 = static_cast<int>(fy >> 16), iy7 = static_cast<int>((fy + dfy * 7) >> 16);
+  const int left = ix0 < ix7 ? ix0 : ix7, right = ix0 < ix7 ? ix7 : ix0;
+  const int low = iy0 < iy7 ? iy0 : iy7, high = iy0 < iy7 ? iy7 : iy0;
+  if (left >= 0 && right <= sw - 2 && low >= 0 && high <= sh - 2 && right + 1 - left < 16 && high - low <= 2 &&
+      sw >= 16) {
+    const bool wide = right + 1 - left >= 8;
+    const int window_end = sw - (wide ? 16 : 8);  // the last texel a window may start at
+    const int start = left < window_end ? left : window_end;
+    const __m256i at = _mm256_sub_epi32(ix, _mm256_set1_epi32(start));
+    const __m256i next = _mm256_add_epi32(at, _mm256_set1_epi32(1));
+    const Rgba8* r0 = base + static_cast<std::ptrdiff_t>(low) * sw + start;
+    __m256i ll = pick(r0, at, wide), lr = pick(r0, next, wide);
+    __m256i ul = pick(r0 + sw, at, wide), ur = pick(r0 + sw, next, wide);
+    // The pixels past the step's first texel rows read the next rows.
+    const __m256i down = _mm256_sub_epi32(iy, _mm256_set1_epi32(low));
+    for (int k = 1; k <= high - low; ++k) {
+      const __m256i later = _mm256_cmpgt_epi32(down, _mm256_set1_epi32(k - 1));
+      const Rgba8* below = r0 + static_cast<std::ptrdiff_t>(k + 1) * sw;
+      ll = _mm256_blendv_epi8(ll, ul, later);
+      lr = _mm256_blendv_epi8(lr, ur, later);
+      ul = _mm256_blendv_epi8(ul, pick(below, at, wide), later);
+      ur = _mm256_blendv_epi8(ur, pick(below, next, wide), later);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear_eight(ll, lr, ul, ur, x, y));
+    return;
+  }
   if (!all_inside(ix, iy, _mm256_set1_epi32(sw - 1), _mm256_set1_epi32(sh - 1))) {
     for (int k = 0; k < 8; ++k) out[k] = bilinear_packed<W>(base, sw, sh, fx + dfx * k, fy + dfy * k);
     return;
   }
-  // ix · 1 + iy · sw: each pixel's lower-left texel; the four texels by gathers.
-  const __m256i at = _mm256_madd_epi16(_mm256_or_si256(ix, _mm256_slli_epi32(iy, 16)), _mm256_set1_epi32(1 | (sw << 16)));
-  const auto* texels = reinterpret_cast<const int*>(base);
-  const __m256i ll = _mm256_i32gather_epi32(texels, at, 4), lr = _mm256_i32gather_epi32(texels + 1, at, 4);
-  const __m256i ul = _mm256_i32gather_epi32(texels + sw, at, 4), ur = _mm256_i32gather_epi32(texels + sw + 1, at, 4);
+  alignas(32) std::int32_t offsets[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
+                     _mm256_madd_epi16(_mm256_or_si256(ix, _mm256_slli_epi32(iy, 16)),
+                                       _mm256_set1_epi32(1 | (sw << 16))));  // ix · 1 + iy · sw
+  // Each pixel's texel pair of a row as one 64-bit load, then the left and right texels into
+  // lanes of their own.
+  auto texels = [&](const Rgba8* rows, __m256i& left_texels, __m256i& right_texels) {
+    auto two = [&](int k) {  // [left k, right k, left k + 1, right k + 1]
+      return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows + offsets[k])),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows + offsets[k + 1])));
+    };
+    const __m256i q0 = _mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(4), 1);
+    const __m256i q1 = _mm256_inserti128_si256(_mm256_castsi128_si256(two(2)), two(6), 1);
+    const __m256i s0 = _mm256_shuffle_epi32(q0, _MM_SHUFFLE(3, 1, 2, 0));  // [l0 l1 r0 r1 | l4 l5 r4 r5]
+    const __m256i s1 = _mm256_shuffle_epi32(q1, _MM_SHUFFLE(3, 1, 2, 0));  // [l2 l3 r2 r3 | l6 l7 r6 r7]
+    left_texels = _mm256_unpacklo_epi64(s0, s1);
+    right_texels = _mm256_unpackhi_epi64(s0, s1);
+  };
+  __m256i ll, lr, ul, ur;
+  texels(base, ll, lr);
+  texels(base + sw, ul, ur);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear_eight(ll, lr, ul, ur, x, y));
 }
 
