@@ -474,7 +474,10 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
   // An opaque picture drawn untinted, source-over: its wholly covered pixels are opaque, and
   // source-over of an opaque pixel is that pixel, so they are sampled straight into the target;
   // only the partly covered ones go through the row and the compositing.
-  const bool direct = image && q.image_opaque && tint.identity && !material && blend == BlendMode::SourceOver;
+  // An opaque plain colour, source-over, likewise: its wholly covered pixels are that colour.
+  const bool plain = !image && !q.coverage;
+  const bool direct = ((image && q.image_opaque && tint.identity) || (plain && (tint.colour >> 24) == 255)) && !material &&
+                      blend == BlendMode::SourceOver;
   // `count` pixels from 16.16 texel coordinates (fx, fy), stepping (sx, sy) a pixel.
   auto sample = [&](std::uint32_t* dst, int count, std::int64_t fx, std::int64_t fy, std::int64_t sx, std::int64_t sy) {
     if (q.filter == FilterMode::Point) {
@@ -511,8 +514,14 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
     std::uint32_t* inner = direct && m > 0 ? reinterpret_cast<std::uint32_t*>(out + (in_lo - lo)) : row + (in_lo - lo);
     const double cy = py + 0.5;
     bool coverage_row = false;
-    if (!image && !q.coverage) {
-      std::fill(row, row + n, tint.colour);
+    if (plain) {
+      if (direct && m > 0) {
+        std::fill(row, row + (in_lo - lo), tint.colour);
+        std::fill(inner, inner + m, tint.colour);
+        std::fill(row + (in_hi - lo + 1), row + n, tint.colour);
+      } else {
+        std::fill(row, row + n, tint.colour);
+      }
     } else {
       if (m <= 0) {
         // nothing wholly covered
