@@ -584,19 +584,19 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
     if (blend == BlendMode::SourceOver) {
       if (coverage_row) {
         if (m > 0) std::fill(weights + before, weights + after, static_cast<std::uint16_t>(kFullCoverage));
-        kernels.coverage_over(out, row, weights, n, tint.colour);
+        kernels.coverage_over(out, row, weights, n, before, m > 0 ? after : before, tint.colour);
       } else if (m <= 0) {
-        kernels.composite_over(out, row, weights, n);
+        kernels.composite_over(out, row, weights, n, 0, 0);
       } else if (direct) {
-        kernels.composite_over(out, row, weights, before);
-        kernels.composite_over(out + after, row + after, weights + after, n - after);
+        kernels.composite_over(out, row, weights, before, 0, 0);
+        kernels.composite_over(out + after, row + after, weights + after, n - after, 0, 0);
       } else if (n <= 64) {
         std::fill(weights + before, weights + after, static_cast<std::uint16_t>(kFullCoverage));
-        kernels.composite_over(out, row, weights, n);
+        kernels.composite_over(out, row, weights, n, before, after);
       } else {
-        kernels.composite_over(out, row, weights, before);
-        kernels.composite_over(out + before, row + before, nullptr, m);
-        kernels.composite_over(out + after, row + after, weights + after, n - after);
+        kernels.composite_over(out, row, weights, before, 0, 0);
+        kernels.composite_over(out + before, row + before, nullptr, m, 0, 0);
+        kernels.composite_over(out + after, row + after, weights + after, n - after, 0, 0);
       }
     } else {
       for (int i = 0; i < n; ++i) {

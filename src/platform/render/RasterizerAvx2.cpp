@@ -310,7 +310,7 @@ void coverage_colour(std::uint32_t* __restrict row, int n, std::uint32_t colour)
 template <typename Source>
 __attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict out, const std::uint32_t* __restrict src,
                                                                const std::uint16_t* __restrict weights, int n,
-                                                               Source source) {
+                                                               int whole_from, int whole_to, Source source) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i all = _mm256_set1_epi32(255);
@@ -318,7 +318,7 @@ __attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   for (int i = 0; i < n; i += 8) {
     __m256i sv = source(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-    if (weights) {
+    if (weights && !(i >= whole_from && i + 8 <= whole_to)) {
       const __m256i w = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i)));
       sv = scale_eight(sv, _mm256_or_si256(w, _mm256_slli_epi32(w, 16)));
     }
@@ -358,15 +358,16 @@ __attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict
 }
 
 void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, const std::uint16_t* __restrict weights,
-                    int n) {
-  composite_over_with(out, src, weights, n, [](__m256i v) { return v; });
+                    int n, int whole_from, int whole_to) {
+  composite_over_with(out, src, weights, n, whole_from, whole_to, [](__m256i v) { return v; });
 }
 
 void coverage_over(Rgba8* __restrict out, const std::uint32_t* __restrict coverage,
-                   const std::uint16_t* __restrict weights, int n, std::uint32_t colour) {
+                   const std::uint16_t* __restrict weights, int n, int whole_from, int whole_to,
+                   std::uint32_t colour) {
   const __m256i colours = _mm256_set1_epi32(static_cast<int>(colour));
   const __m256i top = _mm256_set1_epi32(255);
-  composite_over_with(out, coverage, weights, n, [&](__m256i v) { return coloured(v, colours, top); });
+  composite_over_with(out, coverage, weights, n, whole_from, whole_to, [&](__m256i v) { return coloured(v, colours, top); });
 }
 
 // ---- coverage weights, eight pixels a step (as the baseline's four) ----

@@ -30,7 +30,7 @@ inline __m128i scale_four(__m128i pixels, __m128i factors) {
 template <typename Source, typename One>
 __attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict out, const std::uint32_t* __restrict src,
                                                                const std::uint16_t* __restrict weights, int n,
-                                                               Source source, One source_one) {
+                                                               int whole_from, int whole_to, Source source, One source_one) {
   int i = 0;
   const __m128i zero = _mm_setzero_si128();
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -38,7 +38,7 @@ __attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict
   const __m128i half = _mm_set1_epi16(128);
   for (; i + 4 <= n; i += 4) {
     __m128i sv = source(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
-    if (weights) {
+    if (weights && !(i >= whole_from && i + 4 <= whole_to)) {
       const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + i));
       sv = scale_four(sv, _mm_unpacklo_epi16(w, w));
     }
@@ -76,8 +76,8 @@ __attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict
 }
 
 void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, const std::uint16_t* __restrict weights,
-                    int n) {
-  composite_over_with(out, src, weights, n, [](__m128i v) { return v; }, [](std::uint32_t p) { return p; });
+                    int n, int whole_from, int whole_to) {
+  composite_over_with(out, src, weights, n, whole_from, whole_to, [](__m128i v) { return v; }, [](std::uint32_t p) { return p; });
 }
 
 void tint_uniform(std::uint32_t* __restrict row, int n, std::uint32_t f) {
@@ -135,10 +135,11 @@ inline std::uint32_t coloured_one(std::uint32_t c, std::uint32_t colour) {
 }
 
 void coverage_over(Rgba8* __restrict out, const std::uint32_t* __restrict coverage,
-                   const std::uint16_t* __restrict weights, int n, std::uint32_t colour) {
+                   const std::uint16_t* __restrict weights, int n, int whole_from, int whole_to,
+                   std::uint32_t colour) {
   const __m128i colours = _mm_set1_epi32(static_cast<int>(colour));
   composite_over_with(
-      out, coverage, weights, n, [&](__m128i v) { return coloured(v, colours); },
+      out, coverage, weights, n, whole_from, whole_to, [&](__m128i v) { return coloured(v, colours); },
       [&](std::uint32_t c) { return coloured_one(c, colour); });
 }
 

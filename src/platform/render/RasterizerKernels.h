@@ -62,11 +62,14 @@ struct RasterizerKernels {
   std::uint32_t (*coverage_weights)(const CoverageConstants& c, int px, float rx, float ry, std::uint16_t* out);
   int weights_per_step;
   // Source-over of the span (a row buffer's), each pixel first × its weight (0..256) / 256 when
-  // `weights` is given, onto n target pixels (straight alpha; opaque ones take the fast way).
-  void (*composite_over)(Rgba8* out, const std::uint32_t* row, const std::uint16_t* weights, int n);
+  // `weights` is given, onto n target pixels (straight alpha; opaque ones take the fast way). The
+  // pixels [whole_from, whole_to) have weight 256 (their weights hold 256; a step wholly among
+  // them skips the multiply).
+  void (*composite_over)(Rgba8* out, const std::uint32_t* row, const std::uint16_t* weights, int n, int whole_from,
+                         int whole_to);
   // coverage_colour, then composite_over, in one pass: a coverage row buffer in `colour`.
-  void (*coverage_over)(Rgba8* out, const std::uint32_t* coverage, const std::uint16_t* weights, int n,
-                        std::uint32_t colour);
+  void (*coverage_over)(Rgba8* out, const std::uint32_t* coverage, const std::uint16_t* weights, int n, int whole_from,
+                        int whole_to, std::uint32_t colour);
 };
 
 const RasterizerKernels& rasterizer_kernels(CpuPath path);
