@@ -63,8 +63,13 @@ Result<std::string> check(sqlite3* db, const fs::path& file, std::string_view wh
       rc = SQLITE_OK;
     }
   }
+  // A file SQLite opens but cannot read as a database of its own format ("unsupported file
+  // format": a schema format or a page size it does not know) fails the check with a plain
+  // SQLITE_ERROR: that is the file's content too, never the disk or the folder.
+  const std::string message = sqlite3_errmsg(db);
   quick.reset();
   if (is_corruption(rc)) return std::string(sqlite3_errstr(rc));
+  if ((rc & 0xff) == SQLITE_ERROR) return message;
   if (rc != SQLITE_OK && rc != SQLITE_DONE)
     return Error{"cannot read " + std::string(what) + " " + file.string() + ": " + sqlite3_errmsg(db)};
   rc = run_once(db, schema);

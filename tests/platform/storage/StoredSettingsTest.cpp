@@ -114,12 +114,25 @@ std::string damaged_store_bytes() {
   return bytes;
 }
 
+// A store whose header gives a schema format newer than any SQLite reads (99 at byte 44).
+std::string unknown_format_store_bytes() {
+  TempFolder tmp;
+  {
+    auto store = StoredSettings::open(tmp.path()).value();
+    EXPECT_TRUE(store.set_string("lib", "1").ok());
+  }
+  std::string bytes = read_file(tmp / StoredSettings::kFileName);
+  bytes.replace(44, 4, std::string("\0\0\0\x63", 4));
+  return bytes;
+}
+
 TEST(StoredSettings, EveryKindOfDamageIsMovedAsideWithTheBytesAsTheyWere) {
   const std::pair<const char*, std::string> fixtures[] = {
       {"text file", "lib=1\npermission=0\n"},
       {"truncated header", std::string("SQLite format", 13)},
       {"header then junk", std::string("SQLite format 3\0", 16) + std::string(5000, '\x7f')},
       {"damaged pages", damaged_store_bytes()},
+      {"a format SQLite does not read", unknown_format_store_bytes()},
   };
   for (const auto& [name, bytes] : fixtures) {
     SCOPED_TRACE(name);
