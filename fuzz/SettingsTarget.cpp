@@ -59,11 +59,18 @@ void stored_settings(std::string_view bytes) {
     (void)store.get_int("permission");
     (void)store.get_float("permission");
     (void)store.has_key("started");
-    store.set_string("lib", "1");
-    store.set_int("permission", 2);
-    if (store.get_string("lib") != "1" || store.get_int("permission") != 2)
-      gr::fuzz::finding("the stored settings do not give back what was set");
-    store.delete_key("lib");
+    // A write the file refuses (damaged beyond what opening sees) is an error naming the file;
+    // a write that succeeded is read back.
+    const auto wrote_text = store.set_string("lib", "1");
+    const auto wrote_number = store.set_int("permission", 2);
+    for (const auto* wrote : {&wrote_text, &wrote_number})
+      if (!*wrote) gr::fuzz::expect_names(wrote->error(), file.string());
+    if (wrote_text && store.get_string("lib") != "1")
+      gr::fuzz::finding("the stored settings do not give back the text that was set");
+    if (wrote_number && store.get_int("permission") != 2)
+      gr::fuzz::finding("the stored settings do not give back the number that was set");
+    const auto deleted = store.delete_key("lib");
+    if (!deleted) gr::fuzz::expect_names(deleted.error(), file.string());
   } catch (const std::runtime_error& e) {
     // A failure after opening (the file damaged beyond what opening sees) names the file.
     gr::fuzz::expect_names(e.what(), file.string());

@@ -49,7 +49,10 @@ Result<Database> open_file(const fs::path& file, std::string_view what) {
 Result<std::string> check(sqlite3* db, const fs::path& file, std::string_view what, const char* schema,
                   std::initializer_list<const char*> probes) {
   sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
+  // The whole check, not the quick one: the quick check does not compare an index with its table,
+  // and a damaged key index lets every lookup fail while the store seems fine. These stores are
+  // small; the check costs a few milliseconds once a run.
+  int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &raw, nullptr);
   Statement quick(raw);
   if (rc == SQLITE_OK) {
     rc = sqlite3_step(quick.get());

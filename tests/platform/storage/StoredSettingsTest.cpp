@@ -126,6 +126,21 @@ std::string unknown_format_store_bytes() {
   return bytes;
 }
 
+// A store whose key index (the third page) names a key its table does not hold: every page
+// is well formed, so only a check that compares the index with the table sees it.
+std::string mismatched_index_store_bytes() {
+  TempFolder tmp;
+  {
+    auto store = StoredSettings::open(tmp.path()).value();
+    EXPECT_TRUE(store.set_string("library", "1").ok());
+  }
+  std::string bytes = read_file(tmp / StoredSettings::kFileName);
+  const auto at = bytes.find("library", 2 * 4096);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) bytes[at + 6] = 'z';
+  return bytes;
+}
+
 TEST(StoredSettings, EveryKindOfDamageIsMovedAsideWithTheBytesAsTheyWere) {
   const std::pair<const char*, std::string> fixtures[] = {
       {"text file", "lib=1\npermission=0\n"},
@@ -133,6 +148,7 @@ TEST(StoredSettings, EveryKindOfDamageIsMovedAsideWithTheBytesAsTheyWere) {
       {"header then junk", std::string("SQLite format 3\0", 16) + std::string(5000, '\x7f')},
       {"damaged pages", damaged_store_bytes()},
       {"a format SQLite does not read", unknown_format_store_bytes()},
+      {"an index that no longer matches its table", mismatched_index_store_bytes()},
   };
   for (const auto& [name, bytes] : fixtures) {
     SCOPED_TRACE(name);
