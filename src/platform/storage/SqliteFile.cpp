@@ -73,6 +73,9 @@ Result<std::string> check(sqlite3* db, const fs::path& file, std::string_view wh
   quick.reset();
   if (is_corruption(rc)) return std::string(sqlite3_errstr(rc));
   if ((rc & 0xff) == SQLITE_ERROR) return message;
+  // So is running out of memory while a store of a few KB is checked: its header asks SQLite for
+  // an allocation beyond its limit.
+  if ((rc & 0xff) == SQLITE_NOMEM) return message;
   if (rc != SQLITE_OK && rc != SQLITE_DONE)
     return Error{"cannot read " + std::string(what) + " " + file.string() + ": " + sqlite3_errmsg(db)};
   rc = run_once(db, schema);
