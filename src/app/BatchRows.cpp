@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/InputFile.h"
+#include "platform/engine/JsonNesting.h"
 
 namespace gr::app {
 namespace {
@@ -147,25 +148,6 @@ Result<BatchRows> parse_csv(std::string_view text, const std::string& name) {
   return out;
 }
 
-int nesting_of(std::string_view text) {
-  int depth = 0, deepest = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size() && deepest <= kMaxJsonNesting; ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 Result<BatchRows> parse_json_lines(std::string_view text, const std::string& name) {
   BatchRows out;
   std::vector<std::vector<std::pair<std::string, std::string>>> objects;
@@ -179,7 +161,7 @@ Result<BatchRows> parse_json_lines(std::string_view text, const std::string& nam
     start = end + 1;
     if (content.find_first_not_of(" \t\r") == std::string_view::npos) continue;
     const std::string row = "row " + std::to_string(objects.size() + 1);
-    if (nesting_of(content) > 1)
+    if (json_nesting_depth(content, kMaxJsonNesting) > 1)
       return Error{at_line(name, line) + row + " holds a list or an object inside its object; give each column text"};
     const json object = json::parse(content.begin(), content.end(), nullptr, false);
     if (object.is_discarded() || !object.is_object())

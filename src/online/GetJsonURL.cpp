@@ -8,6 +8,7 @@
 #include "online/ReplyExcerpt.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/JsonNesting.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ObjectCopy.h"
 #include "platform/graph/HashTable.h"
@@ -24,26 +25,6 @@ namespace {
 constexpr std::size_t kMaxReplyBytes = 8u << 20;
 constexpr int kMaxDepth = 64;
 constexpr std::size_t kShownReplyBytes = 2000;
-
-// The deepest nesting of arrays and objects in a JSON text (strings skipped), stopping early once
-// over `limit`; the parser is then never handed a text that would nest without bound.
-int nesting_depth(std::string_view text, int limit) {
-  int depth = 0, deepest = 0;
-  bool in_string = false, escaped = false;
-  for (char c : text) {
-    if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
-      continue;
-    }
-    if (c == '"') in_string = true;
-    else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-    else if (c == ']' || c == '}') --depth;
-    if (deepest > limit) break;
-  }
-  return deepest;
-}
 
 std::string field_text(const nlohmann::json& app, const char* key) {
   const auto it = app.find(key);
@@ -73,7 +54,7 @@ std::string GetJsonURL::value_text(const std::string& json_text) {
 Result<std::vector<GetJsonURL::CatalogueApp>> GetJsonURL::read_catalogue(std::string_view reply) {
   nlohmann::json catalogue;
   std::string refusal;
-  if (nesting_depth(reply, kMaxDepth) > kMaxDepth) {
+  if (json_nesting_depth(reply, kMaxDepth) > kMaxDepth) {
     refusal = "it nests deeper than " + std::to_string(kMaxDepth) + " levels";
   } else {
     catalogue = nlohmann::json::parse(reply, nullptr, /*allow_exceptions=*/false);

@@ -8,6 +8,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputFile.h"
+#include "platform/engine/JsonNesting.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/CanvasRenderer.h"
 #include "platform/ui/EventSystem.h"
@@ -32,27 +33,6 @@ constexpr std::uint64_t kMaxScriptBytes = 64ull << 20;
 constexpr int kMaxNesting = 16;
 // A value shown in a message is cut to about this many characters.
 constexpr std::size_t kShownValueLength = 60;
-
-// The deepest nesting of lists and objects in `text`, or more than kMaxNesting as soon as it is
-// deeper. Brackets inside strings do not count.
-int nesting_of(std::string_view text) {
-  int depth = 0, deepest = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size() && deepest <= kMaxNesting; ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
 
 // A value as a message shows it: short values as they are written, long strings cut, lists and
 // objects by their size unless they are a few plain values.
@@ -175,7 +155,7 @@ Text* label_for(GameObject* o) {
 }  // namespace
 
 Result<InputScript> InputScript::parse(std::string_view text, const std::string& name) {
-  if (nesting_of(text) > kMaxNesting)
+  if (json_nesting_depth(text, kMaxNesting) > kMaxNesting)
     return Result<InputScript>::failure(name + ": lists and objects are nested more than " +
                                         std::to_string(kMaxNesting) + " deep; an input is a list of events");
   json doc;
