@@ -64,6 +64,15 @@ struct CsvRecord {
   bool empty_line = false;  // nothing at all between two line ends
 };
 
+// The length of the line end at text[i]: CRLF (RFC 4180), LF, or a lone CR (as older spreadsheets
+// save); 0 when there is none.
+std::size_t line_end_at(std::string_view text, std::size_t i) {
+  if (i >= text.size()) return 0;
+  if (text[i] == '\n') return 1;
+  if (text[i] != '\r') return 0;
+  return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+}
+
 // RFC 4180 records, each with the line it starts on.
 Result<std::vector<CsvRecord>> csv_records(std::string_view text, const std::string& name) {
   std::vector<CsvRecord> records;
@@ -90,17 +99,16 @@ Result<std::vector<CsvRecord>> csv_records(std::string_view text, const std::str
             ++i;
             break;
           }
-          if (text[i] == '\n') ++line;
+          if (line_end_at(text, i) == 1) ++line;  // a CRLF counts once, at its LF
           field += text[i++];
         }
-        if (i < text.size() && text[i] != ',' && text[i] != '\n' && !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+        if (i < text.size() && text[i] != ',' && line_end_at(text, i) == 0)
           return Error{at_line(name, line) + "text after the closing quote of a field (a quote inside a quoted field is written \"\")"};
       } else {
-        while (i < text.size() && text[i] != ',' && text[i] != '\n') {
+        while (i < text.size() && text[i] != ',' && line_end_at(text, i) == 0) {
           if (text[i] == '"')
             return Error{at_line(name, line) +
                          "a quote inside a field that does not start with one (quote the whole field and write the quote as \"\")"};
-          if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') break;
           field += text[i++];
         }
       }
@@ -112,9 +120,8 @@ Result<std::vector<CsvRecord>> csv_records(std::string_view text, const std::str
       break;
     }
     record.empty_line = i == record_start;
-    if (i < text.size() && text[i] == '\r') ++i;
-    if (i < text.size() && text[i] == '\n') {
-      ++i;
+    if (const std::size_t end = line_end_at(text, i)) {
+      i += end;
       ++line;
     }
     records.push_back(std::move(record));
