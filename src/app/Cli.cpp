@@ -35,7 +35,7 @@ const std::vector<Command>& commands() {
        "--batch: a clip for each row of a CSV or JSON-lines list into DIR, on every processor (docs/batch.md)",
        make_command},
       {"templates", "templates", "list the clip templates, each with its text slots", templates_command},
-      {"convert", "convert VIDEO [--best] [--square] [--storage DIR] [-o PATH] [--realtime]",
+      {"convert", "convert VIDEO [--best] [--landscape | --square | --story] [--storage DIR] [-o PATH] [--realtime]",
        "turn a copy of a video into an animated GIF (800x450, or 800x800 square) and print its path",
        convert_command},
       {"run", "run SCENE [--frames N] [--snapshot PNG] [--storage DIR] [--realtime] [--input FILE] [--pick FILE] [--verbose]",

@@ -24,6 +24,7 @@
 #include "platform/services/SafeFileCopy.h"
 #include "platform/services/Storage.h"
 #include "platform/video/VideoPlayer.h"
+#include "recording/Aspect.h"
 #include "recording/Recorder.h"
 
 namespace gr::app {
@@ -39,7 +40,8 @@ constexpr int kHeadlessScreenHeight = 90;
 
 struct ConvertOptions {
   std::string video;
-  bool square = false;
+  Aspect aspect = Aspect::Landscape;
+  bool shape_given = false;
   bool best = false;
   std::string output;
   SessionOptions session;
@@ -49,8 +51,12 @@ ConvertOptions parse(const std::vector<std::string>& args) {
   ConvertOptions o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--square") {
-      o.square = true;
+    if (a == "--square" || a == "--landscape" || a == "--story") {
+      const Aspect shape = *aspect_named(a.substr(2));
+      if (o.shape_given && o.aspect != shape)
+        throw UsageError("--" + std::string(aspect_name(o.aspect)) + " and " + a + " ask for two shapes; give one");
+      o.aspect = shape;
+      o.shape_given = true;
     } else if (a == "--best") {
       o.best = true;
     } else if (a == "-o" || a == "--output") {
@@ -131,7 +137,7 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
   } catch (const StoppedWhileCopying&) {
     return stopped();
   }
-  board.get_bool(board_names::kSquare)->set(o.square);
+  set_aspect_on_board(board, o.aspect);
   board.get_string(board_names::kPublishedPath)->set(copy);
 
   // Headless, nothing watches the frames between two captures: the engine steps from one capture

@@ -70,6 +70,28 @@ TEST(ConvertCommand, PrintsTheGifLastCopiesItWithDashOAndLeavesTheUsersVideoAlon
   EXPECT_TRUE(std::filesystem::is_empty(dir.str() + "/storage/Android/data/org.quillon.reels/files/temp"));
 }
 
+// Each shape gives its GIF size; two shapes at once are a usage error naming both.
+TEST(ConvertCommand, TheShapeOptionsGiveTheGifsSize) {
+  gr::testing::TempFolder dir;
+  const auto video = gr::testing::write_test_video(dir.path(), 36, 64, 12);
+  const struct {
+    const char* option;
+    int width, height;
+  } shapes[] = {{"--landscape", 800, 450}, {"--story", 450, 800}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.option);
+    const CliRun r = cli({"convert", video.string(), shape.option, "--storage", dir.str() + "/storage"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::string bytes = gr::testing::read_bytes(last_line(r.out));
+    ASSERT_GE(bytes.size(), 10u);
+    EXPECT_EQ(gif_width(bytes), shape.width);
+    EXPECT_EQ(gif_height(bytes), shape.height);
+  }
+  const CliRun both = cli({"convert", video.string(), "--square", "--story", "--storage", dir.str() + "/storage"});
+  EXPECT_EQ(both.status, kExitUsage) << both.err;
+  EXPECT_NE(both.err.find("--square and --story ask for two shapes"), std::string::npos) << both.err;
+}
+
 // Two conversions into one storage at once, of two videos of the same name: neither touches the
 // other's copy, both make their GIF, and the scratch folder is empty afterwards.
 TEST(ConvertCommand, TwoConversionsIntoOneStorageAtOnceBothSucceed) {
