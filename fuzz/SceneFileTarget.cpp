@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr const char* kName = "fuzzed-scene.json";
   gr::app::SessionOptions options;
   options.storage = gr::fuzz::Scratch::fresh("storage");
-  gr::app::Session session(options);
+  auto started = gr::app::Session::start(options);
+  if (!started) gr::fuzz::finding("the session could not start: " + started.error());
+  gr::app::Session& session = *started.value();
   gr::fuzz::quiet_log();
   try {
     // Relative asset paths resolve as for a shipped scene.

@@ -19,19 +19,15 @@ using gr::fuzz::Scratch;
 
 void settings_file(std::string_view bytes) {
   const auto file = Scratch::write("settings.json", bytes);
-  try {
-    const gr::AppConfig config = gr::AppConfig::load(file, {});
-    for (const char* key : {"storage", "streaming_assets", "catalogue_url", "imgur_api_host"}) {
-      try {
-        (void)config.get_text(key, "a text");
-      } catch (const std::runtime_error& e) {
-        gr::fuzz::expect_names(e.what(), key);
-      }
-    }
-    (void)config.get("ads_fill");
-  } catch (const std::runtime_error& e) {
-    gr::fuzz::expect_names(e.what(), file.string());
+  const auto loaded = gr::AppConfig::load(file, {});
+  if (!loaded) {
+    gr::fuzz::expect_names(loaded.error(), file.string());
+    return;
   }
+  const gr::AppConfig& config = loaded.value();
+  for (const char* key : {"storage", "streaming_assets", "catalogue_url", "imgur_api_host"})
+    if (const auto text = config.get_text(key, "a text"); !text) gr::fuzz::expect_names(text.error(), key);
+  (void)config.get("ads_fill");
 }
 
 void stored_settings(std::string_view bytes) {

@@ -235,7 +235,8 @@ Options parse(int argc, char** argv) {
 int run(const Options& o) {
   const auto origin = Clock::now();
   RssSampler rss;
-  gr::app::Session session(o.session);
+  const std::unique_ptr<gr::app::Session> session_owner = gr::app::start_session(o.session);
+  gr::app::Session& session = *session_owner;
   gr::Engine& engine = session.engine();
   gr::Board& board = engine.service<gr::Board>();
   bool created = false;

@@ -114,7 +114,8 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
     io.err << "glyphreel convert: stopped by " << StopSignals::name(signals.received()) << "; nothing was saved\n";
     return StopSignals::exit_status(signals.received());
   };
-  Session session(o.session);
+  const std::unique_ptr<Session> session_owner = start_session(o.session);
+  Session& session = *session_owner;
   // A target that -o cannot take is refused before anything runs.
   if (!o.output.empty()) session.checked_output_target(copy_target("converted.gif", o.output), "-o");
   Engine& engine = session.engine();

@@ -206,7 +206,8 @@ void write_filled(const MakeOptions& o, const ClipTemplate& clip, const std::fil
   SessionOptions quiet;
   quiet.storage = o.session.storage;
   quiet.verbose = o.session.verbose;
-  Session session(quiet);
+  const std::unique_ptr<Session> session_owner = start_session(quiet);
+  Session& session = *session_owner;
   Engine& engine = session.engine();
   TemplateFill fill;
   fill.lines = o.lines;

@@ -96,7 +96,8 @@ int record_with(const std::vector<std::string>& args, CommandIo io, const Record
   // Ctrl-C, SIGTERM and SIGHUP end the run between frames; the session's teardown then removes
   // every temporary file (partial MP4, GIF being encoded).
   StopSignals signals;
-  Session session(o.session);
+  const std::unique_ptr<Session> session_owner = start_session(o.session);
+  Session& session = *session_owner;
   // A target that will be refused is refused before the recording, not after it.
   if (!o.output.empty()) session.checked_output_target(copy_target("recording", o.output), "-o");
   Engine& engine = session.engine();

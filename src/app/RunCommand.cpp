@@ -37,7 +37,8 @@ int run_scene_command(const std::vector<std::string>& args, CommandIo io) {
   }
   if (scene.empty()) throw UsageError("name the scene file to run");
 
-  Session session(options);
+  const std::unique_ptr<Session> session_owner = start_session(options);
+  Session& session = *session_owner;
   // Refused before the run, so that a bad target costs no frames.
   if (!snapshot.empty()) session.checked_output_target(snapshot, "--snapshot");
   // An error in the log is a failed run, as for `record`; the frames still run to the end (and

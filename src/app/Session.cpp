@@ -99,14 +99,13 @@ void remove_killed_runs_leftovers(const std::string& data_folder) {
 
 }  // namespace
 
-Session::Session(const SessionOptions& options) : options_(options) {
+Session::Session(const SessionOptions& options) : options_(options) {}
+
+Result<std::unique_ptr<Session>> Session::start(const SessionOptions& options) {
   Log::set_console_level(options.verbose ? LogLevel::Info : LogLevel::Warning);
-  if (!options.input.empty()) {
-    // Refused before anything runs.
-    Result<InputScript> script = InputScript::load(options.input);
-    if (!script) throw std::runtime_error(script.error());
-    input_ = std::make_unique<InputScript>(std::move(script).value());
-  }
+  std::unique_ptr<Session> session(new Session(options));
+  // Refused before anything runs.
+  if (!options.input.empty()) session->input_ = std::make_unique<InputScript>(GR_TRY(InputScript::load(options.input)));
   register_all_types();
   // Scene files include the shipped parts (the recording rig) by name.
   SceneLoader::set_include_folder(data_root() / "scenes" / "include");
@@ -115,10 +114,16 @@ Session::Session(const SessionOptions& options) : options_(options) {
     clock = std::make_unique<WallClock>();
   else
     clock = std::make_unique<FixedStepClock>();
+  GR_TRY(session->install(std::move(clock)));
+  return session;
+}
+
+Result<void> Session::install(std::unique_ptr<Clock> clock) {
+  const SessionOptions& options = options_;
   engine_ = std::make_unique<Engine>(std::move(clock));
   DesktopPlatformOptions platform;
   if (!options.storage.empty()) platform.storage = options.storage.string();
-  install_desktop_platform(*engine_, platform);
+  GR_TRY(install_desktop_platform(*engine_, platform));
   remove_killed_runs_leftovers(engine_->service<Storage>().data_folder());
   apply_library_defaults(engine_->service<AppConfig>(), data_root() / "assets" / "library");
   // The catalogue of the maker's apps ships with the app, so "More apps" works offline too.
@@ -143,8 +148,15 @@ Session::Session(const SessionOptions& options) : options_(options) {
   GalleryPicker& gallery =
       engine_->install_service(std::make_unique<GalleryPicker>(*engine_, engine_->service<Storage>().root()));
   if (!options.pick.empty()) gallery.set_default_pick(std::filesystem::absolute(options.pick).string());
-  engine_->install_service(std::make_unique<AdSdk>(
-      *engine_, ad_sdk_settings(engine_->service<AppConfig>(), data_root() / "assets" / "ads")));
+  AdSdkSettings ads = GR_TRY(ad_sdk_settings(engine_->service<AppConfig>(), data_root() / "assets" / "ads"));
+  engine_->install_service(std::make_unique<AdSdk>(*engine_, std::move(ads)));
+  return {};
+}
+
+std::unique_ptr<Session> start_session(const SessionOptions& options) {
+  Result<std::unique_ptr<Session>> started = Session::start(options);
+  if (!started) throw std::runtime_error(started.error());
+  return std::move(started).value();
 }
 
 Session::~Session() {

@@ -9,6 +9,7 @@
 #include "platform/engine/Result.h"
 
 namespace gr {
+class Clock;
 class Engine;
 class InputScript;
 }
@@ -28,7 +29,10 @@ bool parse_session_option(const std::vector<std::string>& args, std::size_t& i, 
 
 class Session {
  public:
-  explicit Session(const SessionOptions& options);
+  // Reads the scripted input (--input), registers every type and installs the engine with every
+  // platform service. The error names what is wrong: the input script, the settings file or a
+  // setting, the storage folder, the stored settings.
+  static Result<std::unique_ptr<Session>> start(const SessionOptions& options);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -53,10 +57,16 @@ class Session {
   std::filesystem::path checked_output_target(const std::filesystem::path& target, const std::string& option);
 
  private:
+  explicit Session(const SessionOptions& options);
+  Result<void> install(std::unique_ptr<Clock> clock);
+
   SessionOptions options_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<InputScript> input_;  // until the first scene loads
 };
+
+// A command's session: a failure to start is the command's failure (std::runtime_error, exit 1).
+std::unique_ptr<Session> start_session(const SessionOptions& options);
 
 // The shipped data folder (scenes/, assets/): $GLYPHREEL_DATA, else the source tree it was built from.
 std::filesystem::path data_root();

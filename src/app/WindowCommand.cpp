@@ -36,7 +36,8 @@ int window_command(const std::vector<std::string>& args, CommandIo io) {
     }
   }
   options.realtime = true;  // a window runs on the wall clock, whatever the options said
-  Session session(options);
+  const std::unique_ptr<Session> session_owner = start_session(options);
+  Session& session = *session_owner;
   session.load_scene(scene);
   Result<std::unique_ptr<DesktopWindow>> opened = DesktopWindow::open(session.engine(), window_options);
   if (!opened) throw std::runtime_error(opened.error());

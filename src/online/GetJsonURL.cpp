@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "online/ReplyExcerpt.h"
@@ -93,7 +94,10 @@ bool GetJsonURL::is_app_installed(const std::string& package_id) {
 void GetJsonURL::on_enter() { start_routine(build_list()); }
 
 std::string GetJsonURL::address() const {
-  return engine().service<AppConfig>().get_text(kAddressSetting, "the catalogue's address").value_or(catalogue_address.get());
+  const Result<std::optional<std::string>> setting =
+      engine().service<AppConfig>().get_text(kAddressSetting, "the catalogue's address");
+  if (!setting) throw std::runtime_error(setting.error());  // the routine stops, the error in the log
+  return setting.value().value_or(catalogue_address.get());
 }
 
 Routine GetJsonURL::build_list() {

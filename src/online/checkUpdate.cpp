@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <stdexcept>
 
 #include "online/ReplyExcerpt.h"
 #include "platform/engine/Engine.h"
@@ -53,9 +54,10 @@ void checkUpdate::on_enter() { start_routine(check()); }
 Routine checkUpdate::check() {
   WebForm form;
   form.add_field("PackageID", package_id.get());
-  const std::string address = engine().service<AppConfig>()
-                                  .get_text(kAddressSetting, "the update service's address")
-                                  .value_or(service_address.get());
+  const Result<std::optional<std::string>> setting =
+      engine().service<AppConfig>().get_text(kAddressSetting, "the update service's address");
+  if (!setting) throw std::runtime_error(setting.error());  // the routine stops, the error in the log
+  const std::string address = setting.value().value_or(service_address.get());
   request_ = engine().service<WebClient>().send(HttpRequest::post(address, form).with_max_reply_bytes(kMaxReplyBytes));
   co_await request_.finished();
   if (request_.transport_failed()) {

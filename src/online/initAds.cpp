@@ -1,5 +1,7 @@
 #include "online/initAds.h"
 
+#include <stdexcept>
+
 #include "platform/ads/AdSdk.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -22,6 +24,17 @@ void initAds::on_destroy() {
   if (sdk_ && subscription_) sdk_->unsubscribe(subscription_);
   subscription_ = 0;
 }
+
+namespace {
+
+// An ad unit setting of the wrong form stops the call with an error in the log, naming the setting.
+std::string ad_unit(const AppConfig& config, std::string_view key, std::string_view fallback) {
+  Result<std::string> unit = ad_unit_setting(config, key, fallback);
+  if (!unit) throw std::runtime_error(unit.error());
+  return std::move(unit).value();
+}
+
+}  // namespace
 
 std::string initAds::banner_name() const { return instance_name.empty() ? kDefaultBanner : instance_name; }
 
@@ -48,7 +61,7 @@ void initAds::initialise() {
 
 void initAds::request_native_express_ad_view() {
   if (!sdk_) initialise();
-  const std::string unit = ad_unit_setting(engine().service<AppConfig>(), kNativeAdUnitKey, kTestNativeAdUnit);
+  const std::string unit = ad_unit(engine().service<AppConfig>(), kNativeAdUnitKey, kTestNativeAdUnit);
   sdk_->show_native_banner_relative(unit, 0, -3, top_position ? AdPosition::TopCenter : AdPosition::BottomCenter,
                                     0, banner_name());
   Log::info(top_position ? "start native top" : "start native bottom");
@@ -75,7 +88,7 @@ void initAds::destroynow() {
 void initAds::create_popup() {
   take_sdk();
   sdk_->load_interstitial(
-      ad_unit_setting(engine().service<AppConfig>(), kInterstitialAdUnitKey, kTestInterstitialAdUnit));
+      ad_unit(engine().service<AppConfig>(), kInterstitialAdUnitKey, kTestInterstitialAdUnit));
   start_routine(show_when_ready());
 }
 

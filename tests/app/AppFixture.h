@@ -31,7 +31,7 @@ struct AppRun {
 
   explicit AppRun(app::SessionOptions options = {}) {
     options.storage = storage.path();
-    session = std::make_unique<app::Session>(options);
+    session = app::Session::start(options).value();
     session->load_scene("app/app.json");
     // As in the headless commands: nobody looks at the screen, so it is not drawn.
     engine().service<Screen>().set_watched(false);

@@ -197,6 +197,53 @@ TEST(Cli, HelpNamesTheSettings) {
     EXPECT_NE(help.find(key), std::string::npos) << key;
 }
 
+// What the session needs from outside before any scene runs (the settings file, each setting, the
+// storage folder, the stored settings): a refusal is the command's failure, exit 1, naming it.
+TEST(Cli, ACommandWhoseSessionCannotStartFailsNamingWhy) {
+  gr::testing::TempFolder dir;
+  const std::string storage = dir.str() + "/storage";
+  const std::filesystem::path config = dir.path() / "config";
+  std::filesystem::create_directories(config / "glyphreel");
+  const std::string settings = (config / "glyphreel" / "settings.json").string();
+  const std::string data = storage + "/Android/data/org.quillon.reels/files";
+  std::ofstream(dir.path() / "a-file") << "not a folder";
+  struct Case {
+    const char* settings;  // the settings file's text
+    std::vector<std::string> args;
+    std::string expected;
+    bool store_is_a_folder = false;  // a folder where the stored settings' file belongs
+  };
+  const Case cases[] = {
+      {R"({"storage": )", {"run", "demo.json", "--storage", storage},
+       "glyphreel run: settings file " + settings + " is not valid JSON (at byte 13)\n"},
+      {R"({"storage": 5})", {"record", "demo.json"},
+       "glyphreel record: settings file " + settings + ": \"storage\" must be a string (the storage folder), not a number\n"},
+      {R"({"streaming_assets": ""})", {"make", "Hi", "--gif", "--storage", storage},
+       "glyphreel make: setting \"streaming_assets\" is empty; set it to a folder or remove it\n"},
+      {R"({"ads_fill": "sometimes"})", {"run", "demo.json", "--storage", storage},
+       "glyphreel run: setting ads_fill: expected \"fill\" or \"no_fill\"\n"},
+      {"{}", {"run", "demo.json", "--storage", dir.str() + "/a-file"},
+       "glyphreel run: storage root " + dir.str() + "/a-file is not a folder: pick another with --storage DIR\n"},
+      {"{}", {"window", "demo.json", "--storage", storage},
+       "glyphreel window: cannot open stored settings " + data + "/stored-settings.sqlite3: ", true},
+  };
+  const char* old_config = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept_config = old_config ? old_config : "";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " with " + c.settings);
+    std::ofstream(settings) << c.settings;
+    std::filesystem::permissions(settings, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::remove_all(storage);
+    if (c.store_is_a_folder) std::filesystem::create_directories(data + "/stored-settings.sqlite3");
+    const CliRun r = cli(c.args);
+    EXPECT_EQ(r.status, kExitFailure) << r.err;
+    EXPECT_EQ(r.err.rfind(c.expected, 0), 0u) << r.err;
+  }
+  if (old_config) ::setenv("XDG_CONFIG_HOME", kept_config.c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST(Cli, RunWritesASnapshot) {
   gr::testing::TempFolder dir;
   const auto png = dir.str() + "/shot.png";

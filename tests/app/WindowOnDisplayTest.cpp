@@ -236,7 +236,7 @@ struct WindowOnDisplay : ::testing::Test {
     app::SessionOptions options;
     options.realtime = true;
     options.storage = dir / "storage";
-    auto session = std::make_unique<app::Session>(options);
+    auto session = app::Session::start(options).value();
     session->load_scene(scene);
     return session;
   }

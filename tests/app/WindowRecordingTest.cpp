@@ -61,7 +61,9 @@ TEST(WindowRecording, TheWindowShowsTheInterfaceWhileTheCaptureRunsOffScreen) {
   app::SessionOptions options;
   options.realtime = true;
   options.storage = dir / "storage";
-  app::Session session(options);
+  auto started = app::Session::start(options);
+  ASSERT_TRUE(started.ok()) << started.error();
+  app::Session& session = *started.value();
   session.load_scene(scene);
   Engine& engine = session.engine();
   auto window = DesktopWindow::open(engine, {.frames_per_second = 1000, .dummy_display = true}).value();

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 struct SampleScene : ::testing::Test {
   SampleScene() {
     register_board_types();
-    engine.install_service(std::make_unique<Storage>(tmp.path())).prepare();
+    const Result<void> prepared = engine.install_service(std::make_unique<Storage>(tmp.path())).prepare();
+    EXPECT_TRUE(prepared.ok()) << prepared.error();
     engine.install_service(std::make_unique<Board>());
   }
   testing::TempFolder tmp;

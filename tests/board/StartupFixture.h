@@ -20,7 +20,8 @@ struct StartupFixture {
   StartupFixture() {
     register_board_types();
     Storage& storage = engine.install_service(std::make_unique<Storage>(folder.path()));
-    storage.prepare();
+    const Result<void> prepared = storage.prepare();
+    EXPECT_TRUE(prepared.ok()) << prepared.error();
     data_folder = storage.data_folder();
     config = &engine.install_service(std::make_unique<AppConfig>());
     settings = &engine.install_service(std::make_unique<StoredSettings>(StoredSettings::open(data_folder).value()));

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 struct CheckFolder : ::testing::Test {
   CheckFolder() {
     register_board_types();
-    engine.install_service(std::make_unique<Storage>(tmp.path())).prepare();
+    const Result<void> prepared = engine.install_service(std::make_unique<Storage>(tmp.path())).prepare();
+    EXPECT_TRUE(prepared.ok()) << prepared.error();
   }
   testing::TempFolder tmp;
   Engine engine;

@@ -26,7 +26,8 @@ using testing::write_file;
 struct Shell {
   explicit Shell(const fs::path& root) : storage(engine.install_service(std::make_unique<Storage>(root))) {
     register_board_types();
-    storage.prepare();
+    const Result<void> prepared = storage.prepare();
+    EXPECT_TRUE(prepared.ok()) << prepared.error();
   }
   Engine engine;
   Storage& storage;

@@ -20,7 +20,9 @@ TEST(CanvasEditExample, TheScriptDragsScalesSpawnsTypesRotatesAndDragsAgain) {
   app::SessionOptions options;
   options.storage = storage.path();
   options.input = std::filesystem::path(GLYPHREEL_SOURCE_DIR) / "docs/examples/canvas-edit-input.json";
-  app::Session session(options);
+  auto started = app::Session::start(options);
+  ASSERT_TRUE(started.ok()) << started.error();
+  app::Session& session = *started.value();
   LogCapture log;
   session.load_scene((std::filesystem::path(GLYPHREEL_SOURCE_DIR) / "scenes/canvas-edit.json").string());
   Engine& engine = session.engine();

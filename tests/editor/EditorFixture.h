@@ -55,7 +55,7 @@ struct EditorFixture : ::testing::Test {
     session.reset();  // one engine at a time
     app::SessionOptions options;
     options.storage = storage.path();
-    session = std::make_unique<app::Session>(options);
+    session = app::Session::start(options).value();
     engine = &session->engine();
     SceneLoader::load_text(*engine, text, "editor test", std::filesystem::path(GLYPHREEL_SOURCE_DIR) / "scenes");
     engine->step();

@@ -15,7 +15,7 @@ namespace {
 
 struct Ads : testing::OnlineFixture {
   explicit Ads(const std::string& settings = "{}") : OnlineFixture(settings) {
-    AdSdkSettings sdk_settings = ad_sdk_settings(engine.service<AppConfig>(), GLYPHREEL_SOURCE_DIR "/assets/ads");
+    AdSdkSettings sdk_settings = ad_sdk_settings(engine.service<AppConfig>(), GLYPHREEL_SOURCE_DIR "/assets/ads").value();
     sdk = &engine.install_service(std::make_unique<AdSdk>(engine, sdk_settings));
   }
   AdSdk* sdk = nullptr;
@@ -129,17 +129,14 @@ TEST_F(Ads, TheBannerIsDrawnAcrossTheTopOfTheScreen) {
 
 TEST(AdUnits, OnlyTheNetworksFormIsAcceptedAndTheValueIsNeverInTheMessage) {
   AppConfig config;
-  EXPECT_EQ(ad_unit_setting(config, kNativeAdUnitKey, kTestNativeAdUnit), kTestNativeAdUnit);
+  EXPECT_EQ(ad_unit_setting(config, kNativeAdUnitKey, kTestNativeAdUnit).value(), kTestNativeAdUnit);
   for (const char* bad : {"ca-app-pub-123/456", "ca-app-pub-3940256099942544-2247696110",
                           "xx-app-pub-3940256099942544/2247696110", "ca-app-pub-39402560999425a4/2247696110"}) {
     config.set("ad_unit_native", bad);
-    try {
-      (void)ad_unit_setting(config, kNativeAdUnitKey, kTestNativeAdUnit);
-      ADD_FAILURE() << bad;
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find("ad_unit_native"), std::string::npos);
-      EXPECT_EQ(std::string(e.what()).find(bad), std::string::npos);
-    }
+    const Result<std::string> unit = ad_unit_setting(config, kNativeAdUnitKey, kTestNativeAdUnit);
+    ASSERT_FALSE(unit.ok()) << bad;
+    EXPECT_NE(unit.error().find("ad_unit_native"), std::string::npos);
+    EXPECT_EQ(unit.error().find(bad), std::string::npos);
   }
 }
 

@@ -30,7 +30,8 @@ struct OnlineFixture : ::testing::Test {
     const auto file = folder / "settings.json";
     std::ofstream(file) << settings;
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    install_desktop_platform(engine, DesktopPlatformOptions{(folder / "storage").string(), file});
+    const Result<void> installed = install_desktop_platform(engine, DesktopPlatformOptions{(folder / "storage").string(), file});
+    EXPECT_TRUE(installed.ok()) << installed.error();
     RenderServices::install(engine);
     engine.install_service(std::make_unique<Board>());
     SystemClipboard::replace_board(nullptr);  // a board of this test's bridge

@@ -26,7 +26,8 @@ struct Publishing : ::testing::Test {
   Publishing() {
     app::register_all_types();
     engine.install_service(std::make_unique<Board>());
-    engine.install_service(std::make_unique<Storage>(folder.path())).prepare();
+    const Result<void> prepared = engine.install_service(std::make_unique<Storage>(folder.path())).prepare();
+    EXPECT_TRUE(prepared.ok()) << prepared.error();
     movie = &engine.install_service(std::make_unique<FullScreenMovie>());
   }
   void make_desktop(std::optional<std::string> opener) {

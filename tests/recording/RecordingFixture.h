@@ -29,7 +29,8 @@ struct RecordingFixture : ::testing::Test {
   Engine engine;
 
   RecordingFixture() {
-    install_desktop_platform(engine, DesktopPlatformOptions{storage.str(), {}});
+    const Result<void> installed = install_desktop_platform(engine, DesktopPlatformOptions{storage.str(), {}});
+    EXPECT_TRUE(installed.ok()) << installed.error();
     Board& board = engine.install_service(std::make_unique<Board>());
     RenderServices::install(engine);
     UiServices::install(engine);

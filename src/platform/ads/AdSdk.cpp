@@ -185,7 +185,7 @@ void AdSdk::show_interstitial() {
 
 bool AdSdk::interstitial_showing() const { return engine_.time().unscaled_time < interstitial_until_; }
 
-std::string ad_unit_setting(const AppConfig& config, std::string_view key, std::string_view fallback) {
+Result<std::string> ad_unit_setting(const AppConfig& config, std::string_view key, std::string_view fallback) {
   const std::string unit = config.get(key).value_or(std::string(fallback));
   constexpr std::string_view prefix = "ca-app-pub-";
   auto digits = [&](std::size_t from, std::size_t count) {
@@ -197,19 +197,17 @@ std::string ad_unit_setting(const AppConfig& config, std::string_view key, std::
   const std::size_t slash = prefix.size() + 16;
   const bool ok = unit.size() == slash + 1 + 10 && unit.starts_with(prefix) && digits(prefix.size(), 16) &&
                   unit[slash] == '/' && digits(slash + 1, 10);
-  if (!ok)
-    throw std::runtime_error("setting " + std::string(key) +
-                             ": not an ad unit id (\"ca-app-pub-\", 16 digits, \"/\", 10 digits)");
+  if (!ok) return Error{"setting " + std::string(key) + ": not an ad unit id (\"ca-app-pub-\", 16 digits, \"/\", 10 digits)"};
   return unit;
 }
 
-AdSdkSettings ad_sdk_settings(const AppConfig& config, std::filesystem::path pictures) {
+Result<AdSdkSettings> ad_sdk_settings(const AppConfig& config, std::filesystem::path pictures) {
   AdSdkSettings settings;
   settings.pictures = std::move(pictures);
   const std::string fill = config.get("ads_fill").value_or("fill");
   if (fill == "fill") settings.fill = true;
   else if (fill == "no_fill") settings.fill = false;
-  else throw std::runtime_error("setting ads_fill: expected \"fill\" or \"no_fill\"");
+  else return Error{"setting ads_fill: expected \"fill\" or \"no_fill\""};
   return settings;
 }
 

@@ -33,6 +33,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Result.h"
+
 namespace gr {
 
 class AppConfig;
@@ -120,9 +122,9 @@ class AdSdk {
 };
 
 // An ad unit id from the setting `key` (or `fallback` when it is not set), checked to have the
-// network's form: "ca-app-pub-", sixteen digits, "/", ten digits. Throws std::runtime_error naming
-// the setting (never its value) when it has another form.
-std::string ad_unit_setting(const AppConfig& config, std::string_view key, std::string_view fallback);
+// network's form: "ca-app-pub-", sixteen digits, "/", ten digits. The error names the setting
+// (never its value) when it has another form.
+Result<std::string> ad_unit_setting(const AppConfig& config, std::string_view key, std::string_view fallback);
 inline constexpr std::string_view kNativeAdUnitKey = "ad_unit_native";
 inline constexpr std::string_view kInterstitialAdUnitKey = "ad_unit_interstitial";
 // The network's public test units, so a run without settings shows test ads only.
@@ -130,7 +132,7 @@ inline constexpr std::string_view kTestNativeAdUnit = "ca-app-pub-39402560999425
 inline constexpr std::string_view kTestInterstitialAdUnit = "ca-app-pub-3940256099942544/1033173712";
 
 // The ad SDK settings from the configuration: "ads_fill" ("fill", the default, or "no_fill") and
-// the pictures under `pictures`. Throws std::runtime_error naming the setting for another value.
-AdSdkSettings ad_sdk_settings(const AppConfig& config, std::filesystem::path pictures);
+// the pictures under `pictures`. The error names the setting for another value.
+Result<AdSdkSettings> ad_sdk_settings(const AppConfig& config, std::filesystem::path pictures);
 
 }  // namespace gr

@@ -47,13 +47,18 @@ const char* non_empty_env(const char* name) {
   return value && *value ? value : nullptr;
 }
 
-// The text of a JSON value as the rest of the app reads settings: plain text.
-std::optional<std::string> setting_text(const nlohmann::json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
-  if (value.is_number()) return value.dump();
-  if (value.is_null()) return std::nullopt;
-  throw std::invalid_argument("must be a string, a number or a boolean");
+// The text of a JSON value as the rest of the app reads settings: plain text; nullopt for null.
+Result<std::optional<std::string>> setting_text(const nlohmann::json& value) {
+  using Text = std::optional<std::string>;
+  if (value.is_string()) return Text(value.get<std::string>());
+  if (value.is_boolean()) return Text(value.get<bool>() ? "true" : "false");
+  if (value.is_number()) return Text(value.dump());
+  if (value.is_null()) return Text();
+  return Error{"must be a string, a number or a boolean"};
+}
+
+Error refused(const fs::path& file, const std::string& problem) {
+  return Error{"settings file " + file.string() + problem};
 }
 
 }  // namespace
@@ -73,7 +78,7 @@ std::string AppConfig::environment_name(std::string_view key) {
   return name;
 }
 
-AppConfig AppConfig::load(const fs::path& file) {
+Result<AppConfig> AppConfig::load(const fs::path& file) {
   if (!file.empty()) return load(file, process_environment());
   const fs::path fallback = default_file();
   std::error_code ec;
@@ -81,43 +86,33 @@ AppConfig AppConfig::load(const fs::path& file) {
   return load(present ? fallback : fs::path(), process_environment());
 }
 
-AppConfig AppConfig::load(const fs::path& file, const Environment& environment) {
+Result<AppConfig> AppConfig::load(const fs::path& file, const Environment& environment) {
   AppConfig config;
   if (!file.empty()) {
     const Result<std::string> text = read_input_file(file, "settings file", kMaxFileBytes);
     if (!text) {
       std::error_code ec;
-      if (fs::exists(file, ec)) throw std::runtime_error(text.error());  // a folder, too large
-      throw std::runtime_error("cannot read settings file " + file.string() +
-                               ": check that it exists and is readable");
+      if (fs::exists(file, ec)) return text.take_error();  // a folder, too large
+      return Error{"cannot read settings file " + file.string() + ": check that it exists and is readable"};
     }
     nlohmann::json json;
     try {
       json = nlohmann::json::parse(text.value());
     } catch (const nlohmann::json::parse_error& e) {
       // The parser's own message quotes the text near the error, which may be a secret.
-      throw std::runtime_error("settings file " + file.string() + " is not valid JSON (at byte " +
-                               std::to_string(e.byte) + ")");
+      return refused(file, " is not valid JSON (at byte " + std::to_string(e.byte) + ")");
     } catch (const nlohmann::json::exception&) {
       // The one other failure of parsing: a number beyond the range of a double (1e999).
-      throw std::runtime_error("settings file " + file.string() +
-                               " holds a number too large to read; write the value as a string (in quotes)");
+      return refused(file, " holds a number too large to read; write the value as a string (in quotes)");
     }
-    if (!json.is_object())
-      throw std::runtime_error("settings file " + file.string() +
-                               " must hold one JSON object of settings");
+    if (!json.is_object()) return refused(file, " must hold one JSON object of settings");
     for (const auto& [key, value] : json.items()) {
-      if (!valid_key(key))
-        throw std::runtime_error("settings file " + file.string() + ": key \"" + key +
-                                 "\" must be lower case letters, digits and '_'");
-      try {
-        if (auto text = setting_text(value)) {
-          config.values_[key] = *text;
-          if (!value.is_string()) config.json_types_[key] = value.type_name();
-        }
-      } catch (const std::invalid_argument& e) {
-        throw std::runtime_error("settings file " + file.string() + ": \"" + key + "\" " +
-                                 e.what());
+      if (!valid_key(key)) return refused(file, ": key \"" + key + "\" must be lower case letters, digits and '_'");
+      const Result<std::optional<std::string>> setting = setting_text(value);
+      if (!setting) return refused(file, ": \"" + key + "\" " + setting.error());
+      if (const std::optional<std::string>& text = setting.value()) {
+        config.values_[key] = *text;
+        if (!value.is_string()) config.json_types_[key] = value.type_name();
       }
     }
     std::error_code ec;
@@ -147,19 +142,18 @@ std::optional<std::string> AppConfig::get(std::string_view key) const {
   return it->second;
 }
 
-std::optional<std::string> AppConfig::get_text(std::string_view key, std::string_view meaning) const {
+Result<std::optional<std::string>> AppConfig::get_text(std::string_view key, std::string_view meaning) const {
   if (auto type = json_types_.find(key); type != json_types_.end())
-    throw std::runtime_error("settings file " + file_.string() + ": \"" + std::string(key) + "\" must be a string (" +
-                             std::string(meaning) + "), not a " + type->second);
+    return refused(file_, ": \"" + std::string(key) + "\" must be a string (" + std::string(meaning) + "), not a " +
+                              type->second);
   return get(key);
 }
 
-std::string AppConfig::require(std::string_view key) const {
+Result<std::string> AppConfig::require(std::string_view key) const {
   if (auto value = get(key)) return *value;
   const std::string where = file_.empty() ? default_file().string() : file_.string();
-  throw std::runtime_error("setting \"" + std::string(key) + "\" is not set: put it in " +
-                           (where.empty() ? std::string("a settings file") : where) + " or set " +
-                           environment_name(key));
+  return Error{"setting \"" + std::string(key) + "\" is not set: put it in " +
+               (where.empty() ? std::string("a settings file") : where) + " or set " + environment_name(key)};
 }
 
 void AppConfig::set(std::string_view key, std::string value) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/Result.h"
+
 namespace gr {
 
 class AppConfig {
@@ -26,11 +28,11 @@ class AppConfig {
   // An empty configuration (no file, no environment).
   AppConfig() = default;
 
-  // Reads `file` (or the default file when empty) and the process environment. Throws
-  // std::runtime_error naming the file and the problem.
-  static AppConfig load(const std::filesystem::path& file = {});
+  // Reads `file` (or the default file when empty) and the process environment. The error names
+  // the file and the problem.
+  static Result<AppConfig> load(const std::filesystem::path& file = {});
   // For tests: `file` may be empty (no file); `environment` stands for the process environment.
-  static AppConfig load(const std::filesystem::path& file, const Environment& environment);
+  static Result<AppConfig> load(const std::filesystem::path& file, const Environment& environment);
 
   // $XDG_CONFIG_HOME/glyphreel/settings.json or $HOME/.config/glyphreel/settings.json; empty
   // when neither variable is usable.
@@ -40,16 +42,17 @@ class AppConfig {
 
   std::optional<std::string> get(std::string_view key) const;
   // A setting that only makes sense as text (a folder, a host): like `get`, but a number or a
-  // boolean in the settings file is refused (std::runtime_error naming the file and the key)
-  // instead of being read as its digits. `meaning` says what the value should be ("a folder").
-  std::optional<std::string> get_text(std::string_view key, std::string_view meaning) const;
-  // Throws std::runtime_error saying where to set the key when it is missing.
-  std::string require(std::string_view key) const;
+  // boolean in the settings file is refused (an error naming the file and the key) instead of
+  // being read as its digits. `meaning` says what the value should be ("a folder").
+  Result<std::optional<std::string>> get_text(std::string_view key, std::string_view meaning) const;
+  // The value; when it is missing, an error saying where to set the key.
+  Result<std::string> require(std::string_view key) const;
   bool has(std::string_view key) const { return get(key).has_value(); }
   // The file the values came from (empty when none).
   const std::filesystem::path& file() const { return file_; }
 
-  // Sets a value in memory (for the CLI's options and for tests).
+  // Sets a value in memory (for the CLI's options and for tests). A key that is not lower case
+  // letters, digits and '_' is a programming error (std::invalid_argument).
   void set(std::string_view key, std::string value);
 
  private:

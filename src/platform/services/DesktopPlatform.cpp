@@ -28,13 +28,11 @@ JavaPlatform::~JavaPlatform() {
   bridge_.reset();
 }
 
-void install_desktop_platform(Engine& engine, const DesktopPlatformOptions& options) {
-  AppConfig& config = engine.install_service(std::make_unique<AppConfig>(AppConfig::load(options.config_file)));
-  Storage& storage = engine.install_service(std::make_unique<Storage>(Storage::choose(options.storage, config)));
-  storage.prepare();
-  Result<StoredSettings> settings = StoredSettings::open(storage.data_folder());
-  if (!settings) throw std::runtime_error(settings.error());  // the session cannot start
-  engine.install_service(std::make_unique<StoredSettings>(std::move(settings).value()));
+Result<void> install_desktop_platform(Engine& engine, const DesktopPlatformOptions& options) {
+  AppConfig& config = engine.install_service(std::make_unique<AppConfig>(GR_TRY(AppConfig::load(options.config_file))));
+  Storage& storage = engine.install_service(std::make_unique<Storage>(GR_TRY(Storage::choose(options.storage, config))));
+  GR_TRY(storage.prepare());
+  engine.install_service(std::make_unique<StoredSettings>(GR_TRY(StoredSettings::open(storage.data_folder()))));
   Clipboard& clipboard = engine.install_service(std::make_unique<Clipboard>());
   DesktopJavaOptions java;
   java.data_folder = storage.data_folder();
@@ -48,7 +46,8 @@ void install_desktop_platform(Engine& engine, const DesktopPlatformOptions& opti
   // Activity results reach their proxies at the start of a frame, on the main thread.
   engine.add_system(SystemPhase::Input, "activity results",
                     [&platform] { platform.desktop().activity()->deliver_results(platform.bridge()); });
-  engine.install_service(std::make_unique<StreamingAssets>(StreamingAssets::choose(config)));
+  engine.install_service(std::make_unique<StreamingAssets>(GR_TRY(StreamingAssets::choose(config))));
+  return {};
 }
 
 }  // namespace gr

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/Result.h"
+
 namespace gr {
 
 class Engine;
@@ -43,8 +45,9 @@ class JavaPlatform {
   std::unique_ptr<Current> current_;
 };
 
-// Installs every service above on `engine`. Throws std::runtime_error naming what is wrong (an
-// unreadable settings file, a storage root that cannot be created).
-void install_desktop_platform(Engine& engine, const DesktopPlatformOptions& options);
+// Installs every service above on `engine`. The error names what is wrong (an unreadable settings
+// file, a bad setting, a storage root that cannot be created, stored settings that cannot be
+// opened); the services installed before it stay on the engine, which the caller then discards.
+Result<void> install_desktop_platform(Engine& engine, const DesktopPlatformOptions& options);
 
 }  // namespace gr

@@ -18,28 +18,25 @@ const char* non_empty_env(const char* name) {
 
 }  // namespace
 
-fs::path Storage::default_root() {
+Result<fs::path> Storage::default_root() {
   // XDG base directories must be absolute; a relative value is ignored.
   if (const char* xdg = non_empty_env("XDG_DATA_HOME"); xdg && xdg[0] == '/')
     return fs::path(xdg) / "glyphreel" / "storage";
   if (const char* home = non_empty_env("HOME"))
     return fs::path(home) / ".local" / "share" / "glyphreel" / "storage";
-  throw std::runtime_error(
-      "no storage folder: neither XDG_DATA_HOME nor HOME is set; pass --storage DIR");
+  return Error{"no storage folder: neither XDG_DATA_HOME nor HOME is set; pass --storage DIR"};
 }
 
-Storage Storage::choose(const std::optional<std::string>& storage_option, const AppConfig& config) {
+Result<Storage> Storage::choose(const std::optional<std::string>& storage_option, const AppConfig& config) {
   if (storage_option) {
-    if (storage_option->empty())
-      throw std::runtime_error("--storage: the folder name is empty; give a folder: --storage DIR");
+    if (storage_option->empty()) return Error{"--storage: the folder name is empty; give a folder: --storage DIR"};
     return Storage(*storage_option);
   }
-  if (auto setting = config.get_text(kConfigKey, "the storage folder")) {
-    if (setting->empty())
-      throw std::runtime_error("setting \"storage\" is empty; set it to a folder or remove it");
+  if (const std::optional<std::string> setting = GR_TRY(config.get_text(kConfigKey, "the storage folder"))) {
+    if (setting->empty()) return Error{"setting \"storage\" is empty; set it to a folder or remove it"};
     return Storage(*setting);
   }
-  return Storage(default_root());
+  return Storage(GR_TRY(default_root()));
 }
 
 Storage::Storage(const fs::path& root) {
@@ -56,16 +53,14 @@ std::string Storage::data_folder() const {
   return root + std::string(kDataFolderTail);
 }
 
-void Storage::prepare() const {
+Result<void> Storage::prepare() const {
   std::error_code ec;
   if (fs::exists(root_, ec) && !fs::is_directory(root_, ec))
-    throw std::runtime_error("storage root " + root_.string() +
-                             " is not a folder: pick another with --storage DIR");
+    return Error{"storage root " + root_.string() + " is not a folder: pick another with --storage DIR"};
   const fs::path data = data_folder();
   fs::create_directories(data, ec);
-  if (ec)
-    throw std::runtime_error("cannot create the data folder " + data.string() + ": " +
-                             ec.message());
+  if (ec) return Error{"cannot create the data folder " + data.string() + ": " + ec.message()};
+  return {};
 }
 
 }  // namespace gr

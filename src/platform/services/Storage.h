@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/Result.h"
+
 namespace gr {
 
 class AppConfig;
@@ -24,22 +26,22 @@ class Storage {
   static constexpr std::string_view kConfigKey = "storage";
   static constexpr std::string_view kDataFolderTail = "Android/data/org.quillon.reels/files";
 
-  // Picks the root as above. Throws std::runtime_error naming the option or setting when it is
-  // empty, or when no default can be formed (neither XDG_DATA_HOME nor HOME set).
-  static Storage choose(const std::optional<std::string>& storage_option, const AppConfig& config);
+  // Picks the root as above. The error names the option or setting when it is empty or not text,
+  // or says that no default can be formed (neither XDG_DATA_HOME nor HOME set).
+  static Result<Storage> choose(const std::optional<std::string>& storage_option, const AppConfig& config);
   // $XDG_DATA_HOME/glyphreel/storage or $HOME/.local/share/glyphreel/storage.
-  static std::filesystem::path default_root();
+  static Result<std::filesystem::path> default_root();
 
-  // `root` must not be empty; it is made absolute and normalised.
+  // `root` must not be empty (std::invalid_argument); it is made absolute and normalised.
   explicit Storage(const std::filesystem::path& root);
 
   const std::filesystem::path& root() const { return root_; }
   // "<root>/Android/data/org.quillon.reels/files".
   std::string data_folder() const;
 
-  // Creates the root and the data folder if missing. Throws std::runtime_error naming the folder
-  // when it cannot (or when the root is a file).
-  void prepare() const;
+  // Creates the root and the data folder if missing. The error names the folder when it cannot
+  // (or when the root is a file).
+  Result<void> prepare() const;
 
  private:
   std::filesystem::path root_;

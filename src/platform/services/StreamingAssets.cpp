@@ -1,15 +1,13 @@
 #include "platform/services/StreamingAssets.h"
 
-#include <stdexcept>
-
 #include "platform/services/AppConfig.h"
 
 namespace gr {
 
-StreamingAssets StreamingAssets::choose(const AppConfig& config) {
-  if (auto configured = config.get_text(kConfigKey, "the streaming-assets folder")) {
-    if (configured->empty())
-      throw std::runtime_error("setting \"streaming_assets\" is empty; set it to a folder or remove it");
+Result<StreamingAssets> StreamingAssets::choose(const AppConfig& config) {
+  if (const std::optional<std::string> configured =
+          GR_TRY(config.get_text(kConfigKey, "the streaming-assets folder"))) {
+    if (configured->empty()) return Error{"setting \"streaming_assets\" is empty; set it to a folder or remove it"};
     return StreamingAssets(*configured);
   }
   return StreamingAssets(built_in());

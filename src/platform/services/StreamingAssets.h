@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/Result.h"
+
 namespace gr {
 
 class AppConfig;
@@ -18,8 +20,8 @@ class StreamingAssets {
  public:
   static constexpr std::string_view kConfigKey = "streaming_assets";
 
-  // Throws std::runtime_error naming the setting when it is empty or not text.
-  static StreamingAssets choose(const AppConfig& config);
+  // The error names the setting when it is empty or not text.
+  static Result<StreamingAssets> choose(const AppConfig& config);
   // The folder the build fills.
   static std::filesystem::path built_in();
 

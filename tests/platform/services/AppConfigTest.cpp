@@ -21,12 +21,8 @@ void write_private(const fs::path& file, std::string_view text) {
 }
 
 std::string error_of(const fs::path& file, const AppConfig::Environment& env = {}) {
-  try {
-    AppConfig::load(file, env);
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "(no error)";
+  const Result<AppConfig> loaded = AppConfig::load(file, env);
+  return loaded ? "(no error)" : loaded.error();
 }
 
 TEST(AppConfig, EnvironmentOverridesTheFile) {
@@ -36,7 +32,7 @@ TEST(AppConfig, EnvironmentOverridesTheFile) {
                        "ad_retry": 3, "ads_enabled": false, "unused": null})");
   const AppConfig config = AppConfig::load(
       file, {{"GLYPHREEL_IMGUR_CLIENT_ID", "from-env"}, {"GLYPHREEL_LIBRARY_DIGEST", "ab12"},
-             {"GLYPHREEL_UPDATE_HOST", ""}, {"OTHER_VAR", "x"}, {"GLYPHREEL_", "x"}});
+             {"GLYPHREEL_UPDATE_HOST", ""}, {"OTHER_VAR", "x"}, {"GLYPHREEL_", "x"}}).value();
   EXPECT_EQ(config.get("imgur_client_id"), "from-env");
   EXPECT_EQ(config.get("library_digest"), "ab12");
   EXPECT_EQ(config.get("update_host"), "updates.example");  // an empty variable is unset
@@ -50,14 +46,11 @@ TEST(AppConfig, EnvironmentOverridesTheFile) {
 TEST(AppConfig, RequireSaysWhereToSetAMissingKey) {
   TempFolder tmp;
   write_private(tmp / "s.json", "{}");
-  try {
-    AppConfig::load(tmp / "s.json", {}).require("ad_unit_banner");
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    const std::string what = e.what();
-    EXPECT_NE(what.find((tmp / "s.json").string()), std::string::npos) << what;
-    EXPECT_NE(what.find("GLYPHREEL_AD_UNIT_BANNER"), std::string::npos) << what;
-  }
+  const Result<std::string> missing = AppConfig::load(tmp / "s.json", {}).value().require("ad_unit_banner");
+  ASSERT_FALSE(missing.ok());
+  const std::string& what = missing.error();
+  EXPECT_NE(what.find((tmp / "s.json").string()), std::string::npos) << what;
+  EXPECT_NE(what.find("GLYPHREEL_AD_UNIT_BANNER"), std::string::npos) << what;
 }
 
 TEST(AppConfig, BadFilesAreRefusedNamingTheFileButNeverQuotingValues) {
@@ -88,14 +81,14 @@ TEST(AppConfig, AReadableFileIsWarnedAboutWithoutItsValues) {
   write_file(file, std::string(R"({"imgur_client_id": ")") + kSecret + "\"}");
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
   LogCapture log;
-  const AppConfig config = AppConfig::load(file, {});
+  const AppConfig config = AppConfig::load(file, {}).value();
   EXPECT_EQ(config.get("imgur_client_id"), kSecret);
   EXPECT_TRUE(log.contains(LogLevel::Warning, "chmod 600"));
   EXPECT_FALSE(log.contains(kSecret));
 
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   log.clear();
-  AppConfig::load(file, {});
+  EXPECT_TRUE(AppConfig::load(file, {}).ok());
   EXPECT_TRUE(log.lines().empty());
 }
 

@@ -50,10 +50,10 @@ TEST(Storage, DataFolderSitsUnderTheRootAsOnThePhone) {
 TEST(Storage, OptionBeatsSettingBeatsDefault) {
   AppConfig config;
   config.set("storage", "/from/setting");
-  EXPECT_EQ(Storage::choose(std::string("/from/option"), config).root(), "/from/option");
-  EXPECT_EQ(Storage::choose(std::nullopt, config).root(), "/from/setting");
+  EXPECT_EQ(Storage::choose(std::string("/from/option"), config).value().root(), "/from/option");
+  EXPECT_EQ(Storage::choose(std::nullopt, config).value().root(), "/from/setting");
   ScopedEnv xdg("XDG_DATA_HOME", "/xdg");
-  EXPECT_EQ(Storage::choose(std::nullopt, AppConfig()).root(), "/xdg/glyphreel/storage");
+  EXPECT_EQ(Storage::choose(std::nullopt, AppConfig()).value().root(), "/xdg/glyphreel/storage");
 }
 
 TEST(Storage, DefaultRootFollowsXdgThenHome) {
@@ -72,15 +72,12 @@ TEST(Storage, DefaultRootFollowsXdgThenHome) {
   for (const auto& c : cases) {
     ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
     ScopedEnv home("HOME", c.home);
+    const Result<fs::path> root = Storage::default_root();
     if (c.root) {
-      EXPECT_EQ(Storage::default_root(), *c.root);
+      EXPECT_EQ(root.value(), *c.root);
     } else {
-      try {
-        Storage::default_root();
-        ADD_FAILURE() << "expected an error";
-      } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("--storage DIR"), std::string::npos);
-      }
+      ASSERT_FALSE(root.ok()) << "expected an error";
+      EXPECT_NE(root.error().find("--storage DIR"), std::string::npos);
     }
   }
 }
@@ -88,18 +85,12 @@ TEST(Storage, DefaultRootFollowsXdgThenHome) {
 TEST(Storage, EmptyChoicesAreRefusedByName) {
   AppConfig empty_setting;
   empty_setting.set("storage", "");
-  try {
-    Storage::choose(std::string(), AppConfig());
-    ADD_FAILURE();
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("--storage"), std::string::npos);
-  }
-  try {
-    Storage::choose(std::nullopt, empty_setting);
-    ADD_FAILURE();
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("\"storage\""), std::string::npos);
-  }
+  const Result<Storage> empty_option = Storage::choose(std::string(), AppConfig());
+  ASSERT_FALSE(empty_option.ok());
+  EXPECT_NE(empty_option.error().find("--storage"), std::string::npos);
+  const Result<Storage> empty_value = Storage::choose(std::nullopt, empty_setting);
+  ASSERT_FALSE(empty_value.ok());
+  EXPECT_NE(empty_value.error().find("\"storage\""), std::string::npos);
 }
 
 // {"storage": 5} used to become a folder named "5" in the working folder.
@@ -109,30 +100,29 @@ TEST(Storage, ASettingThatIsNotTextIsRefusedNotTakenAsAFolderName) {
   for (const char* value : {"5", "true", "1.5"}) {
     testing::write_file(file, std::string(R"({"storage": )") + value + "}");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-    const AppConfig config = AppConfig::load(file, {});
-    try {
-      Storage::choose(std::nullopt, config);
-      ADD_FAILURE() << "took " << value << " as a folder";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(file.string() + ": \"storage\" must be a string (the storage folder)"),
-                std::string::npos) << e.what();
-    }
+    const AppConfig config = AppConfig::load(file, {}).value();
+    const Result<Storage> chosen = Storage::choose(std::nullopt, config);
+    ASSERT_FALSE(chosen.ok()) << "took " << value << " as a folder";
+    EXPECT_NE(chosen.error().find(file.string() + ": \"storage\" must be a string (the storage folder)"),
+              std::string::npos) << chosen.error();
   }
   testing::write_file(file, R"({"storage": "5"})");
-  EXPECT_EQ(Storage::choose(std::nullopt, AppConfig::load(file, {})).root().filename(), "5");
-  AppConfig overridden = AppConfig::load(file, {{"GLYPHREEL_STORAGE", "/from/env"}});
-  EXPECT_EQ(Storage::choose(std::nullopt, overridden).root(), "/from/env");
+  EXPECT_EQ(Storage::choose(std::nullopt, AppConfig::load(file, {}).value()).value().root().filename(), "5");
+  AppConfig overridden = AppConfig::load(file, {{"GLYPHREEL_STORAGE", "/from/env"}}).value();
+  EXPECT_EQ(Storage::choose(std::nullopt, overridden).value().root(), "/from/env");
 }
 
 TEST(Storage, PrepareMakesTheDataFolderAndRefusesAFileAsRoot) {
   TempFolder tmp;
   Storage storage(tmp / "phone");
-  storage.prepare();
+  ASSERT_TRUE(storage.prepare().ok());
   EXPECT_TRUE(fs::is_directory(storage.data_folder()));
-  storage.prepare();  // again: nothing to do
+  EXPECT_TRUE(storage.prepare().ok());  // again: nothing to do
 
   testing::write_file(tmp / "file", "x");
-  EXPECT_THROW(Storage(tmp / "file").prepare(), std::runtime_error);
+  const Result<void> on_a_file = Storage(tmp / "file").prepare();
+  ASSERT_FALSE(on_a_file.ok());
+  EXPECT_NE(on_a_file.error().find("is not a folder"), std::string::npos) << on_a_file.error();
 }
 
 }  // namespace

@@ -13,19 +13,15 @@ namespace {
 using testing::TempFolder;
 
 std::string refusal_of(const AppConfig& config) {
-  try {
-    StreamingAssets::choose(config);
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return {};
+  const Result<StreamingAssets> chosen = StreamingAssets::choose(config);
+  return chosen ? std::string() : chosen.error();
 }
 
 TEST(StreamingAssets, TheSettingNamesTheFolderAndWithoutItTheBuildsOwnIsUsed) {
   AppConfig config;
-  EXPECT_EQ(StreamingAssets::choose(config).path(), StreamingAssets(StreamingAssets::built_in()).path());
+  EXPECT_EQ(StreamingAssets::choose(config).value().path(), StreamingAssets(StreamingAssets::built_in()).path());
   config.set("streaming_assets", "/srv/assets/");
-  EXPECT_EQ(StreamingAssets::choose(config).path(), "/srv/assets");
+  EXPECT_EQ(StreamingAssets::choose(config).value().path(), "/srv/assets");
 }
 
 TEST(StreamingAssets, AnEmptyOrNonTextSettingIsRefusedNamingIt) {
@@ -36,7 +32,7 @@ TEST(StreamingAssets, AnEmptyOrNonTextSettingIsRefusedNamingIt) {
 
   const auto file = tmp / "settings.json";
   std::ofstream(file) << R"({"streaming_assets": 12})";
-  const std::string number = refusal_of(AppConfig::load(file, {}));
+  const std::string number = refusal_of(AppConfig::load(file, {}).value());
   EXPECT_NE(number.find("\"streaming_assets\" must be a string"), std::string::npos) << number;
 }
 
