@@ -125,11 +125,14 @@ std::shared_ptr<AnimationClip> build_composition_clip(const Composition& composi
   auto clip = std::make_shared<AnimationClip>();
   clip->name = "composition";
   double start = 0, end = 0;
+  const ComposedItem* previous = nullptr;  // the last item that played a preset
   for (std::size_t i = 0; i < composition.items.size() && i < names.size(); ++i) {
     const ComposedItem& item = composition.items[i];
     if (!is_preset(item.preset)) continue;
+    // Items that show one slot (a glow's copies behind their line) come in together.
+    if (previous && !(!item.slot.empty() && item.slot == previous->slot)) start += kStagger;
     end = std::max(end, add_preset(*clip, item, names[i], start));
-    start += kStagger;
+    previous = &item;
   }
   clip->length = std::max({end + kHold, kShortest, shortest});
   clip->loop = false;

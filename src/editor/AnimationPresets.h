@@ -8,8 +8,9 @@
 //   typewriter  the text appears character by character (code points), 0.07 s each
 //   words       the text appears word by word, 0.35 s each (spaces and line breaks kept)
 //
-// Items with a preset start one after another, 0.3 s apart, back to front; before its start an
-// item shows the preset's first pose (invisible, off to the left, empty). The clip holds the last
+// Items with a preset start one after another, 0.3 s apart, back to front (neighbours that fill
+// one template slot, such as a glow's copies behind their line, start together); before its start
+// an item shows the preset's first pose (invisible, off to the left, empty). The clip holds the last
 // pose 1.5 s (at least 2 s in all, or `shortest` seconds when that is longer) and ends with
 // `stop` — the capture target's stopNow — so a recording stops itself when the composition has
 // played.

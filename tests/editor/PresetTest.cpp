@@ -105,6 +105,22 @@ TEST(AnimationPresets, ItemsStartOneAfterAnotherAndTheClipEndsWithTheStop) {
   EXPECT_EQ(build_composition_clip(still, {}, {"/Cam", "myView"})->length, 2) << "at least 2 s";
 }
 
+// A template's glow is several copies of its line filling one slot: they come in with the line,
+// not one after another; the next slot waits its turn.
+TEST(AnimationPresets, NeighboursFillingOneSlotStartTogether) {
+  Composition c;
+  for (const char* slot : {"line", "line", "line", "tagline", "line"}) {
+    c.items.push_back(text_item("x", "fade"));
+    c.items.back().slot = slot;
+  }
+  const auto clip = build_composition_clip(c, {"G1", "G2", "L", "T", "Again"}, {"/Cam", "myView"});
+  EXPECT_EQ(track_of(*clip, "G1")->keys.front().time, 0);
+  EXPECT_EQ(track_of(*clip, "G2")->keys.front().time, 0);
+  EXPECT_EQ(track_of(*clip, "L")->keys.front().time, 0);
+  EXPECT_EQ(track_of(*clip, "T")->keys.front().time, 0.3);
+  EXPECT_EQ(track_of(*clip, "Again")->keys.front().time, 0.6) << "a slot met again after another is a new turn";
+}
+
 using testing::EditorFixture;
 
 TEST_F(EditorFixture, ThePlayedStateShowsTheTypewriterMidwayAndStopsTheCaptureAtItsEnd) {
