@@ -1,5 +1,5 @@
 // Scene files through the scene loader of a whole session (every type registered, every service
-// installed, as `glyphreel run` has them): a bad file is refused with a SceneError naming the file
+// installed, as `glyphreel run` has them): a bad file is refused with an error naming the file
 // and the place in it; a good one runs for five frames, the last one drawn. Each input gets a fresh session and
 // storage folder.
 #include <cstdint>
@@ -23,13 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   gr::fuzz::quiet_log();
   try {
     // Relative asset paths resolve as for a shipped scene.
-    gr::SceneLoader::load_text(session.engine(), gr::fuzz::as_text(data, size), kName,
-                               gr::app::data_root() / "scenes");
-  } catch (const gr::SceneError& e) {
-    gr::fuzz::expect_names(e.what(), kName);
-    return 0;
+    const gr::Result<int> loaded = gr::SceneLoader::load_text(session.engine(), gr::fuzz::as_text(data, size), kName,
+                                                              gr::app::data_root() / "scenes");
+    if (!loaded) {
+      gr::fuzz::expect_names(loaded.error(), kName);
+      return 0;
+    }
   } catch (const std::exception& e) {
-    gr::fuzz::finding(std::string("loading the scene threw other than a SceneError: ") + e.what());
+    gr::fuzz::finding(std::string("loading the scene threw instead of refusing it: ") + e.what());
   }
   try {
     // As `glyphreel run --snapshot` runs it: the screen drawn for the last frame only.

@@ -247,7 +247,7 @@ int run(const Options& o) {
     if (event == "t" || event == "ok") finished_event = std::string(event);
   });
   gr::LogCapture errors;
-  session.load_scene(o.scene);
+  if (const gr::Result<int> loaded = session.load_scene(o.scene); !loaded) throw std::runtime_error(loaded.error());
   board.get_bool("square")->set(o.square);
   if (board.find("gif")) board.get_bool("gif")->set(o.gif);
   const double loaded = seconds_since(origin);

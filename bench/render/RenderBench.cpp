@@ -135,10 +135,8 @@ int main(int argc, char** argv) {
   gr::RenderServices::install(engine, {1280, 720, 160});
   gr::UiServices::install(engine);
   gr::install_animation_system(engine);
-  try {
-    gr::SceneLoader::load_file(engine, scene);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench_render: %s\n", e.what());
+  if (const gr::Result<int> loaded = gr::SceneLoader::load_file(engine, scene); !loaded) {
+    std::fprintf(stderr, "bench_render: %s\n", loaded.error().c_str());
     return 1;
   }
   const gr::Screen& screen = engine.service<gr::Screen>();

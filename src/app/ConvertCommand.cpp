@@ -129,7 +129,7 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
     if (event == board_names::kVideoConverted) converted = true;
   })};
   LogCapture errors;
-  session.load_scene("convert.json");
+  if (Result<int> loaded = session.load_scene("convert.json"); !loaded) throw std::runtime_error(loaded.error());
   for (Recorder* recorder : engine.find_all_of_type<Recorder>(true)) recorder->best_palette = o.best;
   std::optional<PrivateFolder> scratch;  // holds the copy; declared after the session, so it goes first
   std::string copy;

@@ -119,7 +119,7 @@ int record_with(const std::vector<std::string>& args, CommandIo io, const Record
   // An error in the log means the recording cannot finish (a missing reference, a failed
   // recorder): stop at once with it instead of waiting out the time limit.
   LogCapture errors;
-  session.load_scene(o.scene);
+  if (Result<int> loaded = session.load_scene(o.scene); !loaded) throw std::runtime_error(loaded.error());
   for (Recorder* recorder : engine.find_all_of_type<Recorder>(true)) recorder->best_palette = o.best;
   for (Record* record : engine.find_all_of_type<Record>(true)) record->hold_repeated_frames = choices.hold_repeated_frames;
   // The scene may declare the switches itself (a saved square or story composition does); the

@@ -44,7 +44,7 @@ int run_scene_command(const std::vector<std::string>& args, CommandIo io) {
   // An error in the log is a failed run, as for `record`; the frames still run to the end (and
   // the snapshot is written) so the picture shows what went wrong.
   LogCapture log;
-  session.load_scene(scene);
+  if (Result<int> loaded = session.load_scene(scene); !loaded) throw std::runtime_error(loaded.error());
   // Headless, the screen is drawn only for a frame whose picture is read: the last, for a snapshot.
   Engine& engine = session.engine();
   Screen& screen = engine.service<Screen>();

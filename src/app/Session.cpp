@@ -165,14 +165,14 @@ Session::~Session() {
   SystemClipboard::replace_board(nullptr);
 }
 
-int Session::load_scene(const std::string& scene) {
+Result<int> Session::load_scene(const std::string& scene) {
   std::filesystem::path path = scene;
   if (!std::filesystem::exists(path)) {
     const auto shipped = data_root() / "scenes" / path;
     if (std::filesystem::exists(shipped)) path = shipped;
     else if (std::filesystem::exists(shipped.string() + ".json")) path = shipped.string() + ".json";
   }
-  const int loaded = SceneLoader::load_file(*engine_, path);
+  const int loaded = GR_TRY(SceneLoader::load_file(*engine_, path));
   if (input_) {
     std::move(*input_).play(*engine_);
     input_.reset();

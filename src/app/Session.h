@@ -40,9 +40,10 @@ class Session {
   Engine& engine() { return *engine_; }
   const SessionOptions& options() const { return options_; }
 
-  // Loads a scene file (a path, or a name under the shipped scenes/ folder); throws on a bad file.
-  // The scripted input (--input) starts to play with the first scene loaded.
-  int load_scene(const std::string& scene);
+  // Loads a scene file (a path, or a name under the shipped scenes/ folder): its scene's index, or
+  // the loader's refusal naming the file. The scripted input (--input) starts to play with the
+  // first scene loaded.
+  Result<int> load_scene(const std::string& scene);
   // Writes the screen as a PNG (temporary name, then renamed into place).
   Result<void> save_snapshot(const std::filesystem::path& png);
   // Whether work runs off the main thread (a background job, a web transfer, a GIF being

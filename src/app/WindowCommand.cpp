@@ -38,7 +38,7 @@ int window_command(const std::vector<std::string>& args, CommandIo io) {
   options.realtime = true;  // a window runs on the wall clock, whatever the options said
   const std::unique_ptr<Session> session_owner = start_session(options);
   Session& session = *session_owner;
-  session.load_scene(scene);
+  if (Result<int> loaded = session.load_scene(scene); !loaded) throw std::runtime_error(loaded.error());
   Result<std::unique_ptr<DesktopWindow>> opened = DesktopWindow::open(session.engine(), window_options);
   if (!opened) throw std::runtime_error(opened.error());
   std::unique_ptr<DesktopWindow> window = std::move(opened).value();

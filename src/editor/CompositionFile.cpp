@@ -289,14 +289,10 @@ Result<Composition> read_composition_file(Engine& engine, const std::filesystem:
   doc.erase("include");
   doc.erase("board");
   const int active = engine.active_scene();
-  int scene = -1;
-  try {
-    scene = SceneLoader::load_text(engine, doc.dump(), path.string(), std::filesystem::absolute(path).parent_path());
-  } catch (const SceneError& e) {
-    engine.set_active_scene(active);
-    return R::failure(e.what());
-  }
+  Result<int> loaded =
+      SceneLoader::load_text(engine, doc.dump(), path.string(), std::filesystem::absolute(path).parent_path());
   engine.set_active_scene(active);
+  const int scene = GR_TRY(loaded);
   const GameObject* canvas = nullptr;
   for (GameObject* root : engine.roots(scene)) {
     root->set_active(false);  // nothing of it is drawn or run

@@ -20,6 +20,7 @@
 #include "platform/graph/StateGraph.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/InputScript.h"
+#include "support/SceneLoading.h"
 #include "support/TempFolder.h"
 
 namespace gr::testing {
@@ -32,7 +33,7 @@ struct AppRun {
   explicit AppRun(app::SessionOptions options = {}) {
     options.storage = storage.path();
     session = app::Session::start(options).value();
-    session->load_scene("app/app.json");
+    testing::loaded_scene(session->load_scene("app/app.json"));
     // As in the headless commands: nobody looks at the screen, so it is not drawn.
     engine().service<Screen>().set_watched(false);
   }

@@ -39,6 +39,7 @@
 #include "platform/render/Screen.h"
 #include "platform/ui/Text.h"
 #include "platform/window/DesktopWindow.h"
+#include "support/SceneLoading.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
@@ -237,7 +238,7 @@ struct WindowOnDisplay : ::testing::Test {
     options.realtime = true;
     options.storage = dir / "storage";
     auto session = app::Session::start(options).value();
-    session->load_scene(scene);
+    testing::loaded_scene(session->load_scene(scene));
     return session;
   }
 

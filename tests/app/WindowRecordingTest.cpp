@@ -11,6 +11,7 @@
 #include "platform/render/Screen.h"
 #include "platform/window/DesktopWindow.h"
 #include "recording/Record.h"
+#include "support/SceneLoading.h"
 #include "support/TempFolder.h"
 
 namespace gr {
@@ -64,7 +65,7 @@ TEST(WindowRecording, TheWindowShowsTheInterfaceWhileTheCaptureRunsOffScreen) {
   auto started = app::Session::start(options);
   ASSERT_TRUE(started.ok()) << started.error();
   app::Session& session = *started.value();
-  session.load_scene(scene);
+  testing::loaded_scene(session.load_scene(scene));
   Engine& engine = session.engine();
   auto window = DesktopWindow::open(engine, {.frames_per_second = 1000, .dummy_display = true}).value();
   const Screen& screen = engine.service<Screen>();

@@ -14,6 +14,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/StoredSettings.h"
 #include "support/FakeOpener.h"
+#include "support/SceneLoading.h"
 #include "support/TempFolder.h"
 
 namespace gr {
@@ -33,12 +34,12 @@ struct Permission : ::testing::Test {
     desktop = std::make_unique<DesktopJava>(bridge, options);
   }
   StateGraph& load_graph(const std::string& action) {
-    SceneLoader::load_text(engine, R"({"objects": [{"name": "G", "components": [{"type": "StateGraph", "graph": {
+    testing::load_scene_text(engine, R"({"objects": [{"name": "G", "components": [{"type": "StateGraph", "graph": {
       "events": ["yes", "no"],
       "states": [{"name": "Ask", "actions": [)" + action + R"(],
                   "transitions": {"yes": "Yes", "no": "No", "FINISHED": "Done"}},
                  {"name": "Yes"}, {"name": "No"}, {"name": "Done"}]}}]}]})",
-                           "permission.json");
+                             "permission.json");
     return *first_graph(*engine.find_object("G"));
   }
 

@@ -8,6 +8,7 @@
 #include "platform/graph/StateGraph.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/Storage.h"
+#include "support/SceneLoading.h"
 #include "support/TempFolder.h"
 
 namespace gr {
@@ -27,7 +28,7 @@ struct SampleScene : ::testing::Test {
 
   StateGraph& shell() { return *first_graph(*engine.find_object("Shell")); }
   void run() {
-    SceneLoader::load_file(engine, fs::path(GLYPHREEL_SOURCE_DIR) / "scenes" / "sample-graph.json");
+    testing::load_scene_file(engine, fs::path(GLYPHREEL_SOURCE_DIR) / "scenes" / "sample-graph.json");
     engine.run(120);
   }
   fs::path data() const { return engine.service<Storage>().data_folder(); }
@@ -53,7 +54,7 @@ TEST_F(SampleScene, ASecondVisitInOneRunSkipsTheSplashWait) {
   run();
   engine.unload_scene(engine.active_scene());
   engine.step();
-  SceneLoader::load_file(engine, fs::path(GLYPHREEL_SOURCE_DIR) / "scenes" / "sample-graph.json");
+  testing::load_scene_file(engine, fs::path(GLYPHREEL_SOURCE_DIR) / "scenes" / "sample-graph.json");
   engine.step();  // "started" is still true: straight past the splash in the first frame
   EXPECT_EQ(shell().current_state(), "Ready");
 }

@@ -8,6 +8,7 @@
 #include "platform/graph/StateGraph.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/Storage.h"
+#include "support/SceneLoading.h"
 #include "support/TempFolder.h"
 
 namespace gr {
@@ -25,14 +26,14 @@ struct CheckFolder : ::testing::Test {
   Engine engine;
 
   StateGraph& run_graph() {
-    SceneLoader::load_text(engine, R"({"objects": [{"name": "G", "components": [{"type": "StateGraph", "graph": {
+    testing::load_scene_text(engine, R"({"objects": [{"name": "G", "components": [{"type": "StateGraph", "graph": {
       "events": ["yes", "no"],
       "variables": {"folder": "string"},
       "states": [
         {"name": "Check", "actions": [{"type": "checkfolder", "inputFolder": {"var": "folder"}, "yes": "yes", "no": "no"}],
          "transitions": {"yes": "Yes", "no": "No", "FINISHED": "Finished"}},
         {"name": "Yes"}, {"name": "No"}, {"name": "Finished"}]}}]}]})",
-                           "check.json");
+                             "check.json");
     engine.step();
     return *first_graph(*engine.find_object("G"));
   }
@@ -54,10 +55,10 @@ TEST_F(CheckFolder, AnExistingWorkFolderFiresYes) {
 
 TEST_F(CheckFolder, WithoutTransitionsForItsEventsTheStateStays) {
   // checkfolder never finishes: a graph that only waits for "FINISHED" stays where it is.
-  SceneLoader::load_text(engine, R"({"objects": [{"name": "G", "components": [{"type": "StateGraph", "graph": {
+  testing::load_scene_text(engine, R"({"objects": [{"name": "G", "components": [{"type": "StateGraph", "graph": {
       "states": [{"name": "Check", "actions": [{"type": "checkfolder"}], "transitions": {"FINISHED": "Next"}},
                  {"name": "Next"}]}}]}]})",
-                         "check.json");
+                           "check.json");
   engine.run(3);
   EXPECT_EQ(first_graph(*engine.find_object("G"))->current_state(), "Check");
 }

@@ -15,6 +15,7 @@
 #include "platform/services/Sha256.h"
 #include "platform/ui/Slider.h"
 #include "support/LoopbackServer.h"
+#include "support/SceneLoading.h"
 #include "support/StepUntil.h"
 
 namespace gr {
@@ -53,7 +54,7 @@ struct ChkLib : ::testing::Test, testing::StartupFixture {
   }
 
   void load() {
-    SceneLoader::load_text(engine, kScene, "startup.json");
+    testing::load_scene_text(engine, kScene, "startup.json");
     flow = first_graph(*engine.find_object("Flow"));
     splash = engine.find_object("Splash")->get_component<chkLib>();
     without = engine.find_object("Without");

@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
+#include "support/SceneLoading.h"
 #include "support/TempFolder.h"
 
 namespace gr {
@@ -24,7 +25,7 @@ TEST(CanvasEditExample, TheScriptDragsScalesSpawnsTypesRotatesAndDragsAgain) {
   ASSERT_TRUE(started.ok()) << started.error();
   app::Session& session = *started.value();
   LogCapture log;
-  session.load_scene((std::filesystem::path(GLYPHREEL_SOURCE_DIR) / "scenes/canvas-edit.json").string());
+  testing::loaded_scene(session.load_scene((std::filesystem::path(GLYPHREEL_SOURCE_DIR) / "scenes/canvas-edit.json").string()));
   Engine& engine = session.engine();
   // Nothing needs the picture here; the pointer is cast through the camera all the same.
   engine.find_object("Main Camera")->get_component<Camera>()->set_enabled(false);

@@ -12,6 +12,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "support/SceneLoading.h"
 #include "support/TempFolder.h"
 
 namespace gr {
@@ -27,9 +28,13 @@ struct Spawning : testing::CanvasFixture {
     if (!o) throw std::runtime_error("no object " + std::string(path));
     return *o;
   }
-  void load(const std::string& objects, const std::string& board = R"({"item": "gameObject", "where": "vector3"})") {
-    SceneLoader::load_text(engine(), R"({"format": 1, "board": )" + board + R"(, "objects": [)" + objects + "]}",
-                           "spawn.json");
+  static std::string scene(const std::string& objects,
+                           const std::string& board = R"({"item": "gameObject", "where": "vector3"})") {
+    return R"({"format": 1, "board": )" + board + R"(, "objects": [)" + objects + "]}";
+  }
+  void load(const std::string& objects) { testing::load_scene_text(engine(), scene(objects), "spawn.json"); }
+  void load(const std::string& objects, const std::string& board) {
+    testing::load_scene_text(engine(), scene(objects, board), "spawn.json");
   }
   // The board's scene-object variable.
   GameObject* board_object(std::string_view name) {
@@ -77,9 +82,9 @@ TEST_F(Spawning, PoolCreatWithoutATemplateLogsAndStillFinishes) {
 }
 
 TEST_F(Spawning, PoolCreatRefusesAnUnboundRot) {
-  EXPECT_THROW(load(R"({"name": "Flow", "components": [{"type": "StateGraph", "graph": {"states": [
+  EXPECT_FALSE(SceneLoader::load_text(engine(), scene(R"({"name": "Flow", "components": [{"type": "StateGraph", "graph": {"states": [
       {"name": "Spawn", "actions": [{"type": "poolCreat", "gObject": {"var": "item"}, "rot": [0, 0, 0]}]}]}}]})"),
-               SceneError);
+                                       "spawn.json"));
 }
 
 TEST_F(Spawning, ASpawnAfterADespawnReturnsTheSameCopyWithItsOldContentAtTheNewPlace) {

@@ -8,6 +8,7 @@
 #include "platform/render/RenderServices.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/SceneLoader.h"
+#include "support/SceneLoading.h"
 
 namespace gr {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(PixelDrag, RunsAtCreationWithTheScreensDensity) {
 
 TEST_F(PixelDrag, ASceneThatNamesNoEventSystemGetsTheOneBesideItAndOneThatSetsNoneGetsNone) {
   RenderServices::install(engine(), {200, 200, 480});
-  SceneLoader::load_text(engine(), R"({"format": 1, "objects": [
+  testing::load_scene_text(engine(), R"({"format": 1, "objects": [
     {"name": "Events", "components": [{"type": "EventSystem"}, {"type": "pixelAuto"}]},
     {"name": "Bare", "components": [{"type": "EventSystem", "enabled": false},
                                     {"type": "pixelAuto", "fields": {"eventSystem": null}}]}]})", "auto.json");

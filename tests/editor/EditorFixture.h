@@ -14,6 +14,7 @@
 #include "platform/graph/Board.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/PointerInput.h"
+#include "support/SceneLoading.h"
 #include "support/TempFolder.h"
 
 namespace gr::testing {
@@ -57,7 +58,7 @@ struct EditorFixture : ::testing::Test {
     options.storage = storage.path();
     session = app::Session::start(options).value();
     engine = &session->engine();
-    SceneLoader::load_text(*engine, text, "editor test", std::filesystem::path(GLYPHREEL_SOURCE_DIR) / "scenes");
+    testing::load_scene_text(*engine, text, "editor test", std::filesystem::path(GLYPHREEL_SOURCE_DIR) / "scenes");
     engine->step();
     editor = engine->find_object("Editor")->get_component<CompositionEditor>();
     ASSERT_NE(editor, nullptr);

@@ -12,6 +12,7 @@
 #include "platform/services/GalleryPicker.h"
 #include "recording/RecordingFixture.h"
 #include "support/LoopbackServer.h"
+#include "support/SceneLoading.h"
 #include "support/StepUntil.h"
 #include "support/TestVideos.h"
 
@@ -52,7 +53,7 @@ struct ImportFixture : RecordingFixture {
 
   void load(const char* scene) {
     WebClient::install(engine);
-    SceneLoader::load_text(engine, scene, "import.json");
+    testing::load_scene_text(engine, scene, "import.json");
     graph = engine.find_object("Flow")->get_component<StateGraph>();
     observer = StateGraph::observe_events([this](const StateGraph& g, std::string_view e) {
       if (&g == graph) events.emplace_back(e);

@@ -11,6 +11,7 @@
 #include "platform/render/Texture2D.h"
 #include "platform/scene/SceneLoader.h"
 #include "recording/RecordingFixture.h"
+#include "support/SceneLoading.h"
 #include "support/StepUntil.h"
 #include "support/TestVideos.h"
 
@@ -46,7 +47,7 @@ struct CreatThumbTest : RecordingFixture {
   CreatThumbTest() {
     std::string scene = kScene;
     scene.replace(scene.find("PICTURE"), 7, std::string(GLYPHREEL_SOURCE_DIR) + "/assets/pictures/sun.png");
-    SceneLoader::load_text(engine, scene, "thumbs.json");
+    testing::load_scene_text(engine, scene, "thumbs.json");
     thumbs = engine.find_first_of_type<creatThumb>();
     graph = engine.find_object("Thumbnails")->get_component<StateGraph>();
     observer = StateGraph::observe_events([this](const StateGraph& g, std::string_view e) {

@@ -15,6 +15,7 @@
 #include "platform/video/VideoPlayer.h"
 #include "recording/Aspect.h"
 #include "recording/RecordingFixture.h"
+#include "support/SceneLoading.h"
 #include "support/TestVideos.h"
 
 namespace gr::testing {
@@ -68,7 +69,7 @@ struct MyViewTest : RecordingFixture {
   std::uint64_t observer = 0;
 
   MyViewTest() {
-    SceneLoader::load_file(engine, std::filesystem::path(GLYPHREEL_SOURCE_DIR) / "scenes" / "convert.json");
+    testing::load_scene_file(engine, std::filesystem::path(GLYPHREEL_SOURCE_DIR) / "scenes" / "convert.json");
     view = engine.find_first_of_type<myView>();
     player = engine.find_first_of_type<VideoPlayer>();
     recorder = engine.find_first_of_type<Recorder>(true);

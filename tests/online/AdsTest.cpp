@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/render/Screen.h"
 #include "platform/services/AppConfig.h"
+#include "support/SceneLoading.h"
 
 namespace gr {
 namespace {
@@ -21,9 +22,9 @@ struct Ads : testing::OnlineFixture {
   AdSdk* sdk = nullptr;
 
   initAds& load(const std::string& fields, bool enabled = true) {
-    SceneLoader::load_text(engine, R"({"objects": [{"name": "Screen", "components": [{"type": "initAds", "enabled": )" +
+    testing::load_scene_text(engine, R"({"objects": [{"name": "Screen", "components": [{"type": "initAds", "enabled": )" +
                                        std::string(enabled ? "true" : "false") + R"(, "fields": )" + fields + "}]}]}",
-                           "ads.json");
+                             "ads.json");
     return *engine.find_object("Screen")->get_component<initAds>();
   }
   std::size_t journal_count(const std::string& prefix) const {

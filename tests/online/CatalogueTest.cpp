@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/graph/HashTable.h"
+#include "support/SceneLoading.h"
 
 namespace gr {
 namespace {
@@ -27,7 +28,7 @@ struct Catalogue : testing::NetFixture {
   // keeps the four variables and counts its own "y", a hash table, and the flow that runs the action.
   // `unset`: the flow variable ("list", "template") left without an object.
   void load(const std::string& address, std::string_view unset = {}) {
-    SceneLoader::load_text(engine, R"({"objects": [
+    testing::load_scene_text(engine, R"({"objects": [
       {"name": "Names", "components": [{"type": "HashTable", "fields": {"keys": ["old"], "values": ["entry"]}}]},
       {"name": "List", "components": [{"type": "StateGraph", "graph": {"events": ["y"],
          "variables": {"count": "int"}, "states": [{"name": "Idle", "transitions": {"y": "Idle"}}]}}],
@@ -41,7 +42,7 @@ struct Catalogue : testing::NetFixture {
             "done": "ok", "fail": "bad", "nameApp": {"var": "names"}, "targetParent": {"var": "list"},
             "buttonTemplate": {"var": "template"}}],
            "transitions": {"ok": "Done", "bad": "Failed"}}, {"name": "Done"}, {"name": "Failed"}]}}]}]})",
-                           "catalogue.json");
+                             "catalogue.json");
     StateGraph& flow = *first_graph(*engine.find_object("Flow"));
     if (unset != "list") flow.variables().find("list")->set(Value(engine.find_object("List")->ref()));
     if (unset != "template") flow.variables().find("template")->set(Value(engine.find_object("Template")->ref()));

@@ -15,6 +15,7 @@
 #include "platform/render/RenderServices.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/DesktopPlatform.h"
+#include "support/SceneLoading.h"
 #include "support/TempFolder.h"
 
 namespace gr::testing {
@@ -40,9 +41,9 @@ struct OnlineFixture : ::testing::Test {
 
   // Loads one object "G" whose state graph is `graph` (the JSON of a graph) and runs a frame.
   StateGraph& run_graph(const std::string& graph, int frames = 1) {
-    SceneLoader::load_text(engine, R"({"objects": [{"name": "G", "components": [{"type": "StateGraph", "graph": )" +
+    testing::load_scene_text(engine, R"({"objects": [{"name": "G", "components": [{"type": "StateGraph", "graph": )" +
                                        graph + "}]}]}",
-                           "graph.json");
+                             "graph.json");
     engine.run(frames);
     return *first_graph(*engine.find_object("G"));
   }

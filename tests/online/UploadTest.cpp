@@ -14,6 +14,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/Text.h"
+#include "support/SceneLoading.h"
 
 namespace gr {
 namespace {
@@ -45,7 +46,7 @@ struct Upload : testing::NetFixture {
 
   // An object with a graph that waits for "t" or "fail", the upload component, a bar and a label.
   upGif& load_uploader() {
-    SceneLoader::load_text(engine, R"({"objects": [
+    testing::load_scene_text(engine, R"({"objects": [
       {"name": "Bar", "components": [{"type": "StateGraph", "graph": {"states": [{"name": "Idle"}]}}]},
       {"name": "Notice", "rect": {"size": [200, 40]}, "components": [{"type": "Text"}]},
       {"name": "Uploader", "components": [
@@ -53,7 +54,7 @@ struct Upload : testing::NetFixture {
           {"name": "Wait", "transitions": {"t": "Uploaded", "fail": "Failed"}}, {"name": "Uploaded"}, {"name": "Failed"}]}},
         {"type": "upGif", "fields": {"sliDer": {"ref": "Bar"}, "sliderFSM": {"ref": "Bar", "component": "StateGraph"},
                                       "noticeLog": {"ref": "Notice"}}}]}]})",
-                           "upload.json");
+                             "upload.json");
     engine.step();
     return *engine.find_object("Uploader")->get_component<upGif>();
   }
@@ -202,9 +203,9 @@ TEST_F(Upload, WithoutAClientIdTheUploadFailsSayingWhatToSet) {
 TEST_F(Upload, TheFormUploadSendsBase64AndLogsEveryLinkInOrder) {
   reply = R"(<data><link>https://i.imgur.com/a.gif</link><images><image><link>https://i.imgur.com/b.gif</link></image></images></data>)";
   serve();
-  SceneLoader::load_text(engine, R"({"objects": [{"name": "T", "components": [{"type": "testgif", "fields": {"localFileName": ")" +
+  testing::load_scene_text(engine, R"({"objects": [{"name": "T", "components": [{"type": "testgif", "fields": {"localFileName": ")" +
                                      (folder / "clip.gif").string() + R"("}}]}]})",
-                         "testgif.json");
+                           "testgif.json");
   LogCapture log;
   engine.step();
   auto* sender = engine.find_object("T")->get_component<testgif>();

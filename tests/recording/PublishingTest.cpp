@@ -17,6 +17,7 @@
 #include "platform/video/FullScreenMovie.h"
 #include "recording/Record.h"
 #include "support/FakeOpener.h"
+#include "support/SceneLoading.h"
 #include "support/TempFolder.h"
 
 namespace gr {
@@ -50,10 +51,10 @@ struct Publishing : ::testing::Test {
   StateGraph& run_open_gif_vid(const std::string& path) {
     engine.service<Board>().variables().define_or_keep("pp", VariableKind::String, VariableKind::Variant, created);
     engine.service<Board>().get_string("pp")->set(path);
-    SceneLoader::load_text(engine, R"({"objects": [{"name": "G", "components": [{"type": "StateGraph", "graph": {
+    testing::load_scene_text(engine, R"({"objects": [{"name": "G", "components": [{"type": "StateGraph", "graph": {
       "states": [{"name": "Open", "actions": [{"type": "openGifVid", "inputUrl": {"var": "pp"}}],
                   "transitions": {"FINISHED": "Done"}}, {"name": "Done"}]}}]}]})",
-                           "open.json");
+                             "open.json");
     engine.step();
     return *first_graph(*engine.find_object("G"));
   }

@@ -15,6 +15,7 @@ extern "C" {
 #include "platform/engine/Reflection.h"
 #include "platform/scene/SceneLoader.h"
 #include "recording/gif/GifTestSupport.h"
+#include "support/SceneLoading.h"
 
 namespace gr::testing {
 namespace {
@@ -80,7 +81,7 @@ struct RecordTest : RecordingFixture {
   std::uint64_t watch = 0;
 
   void load(double clip_seconds = 1.0) {
-    SceneLoader::load_text(engine, scene_text(clip_seconds), "record-test.json");
+    testing::load_scene_text(engine, scene_text(clip_seconds), "record-test.json");
     record = engine.find_first_of_type<Record>();
     ASSERT_NE(record, nullptr);
     watch = StateGraph::observe_events([this](const StateGraph&, std::string_view e) { events.emplace_back(e); });
@@ -100,7 +101,7 @@ struct RecordTest : RecordingFixture {
   myView* find_view() { return engine.find_first_of_type<myView>(); }
   // A Record with none of its scene references set, started.
   Record* load_bare() {
-    SceneLoader::load_text(engine, R"({
+    testing::load_scene_text(engine, R"({
       "board": {"pp": "string", "square": "bool", "screen": "float"},
       "objects": [{"name": "Camera", "components": [{"type": "Camera"}, {"type": "Record"}]}]})", "bare.json");
     engine.step();
@@ -159,7 +160,7 @@ TEST_F(RecordTest, StoryRecordsAt720x1280SeeingTheTallCanvasAndItsGifAt360x640) 
   text.insert(text.find(R"({"name": "Speed")"),
               R"({"name": "Top", "rect": {"size": [720, 100], "anchoredPosition": [0, 560]},
                   "components": [{"type": "Image", "fields": {"color": "#ff8000"}}]},)");
-  SceneLoader::load_text(engine, text, "story-test.json");
+  testing::load_scene_text(engine, text, "story-test.json");
   record = engine.find_first_of_type<Record>();
   watch = StateGraph::observe_events([this](const StateGraph&, std::string_view e) { events.emplace_back(e); });
   engine.step();

@@ -9,6 +9,7 @@
 #include "platform/render/RenderServices.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiServices.h"
+#include "support/SceneLoading.h"
 #include "text/TextTestSupport.h"
 
 namespace gr {
@@ -174,7 +175,7 @@ TEST(BundleFontsInScenes, AFontFieldNamesABundleFontAsBundleSlashAsset) {
   const std::string scene = R"j({"objects": [
       {"name": "A", "components": [{"type": "Text", "fields": {"text": "a", "font": "fonts/fonts (2)"}}]},
       {"name": "B", "components": [{"type": "Text", "fields": {"text": "b", "font": "fonts/fonts (2)"}}]}]})j";
-  SceneLoader::load_text(world.engine, scene, "bundle.json", world.streaming.path());
+  testing::load_scene_text(world.engine, scene, "bundle.json", world.streaming.path());
   Text* a = world.engine.find_object("A")->get_component<Text>();
   Text* b = world.engine.find_object("B")->get_component<Text>();
   ASSERT_TRUE(a->font);
@@ -182,7 +183,7 @@ TEST(BundleFontsInScenes, AFontFieldNamesABundleFontAsBundleSlashAsset) {
   EXPECT_EQ(a->font, b->font);
   // A font the bundle lacks refuses the file, naming it.
   try {
-    SceneLoader::load_text(world.engine, R"j({"objects": [{"name": "C", "components": [{"type": "Text",
+    testing::load_scene_text(world.engine, R"j({"objects": [{"name": "C", "components": [{"type": "Text",
         "fields": {"font": "fonts/fonts (7)"}}]}]})j", "missing.json", world.streaming.path());
     ADD_FAILURE() << "a missing bundle font was accepted";
   } catch (const std::exception& e) {
@@ -203,7 +204,7 @@ TEST(FontCatalogueScene, TheGraphPutsTheFourthCatalogueFontOnTheItemAndAlignsThe
   RenderServices::install(engine);
   UiServices::install(engine);
   LogCapture log;
-  SceneLoader::load_file(engine, std::filesystem::path(GLYPHREEL_SOURCE_DIR) / "scenes" / "font-catalogue.json");
+  testing::load_scene_file(engine, std::filesystem::path(GLYPHREEL_SOURCE_DIR) / "scenes" / "font-catalogue.json");
   engine.run(5);
   Text* label = engine.find_object("Canvas/Item/Label")->get_component<Text>();
   Text* note = engine.find_object("Canvas/Note")->get_component<Text>();

@@ -6,8 +6,8 @@
 //  - the "graph" key of a StateGraph component entry: events, variables, states with actions
 //    and transitions, global transitions.
 // Every problem (unknown state, event, action, parameter or variable kind, a variable of the
-// wrong kind bound to a parameter, a constant for an output...) is a SceneError naming the file,
-// the JSON pointer and what to change.
+// wrong kind bound to a parameter, a constant for an output...) refuses the file (SceneContext::
+// fail): the load's error names the file, the JSON pointer and what to change.
 //
 // Danger: a file refused after its "board" section was read keeps the variables it declared on
 // the board (sections are read before the objects); they are only declarations with first values.

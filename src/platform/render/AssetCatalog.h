@@ -12,8 +12,9 @@
 //   ]
 //
 // Entries are made in file order, so an entry may refer to the ones before it. File paths are
-// relative to the scene file's folder unless absolute. Errors are SceneErrors naming the file, the
-// entry's place and what is wrong (a picture that does not decode refuses the whole file).
+// relative to the scene file's folder unless absolute. A bad entry refuses the file (SceneContext::
+// fail), naming the file, the entry's place and what is wrong (a picture that does not decode
+// refuses the whole file).
 #include <filesystem>
 #include <functional>
 #include <set>

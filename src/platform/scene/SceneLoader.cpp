@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,13 @@ namespace gr {
 namespace {
 
 using json = nlohmann::json;
+
+// A refusal of the file being loaded, thrown by SceneContext::fail from anywhere in the walk (the
+// sections and extensions of other layers included) and caught only by the entry points, which
+// return its message as their error.
+struct SceneError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // The library's tree builder, keeping where the text went wrong: a number out of range (1e999)
 // is reported with no place of its own.
@@ -488,15 +496,8 @@ void merge_includes(json& doc, SceneContext& ctx) {
   doc.erase("include");
 }
 
-}  // namespace
-
-int SceneLoader::load_file(Engine& engine, const std::filesystem::path& file) {
-  const Result<std::string> text = read_input_file(file, "scene file", kMaxFileBytes);
-  if (!text) throw SceneError(text.error());
-  return load_text(engine, text.value(), file.string(), file.parent_path());
-}
-
-int SceneLoader::load_text(Engine& engine, std::string_view text, std::string name, std::filesystem::path base) {
+// The JSON of a scene text, or the syntax error with its line and column.
+Result<json> parse_scene_text(std::string_view text, const std::string& name) {
   json doc;
   PlacedParser parser(doc);
   try {
@@ -516,40 +517,67 @@ int SceneLoader::load_text(Engine& engine, std::string_view text, std::string na
     if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
     else if (auto end = what.find("] "); what.rfind("[json.exception.", 0) == 0 && end != std::string::npos)
       what = what.substr(end + 2);
-    throw SceneError(name + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what);
+    return Error{name + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what};
   }
+  return doc;
+}
+
+// Builds the scene of `doc` into `ctx`'s scene; refuses the file with SceneError.
+void build_scene(json& doc, SceneContext& ctx) {
+  if (!doc.is_object()) ctx.fail("", "a scene file is a JSON object with \"objects\"");
+  if (const auto deep = too_deep(doc))
+    ctx.fail(*deep, "nested more than " + std::to_string(kMaxNesting) + " levels deep (no scene needs that many)");
+  if (doc.contains("include")) merge_includes(doc, ctx);
+  auto& reg = Registry::get();
+  std::set<std::string> allowed = {"format", "name", "objects"};
+  for (const auto& [n, s] : reg.sections) allowed.insert(n);
+  ctx.check_keys(doc, allowed, "", "the scene");
+  if (doc.contains("format") && doc["format"] != 1)
+    ctx.fail("/format", "this build reads scene format 1, the file says " + doc["format"].dump());
+  using Phase = SceneLoader::SectionPhase;
+  for (const auto& [n, s] : reg.sections)
+    if (s.phase == Phase::BeforeObjects && doc.contains(n)) s.handler(doc[n], ctx, "/" + escape_pointer(n));
+  Builder b{ctx, {}, {}};
+  if (doc.contains("objects")) {
+    const json& objs = doc["objects"];
+    if (!objs.is_array()) ctx.fail("/objects", "expected an array of objects");
+    for (std::size_t i = 0; i < objs.size(); ++i) b.build(objs[i], nullptr, pointer_at(std::string("/objects"), i));
+  }
+  b.apply_fields();
+  for (const auto& [n, s] : reg.sections)
+    if (s.phase == Phase::AfterObjects && doc.contains(n)) s.handler(doc[n], ctx, "/" + escape_pointer(n));
+  for (auto& [root, active] : b.activation) root->set_active(active);
+}
+
+}  // namespace
+
+Result<int> SceneLoader::load_text(Engine& engine, std::string_view text, std::string name, std::filesystem::path base) {
+  json doc = GR_TRY(parse_scene_text(text, name));
   const int previous_scene = engine.active_scene();
   const int scene = engine.create_scene(name);
   SceneContext ctx(engine, scene, name, std::move(base));
+  // A refusal is the file's error; any other exception is a fault of the code and goes on to the
+  // caller. Either way what the file made goes again and the scene that was active stays so.
+  const auto undo = [&] {
+    engine.unload_scene(scene);
+    engine.set_active_scene(previous_scene);
+  };
   try {
-    if (!doc.is_object()) ctx.fail("", "a scene file is a JSON object with \"objects\"");
-    if (const auto deep = too_deep(doc))
-      ctx.fail(*deep, "nested more than " + std::to_string(kMaxNesting) + " levels deep (no scene needs that many)");
-    if (doc.contains("include")) merge_includes(doc, ctx);
-    auto& reg = Registry::get();
-    std::set<std::string> allowed = {"format", "name", "objects"};
-    for (const auto& [n, s] : reg.sections) allowed.insert(n);
-    ctx.check_keys(doc, allowed, "", "the scene");
-    if (doc.contains("format") && doc["format"] != 1)
-      ctx.fail("/format", "this build reads scene format 1, the file says " + doc["format"].dump());
-    for (const auto& [n, s] : reg.sections)
-      if (s.phase == SectionPhase::BeforeObjects && doc.contains(n)) s.handler(doc[n], ctx, "/" + escape_pointer(n));
-    Builder b{ctx, {}, {}};
-    if (doc.contains("objects")) {
-      const json& objs = doc["objects"];
-      if (!objs.is_array()) ctx.fail("/objects", "expected an array of objects");
-      for (std::size_t i = 0; i < objs.size(); ++i) b.build(objs[i], nullptr, pointer_at(std::string("/objects"), i));
-    }
-    b.apply_fields();
-    for (const auto& [n, s] : reg.sections)
-      if (s.phase == SectionPhase::AfterObjects && doc.contains(n)) s.handler(doc[n], ctx, "/" + escape_pointer(n));
-    for (auto& [root, active] : b.activation) root->set_active(active);
+    build_scene(doc, ctx);
+  } catch (const SceneError& refused) {
+    undo();
+    return Error{refused.what()};
   } catch (...) {
-    engine.unload_scene(scene);  // what the file made goes again
-    engine.set_active_scene(previous_scene);  // and the scene that was active stays so
+    undo();
     throw;
   }
   return scene;
+}
+
+Result<int> SceneLoader::load_file(Engine& engine, const std::filesystem::path& file) {
+  const Result<std::string> text = read_input_file(file, "scene file", kMaxFileBytes);
+  if (!text) return text.take_error();
+  return load_text(engine, text.value(), file.string(), file.parent_path());
 }
 
 std::optional<Color> parse_hex_colour(std::string_view s) {

@@ -3,10 +3,13 @@
 // with their field values, and the sections that other layers register (assets, the state board,
 // graphs, animation clips...).
 //
-// A bad file is refused with SceneError naming the file, the place in the JSON (a JSON pointer
-// such as /objects/0/components/1/fields/width, or line and column for a syntax error) and what is
-// wrong; objects already made for it are destroyed again. Components wake (awake, on_enable) only
-// after the whole tree is built and every field is set, so they see their references resolved.
+// A bad file is refused: load_file and load_text return an error "<file>: <place>: <what is
+// wrong>", the place being a JSON pointer (/objects/0/components/1/fields/width) or, for a syntax
+// error, a line and column; objects already made for it are destroyed again. Inside a load the
+// refusal unwinds as an exception private to the loader (SceneContext::fail, called by every
+// section and extension handler), which the two entry points turn into their error; it never
+// reaches their callers. Components wake (awake, on_enable) only after the whole tree is built and
+// every field is set, so they see their references resolved.
 //
 // Extension points, registered once per process by the layer that owns them:
 //  - a top-level section ("assets", "board", ...) read before or after the objects;
@@ -19,13 +22,13 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/engine/Result.h"
 #include "platform/engine/Value.h"
 
 namespace gr {
@@ -33,10 +36,6 @@ namespace gr {
 class Component;
 class Engine;
 class GameObject;
-
-struct SceneError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // What a section or component handler gets while a file loads.
 class SceneContext {
@@ -53,7 +52,8 @@ class SceneContext {
   SceneContext(Engine& e, int s, std::string f, std::filesystem::path base)
       : engine(e), scene(s), file(std::move(f)), base_folder(std::move(base)) {}
 
-  // Throws SceneError "<file>: <pointer>: <message>"; an empty pointer is `resolving_at`, or "/".
+  // Refuses the file: the load ends and its entry point returns "<file>: <pointer>: <message>";
+  // an empty pointer is `resolving_at`, or "/". Only for handlers called during a load.
   [[noreturn]] void fail(std::string_view pointer, std::string_view message) const;
   // Refuses (fail) the first key of the JSON object `obj` that is not in `allowed`, naming the
   // known ones; `what` names the entry ("a state").
@@ -100,12 +100,12 @@ class SceneLoader {
   // and an endless or huge input (a device, a mistyped name) must not fill the memory first.
   static constexpr std::uint64_t kMaxFileBytes = 8u << 20;
 
-  // Loads a file into a new scene of the engine and returns the scene's index. The file must be a
-  // regular file of at most kMaxFileBytes.
-  static int load_file(Engine& engine, const std::filesystem::path& file);
+  // Loads a file into a new scene of the engine and returns the scene's index, or the refusal
+  // naming the file. The file must be a regular file of at most kMaxFileBytes.
+  static Result<int> load_file(Engine& engine, const std::filesystem::path& file);
   // Same for text; `name` stands for the file in messages and `base` resolves relative paths.
-  static int load_text(Engine& engine, std::string_view text, std::string name,
-                       std::filesystem::path base = std::filesystem::current_path());
+  static Result<int> load_text(Engine& engine, std::string_view text, std::string name,
+                               std::filesystem::path base = std::filesystem::current_path());
 };
 
 }  // namespace gr

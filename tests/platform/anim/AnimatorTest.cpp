@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
 #include "platform/scene/SceneLoader.h"
+#include "support/SceneLoading.h"
 
 namespace gr {
 namespace {
@@ -36,7 +37,7 @@ struct AnimatorTest : ::testing::Test {
 
   void load() {
     install_animation_system(engine);
-    SceneLoader::load_text(engine, R"({
+    testing::load_scene_text(engine, R"({
       "clips": {"intro": {
         "tracks": [
           {"path": "Title", "property": "position", "keys": [{"t": 0, "v": [0, 0, 0]}, {"t": 1, "v": [30, 0, 0]}]},
@@ -104,12 +105,9 @@ TEST_F(AnimatorTest, BadClipsAreRefusedWithThePlace) {
       {R"({"objects": [{"name": "A", "components": [{"type": "Animator", "states": [{"name": "S", "clip": "none"}]}]}]})", "/objects/0/components/0/states/0/clip: no clip named \"none\""},
   };
   for (const auto& c : cases) {
-    try {
-      SceneLoader::load_text(engine, c.text, "bad.json");
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    const Result<int> loaded = SceneLoader::load_text(engine, c.text, "bad.json");
+    EXPECT_FALSE(loaded) << "accepted: " << c.text;
+    EXPECT_NE(loaded.error().find(c.message), std::string::npos) << loaded.error();
   }
 }
 
@@ -143,7 +141,7 @@ TEST_F(AnimatorTest, NonFiniteSpeedsLeaveTheClipTimeUsable) {
 TEST_F(AnimatorTest, ATrackThatFindsNothingToAnimateIsOneWarningAtLoad) {
   LogCapture log;
   install_animation_system(engine);
-  SceneLoader::load_text(engine, R"({
+  testing::load_scene_text(engine, R"({
     "clips": {"intro": {"tracks": [
         {"path": "Titel", "property": "position", "keys": [{"t": 0, "v": [0, 0, 0]}]},
         {"path": "Titel", "component": "Label", "field": "text", "keys": [{"t": 0, "v": "a"}]},

@@ -32,12 +32,8 @@ TEST_F(FieldActions, TheLoaderRefusesAnUnknownTypeOrFieldNamingWhatThereIs) {
       {R"({"type": "GetField", "component": "Probe", "field": "label"})", "bind \"storeResult\""},
   };
   for (const auto& [action, message] : cases) {
-    try {
-      run_action(action, R"({"got": "string"})");
-      ADD_FAILURE() << action << " was taken";
-    } catch (const SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
-    }
+    const std::string refused = refusal(action_scene(action, R"({"got": "string"})"));
+    EXPECT_NE(refused.find(message), std::string::npos) << action << ": " << (refused.empty() ? "was taken" : refused);
   }
 }
 

@@ -66,14 +66,10 @@ TEST_F(GraphFiles, ABadGraphIsRefusedNamingThePlaceAndTheProblem) {
        "/states/0/actions/0", "unknown log level 'loud'"},
   };
   for (const auto& c : cases) {
-    try {
-      load(one_graph(c.graph));
-      ADD_FAILURE() << c.what << ": loaded";
-    } catch (const SceneError& e) {
-      const std::string message = e.what();
-      EXPECT_NE(message.find("test.json: " + base + c.pointer + ": "), std::string::npos) << c.what << ": " << message;
-      EXPECT_NE(message.find(c.fragment), std::string::npos) << c.what << ": " << message;
-    }
+    const std::string message = refusal(one_graph(c.graph));
+    EXPECT_FALSE(message.empty()) << c.what << ": loaded";
+    EXPECT_NE(message.find("test.json: " + base + c.pointer + ": "), std::string::npos) << c.what << ": " << message;
+    EXPECT_NE(message.find(c.fragment), std::string::npos) << c.what << ": " << message;
   }
 }
 
@@ -92,20 +88,11 @@ TEST_F(GraphFiles, TheBoardKeepsItsValuesWhenALaterSceneDeclaresThemAgain) {
 
 TEST_F(GraphFiles, TheBoardRefusesAKindChangeAndAnObjectReference) {
   load(one_graph(R"({"states": [{"name": "A"}]})", R"({"square": "bool"})"));
-  EXPECT_THROW(
-      {
-        try {
-          load(one_graph(R"({"states": [{"name": "A"}]})", R"({"square": "int"})"));
-        } catch (const SceneError& e) {
-          EXPECT_NE(std::string(e.what()).find("/board/square: \"square\" is already defined as a bool variable"),
-                    std::string::npos)
-              << e.what();
-          throw;
-        }
-      },
-      SceneError);
-  EXPECT_THROW(load(one_graph(R"({"states": [{"name": "A"}]})", R"({"who": {"kind": "gameObject", "value": {"ref": "G"}}})")),
-               SceneError);
+  const std::string kind_change = refusal(one_graph(R"({"states": [{"name": "A"}]})", R"({"square": "int"})"));
+  EXPECT_NE(kind_change.find("/board/square: \"square\" is already defined as a bool variable"), std::string::npos)
+      << kind_change;
+  EXPECT_NE(refusal(one_graph(R"({"states": [{"name": "A"}]})", R"({"who": {"kind": "gameObject", "value": {"ref": "G"}}})")),
+            "");
 }
 
 TEST_F(GraphFiles, ParametersBindToGraphOrBoardVariablesOrHoldConstants) {

@@ -14,6 +14,7 @@
 #include "platform/graph/GraphRegistration.h"
 #include "platform/graph/StateGraph.h"
 #include "platform/scene/SceneLoader.h"
+#include "support/SceneLoading.h"
 
 namespace gr::testing {
 
@@ -90,7 +91,10 @@ struct GraphFixture : ::testing::Test {
   Engine engine;
 
   // Loads a scene from text; objects wake at the end of the load, graphs start in the next frame.
-  int load(const std::string& json) { return SceneLoader::load_text(engine, json, "test.json"); }
+  int load(const std::string& json) { return testing::load_scene_text(engine, json, "test.json"); }
+  // The loader's refusal of a scene text ("test.json: <place>: <what is wrong>"); empty when the
+  // scene loads.
+  std::string refusal(const std::string& json) { return SceneLoader::load_text(engine, json, "test.json").error(); }
   // Loads and steps one frame, so every graph has entered its start state.
   void load_and_start(const std::string& json) {
     load(json);
@@ -116,15 +120,20 @@ struct GraphFixture : ::testing::Test {
                          const std::string& more_objects = "") {
     for (GameObject* root : action_roots_) engine.destroy(*root);
     if (!action_roots_.empty()) engine.step();
-    const int s = load(R"({"format": 1, "objects": [)" + more_objects + (more_objects.empty() ? "" : ", ") +
-                       R"({"name": "G", "components": [{"type": "Probe"}, {"type": "StateGraph", "graph": {
-      "events": ["yes", "no", "other"], "variables": )" + variables + R"(,
-      "states": [{"name": "A", "actions": [)" + action + R"(],
-                  "transitions": {"yes": "yes", "no": "no", "other": "other", "FINISHED": "Done"}},
-                 {"name": "yes"}, {"name": "no"}, {"name": "other"}, {"name": "Done"}]}}]}]})");
+    const int s = load(action_scene(action, variables, more_objects));
     action_roots_ = engine.roots(s);
     engine.step();
     return graph("G");
+  }
+  // The scene text run_action loads.
+  static std::string action_scene(const std::string& action, const std::string& variables = "{}",
+                                  const std::string& more_objects = "") {
+    return R"({"format": 1, "objects": [)" + more_objects + (more_objects.empty() ? "" : ", ") +
+           R"({"name": "G", "components": [{"type": "Probe"}, {"type": "StateGraph", "graph": {
+      "events": ["yes", "no", "other"], "variables": )" + variables + R"(,
+      "states": [{"name": "A", "actions": [)" + action + R"(],
+                  "transitions": {"yes": "yes", "no": "no", "other": "other", "FINISHED": "Done"}},
+                 {"name": "yes"}, {"name": "no"}, {"name": "other"}, {"name": "Done"}]}}]}]})";
   }
 
  private:

@@ -82,13 +82,9 @@ TEST_F(NumberActions, FloatOperationWorksOutEachOperationOrLogsWhyItCannot) {
 
 TEST_F(NumberActions, AnUnknownOperationIsRefusedAtLoadNamingTheKnownOnes) {
   for (const char* type : {"IntOperation", "FloatOperation"}) {
-    try {
-      run_action(std::string(R"({"type": ")") + type + R"(", "operation": "plus"})");
-      ADD_FAILURE() << type << " took \"plus\"";
-    } catch (const SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find("unknown operation \"plus\" (known: add, subtract"), std::string::npos)
-          << e.what();
-    }
+    const std::string message = refusal(action_scene(std::string(R"({"type": ")") + type + R"(", "operation": "plus"})"));
+    EXPECT_NE(message.find("unknown operation \"plus\" (known: add, subtract"), std::string::npos)
+        << type << ": " << (message.empty() ? "took \"plus\"" : message);
   }
 }
 

@@ -78,12 +78,8 @@ TEST_F(SettingActions, TheLoaderRefusesWhatNoSettingCanHold) {
       {R"({"type": "ReadSetting", "key": "k", "storeResult": {"var": "where"}})", "cannot be read into"},
   };
   for (const auto& [action, message] : cases) {
-    try {
-      run_action(action, R"({"where": "vector2"})");
-      ADD_FAILURE() << action << " was taken";
-    } catch (const SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
-    }
+    const std::string refused = refusal(action_scene(action, R"({"where": "vector2"})"));
+    EXPECT_NE(refused.find(message), std::string::npos) << action << ": " << (refused.empty() ? "was taken" : refused);
   }
 }
 

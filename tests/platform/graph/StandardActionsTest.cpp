@@ -94,9 +94,9 @@ TEST_F(StandardActions, SetVariableAndCopyVariableCopyFromAnotherVariable) {
   EXPECT_EQ(graph("G").variables().find("f")->as_float(), 3.0f);
   EXPECT_EQ(graph("G").variables().find("g")->as_float(), 3.0f);
   EXPECT_EQ(graph("G").variables().find("any")->value(), Value(std::string("/a.gif")));
-  EXPECT_THROW(load(one_graph(R"({"variables": {"s": "string", "b": "bool"}, "states": [{"name": "A", "actions": [
+  EXPECT_NE(refusal(one_graph(R"({"variables": {"s": "string", "b": "bool"}, "states": [{"name": "A", "actions": [
       {"type": "CopyVariable", "from": {"var": "s"}, "to": {"var": "b"}}]}]})")),
-               SceneError);
+            "");
 }
 
 TEST_F(StandardActions, TestBoolAndCompareStringsFireTheirEvents) {

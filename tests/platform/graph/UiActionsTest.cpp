@@ -65,12 +65,9 @@ TEST_F(UiActions, SetTextWritesStringsAndNumbersThroughTheFormat) {
 
 TEST_F(UiActions, SetTextRefusesABadFormatAtLoad) {
   for (const char* format : {"{", "}", "{:3}", "{:.}", "{:.12}", "a {x} b"}) {
-    try {
-      run(std::string(R"({"type": "SetText", "value": 1, "format": ")") + format + R"("})");
-      ADD_FAILURE() << format << " was taken";
-    } catch (const SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(format), std::string::npos) << e.what();
-    }
+    const std::string message =
+        refusal(action_scene(std::string(R"({"type": "SetText", "value": 1, "format": ")") + format + R"("})", "{}", kElements));
+    EXPECT_NE(message.find(format), std::string::npos) << format << ": " << (message.empty() ? "was taken" : message);
   }
 }
 

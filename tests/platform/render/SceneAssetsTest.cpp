@@ -8,6 +8,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/SceneLoader.h"
+#include "support/SceneLoading.h"
 #include "support/TempFolder.h"
 
 namespace gr {
@@ -31,7 +32,7 @@ TEST_F(SceneAssets, DeclaredAssetsReachComponentFields) {
     ],
     "objects": [{"name": "Cam", "components": [{"type": "Camera", "fields": {"targetTexture": "target"}}]}]
   })";
-  SceneLoader::load_text(engine, scene, "assets.json", dir.path());
+  testing::load_scene_text(engine, scene, "assets.json", dir.path());
   auto* cam = engine.find_object("Cam")->get_component<Camera>();
   ASSERT_TRUE(cam && cam->target_texture);
   EXPECT_EQ(cam->target_texture->width(), 64);
@@ -59,13 +60,10 @@ TEST_F(SceneAssets, BadEntriesAreRefusedWithTheirPlace) {
   };
   for (const Case& c : cases) {
     const std::string text = std::string(R"({"assets": )") + c.assets + R"(, "objects": []})";
-    try {
-      SceneLoader::load_text(engine, text, "bad.json", dir.path());
-      ADD_FAILURE() << "accepted " << c.assets;
-    } catch (const SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
-      EXPECT_EQ(std::string(e.what()).rfind("bad.json: ", 0), 0u) << e.what();
-    }
+    const Result<int> loaded = SceneLoader::load_text(engine, text, "bad.json", dir.path());
+    EXPECT_FALSE(loaded) << "accepted " << c.assets;
+    EXPECT_NE(loaded.error().find(c.expect), std::string::npos) << loaded.error();
+    EXPECT_EQ(loaded.error().rfind("bad.json: ", 0), 0u) << loaded.error();
   }
 }
 

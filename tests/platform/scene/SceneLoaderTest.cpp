@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
 #include "platform/scene/SceneLoader.h"
+#include "support/SceneLoading.h"
 
 namespace gr {
 namespace {
@@ -54,7 +55,7 @@ TEST_F(SceneLoaderTest, BuildsTheTreeSetsFieldsAndResolvesForwardReferencesBefor
       {"name": "B", "active": false, "children": [
         {"name": "C", "rect": {"size": [10, 20]}, "components": [{"type": "Probe", "enabled": false}]}]}
     ]})";
-  SceneLoader::load_text(engine, text, "inline.json");
+  testing::load_scene_text(engine, text, "inline.json");
   GameObject* a = engine.find_object("A");
   ASSERT_NE(a, nullptr);
   auto* p = a->get_component<Probe>();
@@ -107,12 +108,9 @@ TEST_F(SceneLoaderTest, ABadFileIsRefusedWithTheFileThePlaceAndWhatIsWrong) {
       {R"({"objects": [{"name": "A", "layer": "Editor"}]})", "/objects/0/layer: a layer is a number"},
   };
   for (const auto& c : cases) {
-    try {
-      SceneLoader::load_text(engine, c.text, "bad.json");
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    const Result<int> loaded = SceneLoader::load_text(engine, c.text, "bad.json");
+    EXPECT_FALSE(loaded) << "accepted: " << c.text;
+    EXPECT_NE(loaded.error().find(c.message), std::string::npos) << loaded.error();
   }
   engine.step();
   EXPECT_TRUE(engine.roots().empty());  // nothing of a refused file stays
@@ -120,17 +118,14 @@ TEST_F(SceneLoaderTest, ABadFileIsRefusedWithTheFileThePlaceAndWhatIsWrong) {
 }
 
 TEST_F(SceneLoaderTest, AMissingFileSaysSo) {
-  try {
-    SceneLoader::load_file(engine, "/nonexistent/scene.json");
-    FAIL();
-  } catch (const SceneError& e) {
-    EXPECT_NE(std::string(e.what()).find("/nonexistent/scene.json: cannot open"), std::string::npos);
-  }
+  const Result<int> loaded = SceneLoader::load_file(engine, "/nonexistent/scene.json");
+  ASSERT_FALSE(loaded);
+  EXPECT_NE(loaded.error().find("/nonexistent/scene.json: cannot open"), std::string::npos) << loaded.error();
 }
 
 TEST_F(SceneLoaderTest, AnObjectNamesItsLayer) {
-  SceneLoader::load_text(engine, R"({"objects": [{"name": "A", "layer": "EditorOnly", "children": [{"name": "B", "layer": 3}]}]})",
-                         "layers.json");
+  testing::load_scene_text(engine, R"({"objects": [{"name": "A", "layer": "EditorOnly", "children": [{"name": "B", "layer": 3}]}]})",
+                           "layers.json");
   EXPECT_EQ(engine.find_object("A")->layer(), 6);
   EXPECT_EQ(engine.find_object("A/B")->layer(), 3);
 }
@@ -169,8 +164,8 @@ struct IncludeTest : SceneLoaderTest {
 };
 
 TEST_F(IncludeTest, APartComesFirstItsReferencesReachTheFileAndTheFileWinsWhereBothDeclare) {
-  SceneLoader::load_text(engine, R"({"include": ["rig"], "marks": {"b": 2}, "list": [2], "objects": [{"name": "Main"}]})",
-                         "main.json");
+  testing::load_scene_text(engine, R"({"include": ["rig"], "marks": {"b": 2}, "list": [2], "objects": [{"name": "Main"}]})",
+                           "main.json");
   EXPECT_EQ(marks(), nlohmann::json::parse(R"({"a": 1, "b": 2})"));
   EXPECT_EQ(list(), nlohmann::json::parse("[1, 2]"));
   GameObject* rig = engine.find_object("Rig");
@@ -193,20 +188,14 @@ TEST_F(IncludeTest, ABadIncludeIsRefusedNamingThePartAndWhatIsWrong) {
       {R"({"include": ["broken"]})", "/include/0: cannot include \"broken\": "},
   };
   for (const auto& c : cases) {
-    try {
-      SceneLoader::load_text(engine, c.text, "main.json");
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    const Result<int> loaded = SceneLoader::load_text(engine, c.text, "main.json");
+    EXPECT_FALSE(loaded) << "accepted: " << c.text;
+    EXPECT_NE(loaded.error().find(c.message), std::string::npos) << loaded.error();
   }
   SceneLoader::set_include_folder({});
-  try {
-    SceneLoader::load_text(engine, R"({"include": ["rig"]})", "main.json");
-    ADD_FAILURE() << "accepted without a folder";
-  } catch (const SceneError& e) {
-    EXPECT_NE(std::string(e.what()).find("no folder of scene parts"), std::string::npos) << e.what();
-  }
+  const Result<int> without_folder = SceneLoader::load_text(engine, R"({"include": ["rig"]})", "main.json");
+  EXPECT_FALSE(without_folder) << "accepted without a folder";
+  EXPECT_NE(without_folder.error().find("no folder of scene parts"), std::string::npos) << without_folder.error();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Text.h"
 #include "support/FontFixtures.h"
+#include "support/SceneLoading.h"
 #include "support/TempFolder.h"
 #include "UiTestSupport.h"
 
@@ -46,12 +47,9 @@ TEST(UiScene, FilesTheSceneNamesThatAreNotWhatTheyShouldBeAreRefusedAtTheirPlace
     const std::string scene = R"({"assets": )" + c.assets + R"(, "objects": [{"name": "UI", "rect": {"size": [20, 20]},
       "components": [{"type": "Canvas"}], "children": [{"name": "Item", "rect": {"size": [4, 4]}, "components": [)" +
                               c.field + "]}]}]}";
-    try {
-      SceneLoader::load_text(s.engine, scene, "ui.json", dir.path());
-      ADD_FAILURE() << "accepted " << c.field;
-    } catch (const SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find("ui.json: " + c.expect), std::string::npos) << e.what();
-    }
+    const Result<int> loaded = SceneLoader::load_text(s.engine, scene, "ui.json", dir.path());
+    EXPECT_FALSE(loaded) << "accepted " << c.field;
+    EXPECT_NE(loaded.error().find("ui.json: " + c.expect), std::string::npos) << loaded.error();
   }
 }
 
@@ -72,15 +70,12 @@ TEST(UiScene, ScenesDeclareFontsAndSpritesAndSetUiFieldsByName) {
        "components": [{"type": "Text", "fields": {"text": "Hi", "font": "dejavu", "fontSize": 8, "alignment": 4, "fontStyle": 1}}]}
     ]}]
   })";
-  try {
-    SceneLoader::load_text(s.engine, scene, "ui.json", dir.path());
-    ADD_FAILURE() << "a fallback named before it is declared must be refused";
-  } catch (const SceneError& e) {
-    EXPECT_NE(std::string(e.what()).find("/assets/0/fallbacks/0"), std::string::npos) << e.what();
-  }
+  const Result<int> early_fallback = SceneLoader::load_text(s.engine, scene, "ui.json", dir.path());
+  EXPECT_FALSE(early_fallback) << "a fallback named before it is declared must be refused";
+  EXPECT_NE(early_fallback.error().find("/assets/0/fallbacks/0"), std::string::npos) << early_fallback.error();
   std::string fixed = scene;
   fixed.replace(fixed.find("\"fallbacks\": [\"dejavu\"]"), std::string("\"fallbacks\": [\"dejavu\"]").size(), "\"fallbacks\": []");
-  SceneLoader::load_text(s.engine, fixed, "ui.json", dir.path());
+  testing::load_scene_text(s.engine, fixed, "ui.json", dir.path());
   s.engine.step();
   auto* title = s.engine.find_object("UI/Title")->get_component<Text>();
   ASSERT_TRUE(title && title->font);
@@ -89,13 +84,11 @@ TEST(UiScene, ScenesDeclareFontsAndSpritesAndSetUiFieldsByName) {
   EXPECT_EQ(title->alignment, TextAnchor::MiddleCenter);
   EXPECT_EQ(s.at(1, 1), (Rgba8{0, 255, 0, 255}));
   // Out-of-range enum values are refused with their place.
-  try {
-    SceneLoader::load_text(s.engine, R"({"objects": [{"name": "T", "components": [{"type": "Text", "fields": {"alignment": 9}}]}]})",
-                           "bad.json", dir.path());
-    ADD_FAILURE();
-  } catch (const SceneError& e) {
-    EXPECT_NE(std::string(e.what()).find("/objects/0/components/0/fields/alignment"), std::string::npos) << e.what();
-  }
+  const Result<int> bad_enum = SceneLoader::load_text(
+      s.engine, R"({"objects": [{"name": "T", "components": [{"type": "Text", "fields": {"alignment": 9}}]}]})",
+      "bad.json", dir.path());
+  EXPECT_FALSE(bad_enum);
+  EXPECT_NE(bad_enum.error().find("/objects/0/components/0/fields/alignment"), std::string::npos) << bad_enum.error();
 }
 
 }  // namespace
