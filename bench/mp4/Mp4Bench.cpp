@@ -183,7 +183,11 @@ int convert(const std::string& frames_path, int limit) {
          in.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(kFrameBytes))) {
     // Alternating, so both see the same state of the caches.
     auto t0 = Clock::now();
-    gr::Yuv420Converter::convert(rgba.data(), kWidth * 4, kWidth, kHeight, planes_of(ours));
+    if (auto converted = gr::Yuv420Converter::convert(rgba.data(), kWidth * 4, kWidth, kHeight, planes_of(ours));
+        !converted) {
+      std::fprintf(stderr, "%s\n", converted.error().c_str());
+      return 1;
+    }
     ours_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
     {
       const gr::Yuv420Planes p = planes_of(old);

@@ -52,7 +52,7 @@ Routine chkLib::start_splash() {
 }
 
 std::string chkLib::refusal_of_reply() const {
-  if (www.transport_failed()) return std::string("the download failed (") + web_failure_name(www.failure()) + ")";
+  if (www.transport_failed()) return "the download failed (" + www.failure_report() + ")";
   if (www.http_error()) return "the server answered " + std::to_string(www.status());
   const std::optional<std::string> expected = service<AppConfig>().get(kLibraryDigestSetting);
   if (!expected) return "the setting " + std::string(kLibraryDigestSetting) + " (the archive's SHA-256) is not set";

@@ -123,7 +123,7 @@ Routine GetJsonURL::build_list() {
   if (request_.transport_failed()) {
     // The error's own text names the host, which may be the setting "catalogue_url": the log gets
     // the kind of failure only.
-    Log::error(std::string("GetJsonURL: the catalogue request failed: ") + web_failure_name(request_.failure()));
+    Log::error("GetJsonURL: the catalogue request failed: " + request_.failure_report());
     fire(fail);
     request_ = WebRequest();
     co_return;

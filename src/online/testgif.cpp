@@ -47,7 +47,7 @@ Routine testgif::upload2() {
   }
   first_request_ = engine().service<WebClient>().send(std::move(request).value());
   co_await first_request_.finished();
-  if (first_request_.transport_failed()) Log::info(std::string("the upload failed: ") + web_failure_name(first_request_.failure()));
+  if (first_request_.transport_failed()) Log::info("the upload failed: " + first_request_.failure_report());
   else Log::info(std::to_string(first_request_.status()) + " " + reply_excerpt(first_request_.reply().reason, kShownLinkBytes));
 }
 
@@ -67,7 +67,7 @@ Routine testgif::send_and_extract_links(HttpRequest request) {
   co_await second_request_.finished();
   if (second_request_.transport_failed()) {
     // The error's own text names the host, a setting: the log gets the kind of failure only.
-    Log::error(std::string("the upload failed: ") + web_failure_name(second_request_.failure()));
+    Log::error("the upload failed: " + second_request_.failure_report());
     co_return;
   }
   Log::info("nhan value");

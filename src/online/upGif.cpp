@@ -59,7 +59,7 @@ Routine upGif::getLinkEmbed(std::string file) {
   if (request_.transport_failed()) {
     // The error's own text names the host, which is a setting ("imgur_api_host"): the log gets the
     // kind of failure only.
-    Log::error(std::string("the upload to the image host failed: ") + web_failure_name(request_.failure()));
+    Log::error("the upload to the image host failed: " + request_.failure_report());
     report("fail");
     uploading = false;
     co_return;

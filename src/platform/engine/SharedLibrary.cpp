@@ -2,8 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 namespace gr {
@@ -61,11 +60,9 @@ bool SharedLibrary::in_process() const {
 }
 
 void* bind_on_first_call(LibrarySlot& slot, const char* name) {
-  if (auto loaded = slot.library().load(); !loaded) {
-    std::fprintf(stderr, "internal fault: %s was called before its library was loaded, which fails: %s\n", name,
-                 loaded.error().c_str());
-    std::abort();
-  }
+  if (auto loaded = slot.library().load(); !loaded)
+    throw std::logic_error(std::string("internal fault: ") + name +
+                           " was called before its library was loaded, which fails: " + loaded.error());
   return slot.address.load(std::memory_order_acquire);
 }
 

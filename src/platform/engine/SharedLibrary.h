@@ -31,13 +31,18 @@
 // versions are read by the build from the very library the headers belong to
 // (gr_load_on_first_use, gr_library_functions in cmake/Glyphreel.cmake). A library is never closed.
 //
-// The rule: every entry point that first needs a library (recorder creation, opening a video,
-// starting the transfer thread, opening the window) calls `load()` and turns its failure into its
-// own error, so no stub runs without the library. A stub called before that loads the library
-// itself (a test calling a conversion directly, a test that links the library and calls a listed
-// function of it); when the library cannot be loaded there, the entry point that should have
-// refused was missed, a fault of ours: the stub prints the function's name and the reason and
-// aborts, never calling through null.
+// The rule: every entry point that first needs a library (recorder creation, opening a video, a
+// conversion, starting the transfer thread, opening the window, opening a font, a picture, a
+// store, a bundle, a digest) calls `load()` and turns its failure into its own error, so no stub
+// runs without the library. A stub called before that loads the library itself (a test that links
+// the library and calls a listed function of it); when the library cannot be loaded there, the
+// entry point that should have refused was missed, a fault of ours, and the stub throws
+// std::logic_error naming the function and the reason instead of calling through null: the
+// command or the engine's error guard that catches it reports it, and the process goes on. A C
+// function has no failure value every caller would understand (a null error text would crash the
+// caller that prints it), so the stubs do not return one. Where nothing can catch (a stub called
+// in a destructor or in a library's callback) the throw ends the process; those stubs only ever
+// get objects the library made, so their library is loaded by then.
 #include <atomic>
 #include <mutex>
 #include <span>
@@ -97,7 +102,7 @@ struct LibrarySlot {
 };
 
 // What a stub does when its function's address is not there yet: loads the slot's library, or,
-// when that fails, prints the function's name and the reason and aborts. Gives the address.
+// when that fails, throws std::logic_error naming the function and the reason. Gives the address.
 void* bind_on_first_call(LibrarySlot& slot, const char* name);
 
 // The address a stub calls, typed as the function.

@@ -5,7 +5,6 @@
 #include <hb.h>
 
 #include "platform/engine/InputFile.h"
-#include "platform/fonts/TextLibraries.h"
 #include "platform/render/RenderValues.h"
 
 namespace gr {
@@ -30,8 +29,9 @@ Result<std::unique_ptr<FontFace>> FontFace::from_bytes(std::vector<unsigned char
   f->bytes_ = std::move(bytes);
   if (f->bytes_.empty()) return Opened::failure(what + ": the font file is empty");
   // Every FreeType, HarfBuzz and FriBidi call works on an open font: the libraries load here.
-  if (auto loaded = text_libraries::load(); !loaded) return Opened::failure(what + ": " + loaded.error());
-  f->library_ = FreeTypeLibrary::shared();
+  Result<std::shared_ptr<FreeTypeLibrary>> library = FreeTypeLibrary::shared();
+  if (!library) return Opened::failure(what + ": " + library.error());
+  f->library_ = std::move(library).value();
   if (const FT_Error err = FT_New_Memory_Face(f->library_->handle(), f->bytes_.data(),
                                               static_cast<FT_Long>(f->bytes_.size()), 0, &f->face_);
       err != 0) {

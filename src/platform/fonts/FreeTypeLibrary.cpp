@@ -5,17 +5,18 @@
 
 #include <string>
 
-#include "platform/render/RenderValues.h"
+#include "platform/fonts/TextLibraries.h"
 
 namespace gr {
 
-std::shared_ptr<FreeTypeLibrary> FreeTypeLibrary::shared() {
+Result<std::shared_ptr<FreeTypeLibrary>> FreeTypeLibrary::shared() {
   // Weak: the library goes with the last face, so leak checkers see nothing left at exit.
   static std::weak_ptr<FreeTypeLibrary> instance;
   if (auto live = instance.lock()) return live;
+  GR_TRY(text_libraries::load());
   FT_Library lib = nullptr;
   if (const FT_Error err = FT_Init_FreeType(&lib); err != 0)
-    throw RenderError("cannot start FreeType (error " + std::to_string(err) + ")");
+    return Error{"cannot start FreeType (error " + std::to_string(err) + ")"};
   std::shared_ptr<FreeTypeLibrary> made(new FreeTypeLibrary(lib));
   instance = made;
   return made;

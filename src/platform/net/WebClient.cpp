@@ -676,7 +676,7 @@ WebRequest WebClient::send(HttpRequest request) {
     // The first request loads libcurl; a machine without it fails the request, not the app.
     if (auto opened = loop_->open(); !opened) {
       shared->done = true;
-      shared->reply.failure = WebFailure::Other;
+      shared->reply.failure = WebFailure::Unavailable;
       shared->reply.failure_text = opened.error();
       return WebRequest(std::move(shared), nullptr);
     }

@@ -5,7 +5,7 @@
 // on the first request, which also loads libcurl: CurlLibrary.h) drives every transfer through one
 // curl multi handle; results go back through `post` (the
 // engine's main-thread queue), so requests are read on the main thread only. See WebRequest.h for
-// how a routine waits for one. Without libcurl every request fails (WebFailure::Other) naming it.
+// how a routine waits for one. Without libcurl every request fails (WebFailure::Unavailable) naming it.
 //
 // Rules every request follows, whatever the caller asks:
 // - TLS certificates and host names are always verified (`ca_file` may name the trusted

@@ -16,8 +16,15 @@ const char* web_failure_name(WebFailure failure) {
     case WebFailure::BadReply: return "not an HTTP reply";
     case WebFailure::Cancelled: return "cancelled";
     case WebFailure::Other: return "transfer error";
+    case WebFailure::Unavailable: return "web requests unavailable";
   }
   return "transfer error";
+}
+
+std::string web_failure_report(const WebReply& reply) {
+  std::string report = web_failure_name(reply.failure);
+  if (reply.failure == WebFailure::Unavailable && !reply.failure_text.empty()) report += ": " + reply.failure_text;
+  return report;
 }
 
 std::string standard_reason_phrase(long status) {

@@ -20,6 +20,7 @@ enum class WebFailure {
   BadReply,      // what came back is not an HTTP reply (garbage, HTTP/0.9, status 0, only a 1xx)
   Cancelled,     // the request was cancelled (its owner went)
   Other,         // any other transfer error
+  Unavailable,   // nothing can be sent: libcurl cannot be loaded or started (failure_text says why)
 };
 
 // A short name for log lines ("time-out", "TLS", ...).
@@ -33,6 +34,10 @@ struct WebReply {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case, in order
 };
+
+// What a log line says of a transport failure: its short name, which never names the host; for
+// `Unavailable` also the text, which names no host but the library and the package to install.
+std::string web_failure_report(const WebReply& reply);
 
 // The standard reason phrase of an HTTP status ("Not Found" for 404); empty when unknown.
 std::string standard_reason_phrase(long status);

@@ -60,6 +60,8 @@ class WebRequest {
   bool http_error() const;
   // The transport failure's text, else for an HTTP error "<code> <reason phrase>", else empty.
   std::string error() const;
+  // What a log line may say of the transport failure (web_failure_report): never the host.
+  std::string failure_report() const { return web_failure_report(reply()); }
 
   long status() const;
   const std::string& body() const;

@@ -503,8 +503,13 @@ Result<void> Mp4Recorder::Impl::queue(const std::uint8_t* top_row, std::ptrdiff_
   }
   // The only pass over the frame on the caller's thread: converted to YUV straight into the
   // frame's buffer, rows read in order (top first) whichever way the caller's picture lies.
-  Yuv420Converter::convert(top_row, row_step, settings.width, settings.height,
-                           Yuv420Planes::packed(buffer.data(), settings.width, settings.height));
+  if (auto converted = Yuv420Converter::convert(top_row, row_step, settings.width, settings.height,
+                                                Yuv420Planes::packed(buffer.data(), settings.width, settings.height));
+      !converted) {
+    std::lock_guard lock(mutex);
+    free_buffers.push_back(std::move(buffer));
+    return converted;
+  }
   auto task = [this, frame = QueuedFrame{std::move(buffer), pts, key}]() mutable { encode_task(std::move(frame)); };
   worker->send(std::move(task));  // waits while queue_depth frames wait
   return Result<void>::success();

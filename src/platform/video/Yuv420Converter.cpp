@@ -13,6 +13,7 @@ extern "C" {
 #include "platform/video/FfmpegDiagnostics.h"
 #include "platform/video/FfmpegHandles.h"
 #include "platform/video/FfmpegLibraries.h"
+#include "platform/video/YuvLibrary.h"
 
 namespace gr {
 
@@ -27,12 +28,16 @@ Yuv420Planes Yuv420Planes::packed(std::uint8_t* data, int width, int height) {
   return Yuv420Planes{data, data + luma, data + luma + chroma, width, width / 2};
 }
 
-void Yuv420Converter::convert(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
-                              const Yuv420Planes& out) {
+Result<void> Yuv420Converter::convert(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
+                                      const Yuv420Planes& out) {
+  if (auto loaded = yuv::load(); !loaded) return Result<void>::failure("Yuv420Converter: " + loaded.error());
   // libyuv names formats by the 32-bit word on a little-endian machine: its "ABGR" is our byte
   // order R, G, B, A.
-  libyuv::ABGRToI420(top_row, static_cast<int>(row_step), out.y, out.y_stride, out.u, out.chroma_stride, out.v,
-                     out.chroma_stride, width, height);
+  if (libyuv::ABGRToI420(top_row, static_cast<int>(row_step), out.y, out.y_stride, out.u, out.chroma_stride, out.v,
+                         out.chroma_stride, width, height) != 0)
+    return Result<void>::failure("Yuv420Converter: libyuv refused a " + std::to_string(width) + "x" +
+                                 std::to_string(height) + " picture");
+  return Result<void>::success();
 }
 
 Result<void> Yuv420Converter::convert_reference(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width,

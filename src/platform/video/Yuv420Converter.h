@@ -47,8 +47,9 @@ class Yuv420Converter {
   static constexpr AVColorSpace kColorSpace = AVCOL_SPC_SMPTE170M;  // BT.601 coefficients
   static constexpr AVColorRange kColorRange = AVCOL_RANGE_MPEG;     // limited range
 
-  static void convert(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
-                      const Yuv420Planes& out);
+  // Loads libyuv on the first call; its failure is the error, as is a size libyuv refuses.
+  static Result<void> convert(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
+                              const Yuv420Planes& out);
   static Result<void> convert_reference(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width,
                                         int height, const Yuv420Planes& out, YuvMatrix matrix = YuvMatrix::Bt601);
   static Yuv420Psnr psnr(const Yuv420Planes& a, const Yuv420Planes& b, int width, int height);

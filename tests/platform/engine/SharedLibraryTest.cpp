@@ -76,18 +76,25 @@ TEST(SharedLibrary, AStubCalledBeforeTheLoadLoadsItsLibrary) {
 }
 
 // ... and when its library cannot be loaded there, the entry point that should have refused was
-// missed, a fault of ours: the stub stops loudly, naming the function and the reason, never
-// calling through a null pointer.
+// missed, a fault of ours: the stub refuses loudly, naming the function and the reason, never
+// calling through a null pointer, and without ending the process.
 SharedLibrary& missing_library() {
   static SharedLibrary library("libglyphreel-missing.so.7", "libglyphreel7", "a test", {});
   return library;
 }
 
-TEST(SharedLibraryDeathTest, AStubWhoseLibraryCannotLoadAbortsNamingTheFunction) {
+TEST(SharedLibrary, AStubWhoseLibraryCannotLoadThrowsNamingTheFunction) {
   LibrarySlot slot{nullptr, &missing_library};
-  EXPECT_DEATH(bound_function<void (*)()>(slot, "some_function")(),
-               "internal fault: some_function was called before its library was loaded, which fails: cannot load "
-               "libglyphreel-missing.so.7");
+  try {
+    bound_function<void (*)()>(slot, "some_function")();
+    ADD_FAILURE() << "the stub ran without its library";
+  } catch (const std::logic_error& e) {
+    EXPECT_NE(std::string(e.what()).find("internal fault: some_function was called before its library was loaded, "
+                                         "which fails: cannot load libglyphreel-missing.so.7"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(slot.address.load(), nullptr);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(YuvLibrary, LoadsWithTheFirstConversion) {
   ASSERT_FALSE(yuv::library().in_process());
   const std::vector<std::uint8_t> white(4 * 4 * 4, 255);
   std::vector<std::uint8_t> planes(Yuv420Planes::bytes(4, 4));
-  Yuv420Converter::convert(white.data(), 4 * 4, 4, 4, Yuv420Planes::packed(planes.data(), 4, 4));
+  ASSERT_TRUE(Yuv420Converter::convert(white.data(), 4 * 4, 4, 4, Yuv420Planes::packed(planes.data(), 4, 4)).ok());
   EXPECT_TRUE(yuv::library().in_process());
   EXPECT_EQ(planes.front(), 235);  // limited range: white is Y 235, U and V 128
   EXPECT_EQ(planes.back(), 128);

@@ -21,7 +21,8 @@ struct Converted {
 
 Converted convert(const std::vector<std::uint8_t>& rgba, int width, int height) {
   Converted out(width, height);
-  Yuv420Converter::convert(rgba.data(), std::ptrdiff_t{width} * 4, width, height, out.planes());
+  const auto done = Yuv420Converter::convert(rgba.data(), std::ptrdiff_t{width} * 4, width, height, out.planes());
+  EXPECT_TRUE(done.ok()) << done.error();
   return out;
 }
 
@@ -93,7 +94,8 @@ TEST(Yuv420Converter, RowsStoredBottomFirstConvertLikeTheUprightPicture) {
                 flipped.begin() + static_cast<std::ptrdiff_t>((kH - 1 - y) * row));
   Converted a = convert(upright, kW, kH);
   Converted b(kW, kH);
-  Yuv420Converter::convert(flipped.data() + (kH - 1) * row, -static_cast<std::ptrdiff_t>(row), kW, kH, b.planes());
+  ASSERT_TRUE(Yuv420Converter::convert(flipped.data() + (kH - 1) * row, -static_cast<std::ptrdiff_t>(row), kW, kH,
+                                       b.planes()).ok());
   EXPECT_EQ(a.bytes, b.bytes);
 }
 
