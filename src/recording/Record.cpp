@@ -157,6 +157,9 @@ Routine Record::record_frames(std::string state_name) {
     // A half-size capture texture for the GIF; the recording camera draws into it.
     view.use_half_size(*camera_);
     co_await end_of_frame();
+    // The capture texture keeps its size until the save below: the frames can be encoded as they
+    // are taken, and the recording keeps their GIF data instead of their pixels.
+    gif_recorder_->encode_while_recording = true;
     gif_recorder_->setup(false, capture_width_ / 2, capture_height_ / 2, 8, 256, 0, 20);
     gif_recorder_->record();
     Log::info("gif recording");

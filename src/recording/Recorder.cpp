@@ -121,6 +121,8 @@ void Recorder::flush_memory() {
   init();
   recycled_texture_.reset();
   frames_.clear();
+  early_.reset();  // frames being encoded are finished first (a few milliseconds)
+  ring_wrapped_ = false;
 }
 
 std::string Recorder::proposed_file_name() const {
@@ -158,23 +160,54 @@ float Recorder::frame_clock_after_this_frame() const {
   return time_ + static_cast<float>(engine().time().unscaled_delta_time);
 }
 
+EarlyEncoder* Recorder::early_encoder() {
+  if (!encode_while_recording || ring_wrapped_) return nullptr;
+  if (!early_) {
+    // Headless, the camera draws only the frames taken, faster than one thread encodes them: a
+    // second helper where there is a processor for it. At the save the worker's threads join
+    // them for what is left.
+    const std::size_t helpers = WorkerThread::hardware_threads() > 2 ? 2 : 1;
+    early_ = std::make_shared<EarlyEncoder>(std::clamp(quality_, 1, 100),
+                                            best_palette ? GifEncoder::Path::Best : GifEncoder::Path::Fast,
+                                            worker_priority, helpers, helpers + 2);
+  }
+  return early_.get();
+}
+
 void Recorder::take_frame_if_due(const RenderTexture& captured) {
   if (state_ != RecorderState::Recording) return;
   time_ = frame_clock_after_this_frame();
   if (time_ < time_per_frame_) return;
   RenderTexturePtr frame;
   if (static_cast<int>(frames_.size()) >= max_frame_count_ && !frames_.empty()) {
-    frame = std::move(frames_.front());
+    TakenFrame oldest = std::move(frames_.front());
     frames_.pop_front();
+    ring_wrapped_ = true;
+    if (oldest.encoded && early_) early_->drop(oldest.encoded);
+    frame = std::move(oldest.texture);
   } else {
     frame = std::move(recycled_texture_);
   }
   recycled_texture_.reset();
   time_ -= time_per_frame_;
+  if (EarlyEncoder* early = early_encoder()) {
+    // Both are four bytes R, G, B, A in memory: the pixels go over as they are.
+    static_assert(sizeof(Rgba8) == sizeof(Color32));
+    const auto pixels = captured.pixels().pixels();
+    const std::span<const Color32> colours(reinterpret_cast<const Color32*>(pixels.data()), pixels.size());
+    // On the wall clock the app must not wait for the encoder: a frame that finds no free buffer
+    // stays a texture (encoded at the save).
+    const bool wait = !engine().clock().is_realtime();
+    if (auto ticket = early->add_copy(colours, captured.width(), captured.height(), wait)) {
+      frames_.push_back(TakenFrame{nullptr, std::move(ticket)});
+      Log::info("recnow");
+      return;
+    }
+  }
   if (!frame || frame->width() != captured.width() || frame->height() != captured.height())
     frame = RenderTexture::create(captured.width(), captured.height(), 0);
   Graphics::copy_texture(captured, *frame);
-  frames_.push_back(std::move(frame));
+  frames_.push_back(TakenFrame{std::move(frame), nullptr});
   Log::info("recnow");
 }
 
@@ -207,11 +240,20 @@ void Recorder::on_render_skipped(Camera&) {
 }
 
 Routine Recorder::read_back_and_encode(std::string path) {
+  // Frames encoded while recording (tickets) and those read back now go to the worker through
+  // this recording's early encoder; without one the worker gets the frames' pixels.
+  std::shared_ptr<EarlyEncoder> early = std::move(early_);
+  early_.reset();
+  ring_wrapped_ = false;
   std::vector<GifFrame> frames;
-  frames.reserve(frames_.size());
+  std::vector<EarlyEncoder::TicketPtr> tickets;
+  if (!early) frames.reserve(frames_.size());
+  else tickets.reserve(frames_.size());
+  const auto frame_width = [](const TakenFrame& f) { return f.texture ? f.texture->width() : f.encoded->width(); };
+  const auto frame_height = [](const TakenFrame& f) { return f.texture ? f.texture->height() : f.encoded->height(); };
   CaptureTarget* view = capture_target_.get();
-  const int w = view && view->texture() ? view->texture()->width() : (frames_.empty() ? 0 : frames_.front()->width());
-  const int h = view && view->texture() ? view->texture()->height() : (frames_.empty() ? 0 : frames_.front()->height());
+  const int w = view && view->texture() ? view->texture()->width() : (frames_.empty() ? 0 : frame_width(frames_.front()));
+  const int h = view && view->texture() ? view->texture()->height() : (frames_.empty() ? 0 : frame_height(frames_.front()));
   std::shared_ptr<Texture2D> readable;
   // A read-back that fails (a frame larger than the capture target has become, say) ends the save
   // with the error in the log; without this the recorder would stay in PreProcessing and refuse
@@ -225,8 +267,20 @@ Routine Recorder::read_back_and_encode(std::string path) {
   }
   while (failure.empty() && !frames_.empty()) {
     try {
-      RenderTexturePtr frame = std::move(frames_.front());
+      TakenFrame taken = std::move(frames_.front());
       frames_.pop_front();
+      if (early && (frame_width(taken) != w || frame_height(taken) != h))
+        // Encoded as taken: there is nothing left to lay over what the read-back texture holds.
+        throw RenderError("a frame of " + std::to_string(frame_width(taken)) + " × " +
+                          std::to_string(frame_height(taken)) + " was taken, but the capture target is " +
+                          std::to_string(w) + " × " + std::to_string(h) +
+                          " now; frames encoded while recording are saved only at the size they were taken at");
+      if (taken.encoded) {
+        tickets.push_back(std::move(taken.encoded));
+        co_await next_frame();
+        continue;
+      }
+      RenderTexturePtr frame = std::move(taken.texture);
       GifFrame gif;
       gif.width = readable->width();
       gif.height = readable->height();
@@ -255,7 +309,10 @@ Routine Recorder::read_back_and_encode(std::string path) {
       }
       frame.reset();  // the frame texture goes as soon as it has been read
       if (RenderServices::installed(engine())) service<RenderTexturePool>().release_unused();
-      frames.push_back(std::move(gif));
+      if (early)
+        tickets.push_back(early->add(std::move(gif)));
+      else
+        frames.push_back(std::move(gif));
     } catch (const std::exception& e) {
       RenderTexture::set_active(nullptr);
       failure = e.what();
@@ -265,6 +322,8 @@ Routine Recorder::read_back_and_encode(std::string path) {
   }
   if (!failure.empty()) {
     frames_.clear();
+    tickets.clear();
+    early.reset();
     state_ = RecorderState::Paused;
     Log::error("Could not read the recorded frames back for the gif " + path + ": " + failure);
     co_return;
@@ -282,8 +341,19 @@ Routine Recorder::read_back_and_encode(std::string path) {
   encoder.set_delay(static_cast<int>(round_half_even(static_cast<double>(time_per_frame_ * 1000.0f))));
   auto worker = std::make_unique<Worker>(worker_priority);
   worker->set_encoder(std::move(encoder));
-  const int threads = worker_threads != 0 ? worker_threads : automatic_worker_threads(frames.size());
-  worker->set_frames(std::move(frames));
+  const std::size_t frame_count = early ? tickets.size() : frames.size();
+  const int threads = worker_threads != 0 ? worker_threads : automatic_worker_threads(frame_count);
+  if (early) {
+    // The worker writes what the early encoder makes; what is left to encode gets the worker's
+    // other threads (it has one helper already). The source owns the encoder and its frames.
+    const auto wanted = static_cast<std::size_t>(threads);
+    if (wanted > early->helpers()) early->add_helpers(wanted - early->helpers());
+    worker->set_encoded_frames(
+        [early, tickets = std::move(tickets)](std::size_t i) { return early->take(tickets.at(i)); }, frame_count);
+  } else {
+    worker->set_frames(std::move(frames));
+    worker->set_thread_count(threads);
+  }
   worker->set_file_path(path);
   // The worker reports on its own thread; the handlers run on the main thread, and only while this
   // recorder is still there.
@@ -300,7 +370,6 @@ Routine Recorder::read_back_and_encode(std::string path) {
         recorder->on_save_progress(id, fraction);
     });
   });
-  worker->set_thread_count(threads);
   worker->start();
   // Forget workers that are done; keep the running ones so the component can wait for them.
   std::erase_if(workers_, [](const std::unique_ptr<Worker>& w) { return w->done(); });

@@ -12,6 +12,16 @@
 //
 // Memory: at most `max_frame_count()` frame textures of the capture target's size; once the ring is
 // full each new frame reuses the oldest texture.
+//
+// Encoding while recording (`encode_while_recording`, set by the canvas recording): each frame
+// taken is copied into one of a few reused buffers and encoded at once on a helper thread
+// (EarlyEncoder); the ring then keeps the frame's encoded data, a few kilobytes, instead of a
+// texture, and `save` only writes them (same bytes). On the fixed step a frame waits for a free
+// buffer; on the wall clock a frame that finds none is kept as a texture, as are the frames
+// taken once the ring has dropped one (so that a recording longer than the ring encodes at most
+// one ring of frames for nothing). The owner keeps the capture target's size until `save`: frames
+// encoded at another size than the target has at the save cannot be read back, and the save
+// fails with an error saying so.
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -24,6 +34,7 @@
 #include "platform/engine/WorkerThread.h"
 #include "platform/render/RenderTexture.h"
 #include "recording/RecorderState.h"
+#include "recording/gif/EarlyEncoder.h"
 
 namespace gr {
 
@@ -77,6 +88,9 @@ class Recorder : public Component {
   // Palettes chosen for quality (GifEncoder::Path::Best) instead of NeuQuant's alone: slower, and
   // other bytes. Set by `record --gif --best` and `convert --best`.
   bool best_palette = false;
+  // See above. Read when a recording takes its first frame, as are best_palette and
+  // worker_priority.
+  bool encode_while_recording = false;
   // Frames a helper thread must have to itself before the automatic count adds it.
   static constexpr std::size_t kFramesPerHelper = 16;
   // One thread per core, but at most one per kFramesPerHelper frames: each encoding thread holds
@@ -109,6 +123,8 @@ class Recorder : public Component {
   float frame_clock_after_this_frame() const;
   void compute_height();
   Routine read_back_and_encode(std::string path);
+  // The early encoder of this recording, made with its first frame; null when not encoding early.
+  EarlyEncoder* early_encoder();
 
   // Settings (scene data); limits are applied by setup.
   int width_ = 320;
@@ -125,8 +141,15 @@ class Recorder : public Component {
   int max_frame_count_ = 0;
   float time_ = 0;
   float time_per_frame_ = 0;
-  std::deque<RenderTexturePtr> frames_;
+  // A frame of the ring: its texture, or (encoding while recording) its place in the early encoder.
+  struct TakenFrame {
+    RenderTexturePtr texture;
+    EarlyEncoder::TicketPtr encoded;
+  };
+  std::deque<TakenFrame> frames_;
   RenderTexturePtr recycled_texture_;
+  std::shared_ptr<EarlyEncoder> early_;
+  bool ring_wrapped_ = false;  // the ring has let go of a frame in this recording
   Ref<CaptureTarget> capture_target_;
   std::vector<std::unique_ptr<Worker>> workers_;
 };

@@ -118,29 +118,42 @@ TEST_F(RecorderTest, CallsDuringPreProcessingAreRefusedAndTheGifIsSavedInTheWork
   EXPECT_TRUE(std::filesystem::exists(saved));
 }
 
-// The capture target shrank after the frames were taken: they cannot be read back at its size.
+// The capture target shrank after the frames were taken: they cannot be read back at its size,
+// neither from their textures nor once encoded as they were taken (no pixels are left then).
 TEST_F(RecorderTest, AFailedReadBackEndsTheSaveWithAnErrorAndTheRecorderPaused) {
-  recorder->setup(false, 640, 360, 8, 1, 0, 20);
-  recorder->record();
-  engine.run(30);
-  ASSERT_GT(recorder->queued_frames(), 0u);
-  view->use_half_size(camera);
-  bool saved = false;
-  recorder->on_saved = [&](int, const std::string&) { saved = true; };
-  LogCapture log;
-  recorder->save();
-  ASSERT_TRUE(engine.run_until([&] { return recorder->state() == RecorderState::Paused; }, 100))
-      << "the recorder stayed in PreProcessing";
-  const auto errors = log.texts(LogLevel::Error);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("Could not read the recorded frames back for the gif"), std::string::npos) << errors[0];
-  EXPECT_EQ(recorder->queued_frames(), 0u);
-  EXPECT_EQ(recorder->running_workers(), 0u);
-  EXPECT_EQ(RenderTexture::active(), nullptr);
-  recorder->wait_for_workers();
-  EXPECT_FALSE(saved);
-  recorder->record();  // usable again
-  EXPECT_EQ(recorder->state(), RecorderState::Recording);
+  const struct {
+    bool encode_while_recording;
+    const char* reason;
+  } cases[] = {{false, ""}, {true, "a frame of 1280 × 720 was taken, but the capture target is 640 × 360 now"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encode_while_recording ? "encoded while recording" : "textures");
+    view->restore();
+    recorder->encode_while_recording = c.encode_while_recording;
+    recorder->setup(false, 640, 360, 8, 1, 0, 20);
+    recorder->record();
+    engine.run(30);
+    ASSERT_GT(recorder->queued_frames(), 0u);
+    view->use_half_size(camera);
+    bool saved = false;
+    recorder->on_saved = [&](int, const std::string&) { saved = true; };
+    LogCapture log;
+    recorder->save();
+    ASSERT_TRUE(engine.run_until([&] { return recorder->state() == RecorderState::Paused; }, 100))
+        << "the recorder stayed in PreProcessing";
+    const auto errors = log.texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Could not read the recorded frames back for the gif"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+    EXPECT_EQ(recorder->queued_frames(), 0u);
+    EXPECT_EQ(recorder->running_workers(), 0u);
+    EXPECT_EQ(RenderTexture::active(), nullptr);
+    recorder->wait_for_workers();
+    engine.step();
+    EXPECT_FALSE(saved);
+    recorder->record();  // usable again
+    EXPECT_EQ(recorder->state(), RecorderState::Recording);
+    recorder->pause();
+  }
 }
 
 TEST_F(RecorderTest, NotGifCapturesNothing) {
@@ -157,12 +170,19 @@ class FrameStamp : public RenderLayer {
   explicit FrameStamp(Engine& engine) : engine_(engine) {}
   void draw_camera(Camera&, RenderTexture& target, const ShaderPtr&) override {
     const auto n = static_cast<std::uint8_t>(engine_.time().frame_count - base);
-    target.pixels().fill({static_cast<std::uint8_t>(n * 7), static_cast<std::uint8_t>(255 - n * 3), n, 255});
+    Bitmap& pixels = target.pixels();
+    pixels.fill({static_cast<std::uint8_t>(n * 7), static_cast<std::uint8_t>(255 - n * 3), n, 255});
+    if (textured)
+      for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+          pixels.at(x, y) = {static_cast<std::uint8_t>(x / 16 * 6 + n * 7), static_cast<std::uint8_t>(y / 16 * 11 + n),
+                             static_cast<std::uint8_t>(((x / 16) ^ (y / 16)) * 5 + n * 11), 255};
     ++draws;
   }
   void draw_overlay(RenderTexture&) override {}
   std::int64_t base = 0;
   int draws = 0;
+  bool textured = false;  // blocks of many colours that change with the frames, not one colour
 
  private:
   Engine& engine_;
@@ -206,6 +226,47 @@ TEST_F(RecorderTest, UnwatchedTheCameraDrawsOnlyTheFramesTakenAndTheGifIsTheSame
   EXPECT_EQ(unseen.draws, static_cast<int>(unseen.frames));
   EXPECT_FALSE(seen.gif.empty());
   EXPECT_TRUE(unseen.gif == seen.gif) << "the frames taken differ";
+}
+
+// Encoding while recording keeps each frame's GIF data instead of its texture and writes the GIF
+// the save would have written from the textures: with the ring never full, and with a ring that
+// lets go of frames encoded early (the frames after that stay textures, so the save has both).
+TEST_F(RecorderTest, EncodingWhileRecordingSavesTheSameGif) {
+  FrameStamp stamp(engine);
+  stamp.textured = true;  // many colours: a palette that depends on the encoder's settings
+  engine.service<Screen>().set_watched(false);  // the camera draws only the frames taken
+  engine.service<RenderPipeline>().add_layer(stamp);
+  auto record = [&](bool early, float buffer_seconds, int steps) {
+    recorder->encode_while_recording = early;
+    recorder->setup(false, 640, 360, 8, buffer_seconds, 0, 20);
+    stamp.base = engine.time().frame_count;
+    recorder->record();
+    engine.run(steps);
+    recorder->pause();
+    const std::size_t frames = recorder->queued_frames();
+    std::string saved;
+    recorder->on_saved = [&](int, const std::string& path) { saved = path; };
+    recorder->save();
+    engine.run_until([&] { return recorder->state() == RecorderState::Paused; }, 200);
+    recorder->wait_for_workers();
+    engine.step();
+    EXPECT_FALSE(saved.empty());
+    return std::make_pair(frames, saved.empty() ? std::string() : read_file(saved));
+  };
+  const struct {
+    float buffer_seconds;
+    int steps;
+    std::size_t frames;
+  } cases[] = {{0.5f, 12, 3}, {0.5f, 23, 4}};  // the second: 6 frames taken, the first 2 let go
+  for (const auto& c : cases) {
+    const auto textures = record(false, c.buffer_seconds, c.steps);
+    const auto encoded = record(true, c.buffer_seconds, c.steps);
+    EXPECT_EQ(textures.first, c.frames);
+    EXPECT_EQ(encoded.first, c.frames);
+    EXPECT_FALSE(textures.second.empty());
+    EXPECT_TRUE(encoded.second == textures.second) << c.buffer_seconds << " s ring";
+  }
+  engine.service<RenderPipeline>().remove_layer(stamp);
 }
 
 TEST(RecorderThreadsTest, AutomaticCountGivesEachHelperItsShareOfFrames) {

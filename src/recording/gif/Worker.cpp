@@ -79,11 +79,20 @@ void Worker::set_frames(std::vector<GifFrame> frames) {
   require_not_started("frames");
   frames_ = std::move(frames);
   frame_source_ = nullptr;
+  encoded_source_ = nullptr;
 }
 void Worker::set_frame_source(FrameSource source, std::size_t expected_frames) {
   require_not_started("frame source");
   frame_source_ = std::move(source);
+  encoded_source_ = nullptr;
   expected_frames_ = expected_frames;
+  frames_.clear();
+}
+void Worker::set_encoded_frames(EncodedSource source, std::size_t count) {
+  require_not_started("encoded frames");
+  encoded_source_ = std::move(source);
+  frame_source_ = nullptr;
+  expected_frames_ = encoded_source_ ? count : 0;
   frames_.clear();
 }
 void Worker::set_output_stream(std::ostream* stream, std::string name) {
@@ -144,6 +153,7 @@ void Worker::run() {
   // large block to the system interrupts every processor that runs a thread of this process, which
   // would slow the helpers down for little gain (the frames were all in memory at the start anyway).
   std::vector<GifFrame>().swap(frames_);
+  encoded_source_ = nullptr;
   done_ = true;
 }
 
@@ -152,19 +162,20 @@ void Worker::run_job() {
   std::unique_ptr<std::ostream> file;
   try {
     if (file_path_.empty()) throw std::invalid_argument("no file path was given to the worker");
-    if (frames_.empty() && !frame_source_) throw std::invalid_argument("there are no frames to encode");
+    if (frames_.empty() && !frame_source_ && (!encoded_source_ || expected_frames_ == 0))
+      throw std::invalid_argument("there are no frames to encode");
 
     const int threads = thread_count_ == 0 ? static_cast<int>(WorkerThread::hardware_threads())
                                            : thread_count_;
-    std::optional<FrameFeed> feed;
+    std::optional<FrameFeed> feed;  // none when the frames come encoded
     if (frame_source_)
       // Room for a frame per encoding thread, the one being read and one ready.
       feed.emplace(std::move(frame_source_), static_cast<std::size_t>(std::max(threads, 1)) + 2, priority_,
                    "gif-read-" + std::to_string(id_));
-    else
+    else if (!encoded_source_)
       feed.emplace(frames_);
     // The first frame before any file is made: an input with no frame leaves nothing behind.
-    if (!feed->acquire(0)) throw std::invalid_argument("there are no frames to encode");
+    if (feed && !feed->acquire(0)) throw std::invalid_argument("there are no frames to encode");
 
     std::ostream* stream = output_stream_;
     // Removed with everything written into it whenever the job ends without publishing it.
@@ -179,7 +190,9 @@ void Worker::run_job() {
     }
     encoder_.start(stream);
 
-    if (threads <= 1 || feed->known_count() == 1)
+    if (!feed)
+      write_encoded();
+    else if (threads <= 1 || feed->known_count() == 1)
       encode_in_order(*feed);
     else
       encode_in_parallel(threads, *feed);
@@ -231,6 +244,13 @@ void Worker::encode_in_order(FrameFeed& feed) {
     if (!frame) break;
     encoder_.add_frame(frame);
     feed.release(i);
+    report_progress(i);
+  }
+}
+
+void Worker::write_encoded() {
+  for (std::size_t i = 0; i < expected_frames_; ++i) {
+    encoder_.write_frame(encoded_source_(i));
     report_progress(i);
   }
 }

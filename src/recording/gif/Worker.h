@@ -20,7 +20,9 @@
 // Frames come either all at once (`set_frames`) or from a source that reads them one by one
 // (`set_frame_source`): then a reading thread (a FrameRing) fills a small ring of reused frames
 // while earlier frames are encoded, so memory stays bounded whatever the input's length (the ring
-// holds the thread count + 2 frames). The bytes written are the same either way.
+// holds the thread count + 2 frames). The bytes written are the same either way. Or they come
+// encoded already (`set_encoded_frames`: a recording that encoded its frames while it ran), and the
+// worker only writes them in order.
 //
 // Output: to a file (`set_file_path`, through a temporary name as above) or straight into a stream
 // the caller owns (`set_output_stream`, e.g. standard output), which is flushed and checked at the
@@ -69,6 +71,12 @@ class Worker {
   // denominator of the progress notifications, which are not sent while it is unknown.
   using FrameSource = std::function<bool(GifFrame& frame)>;
   void set_frame_source(FrameSource source, std::size_t expected_frames = 0);
+  // `count` frames already quantised and compressed with this worker's encoder's settings: the
+  // source is called on the worker's thread with 0, 1, ... count - 1 and returns each frame (it may
+  // wait for it); an exception from it fails the save with its message. The source is destroyed
+  // when the job ends, before `done` turns true. The thread count does not apply.
+  using EncodedSource = std::function<EncodedFrame(std::size_t index)>;
+  void set_encoded_frames(EncodedSource source, std::size_t count);
   // Writes the GIF into `stream` instead of a file; the caller keeps it alive until the job ends.
   // The saved notification then carries the name given here.
   void set_output_stream(std::ostream* stream, std::string name);
@@ -105,6 +113,7 @@ class Worker {
   void run();
   void run_job();
   void encode_in_order(FrameFeed& feed);
+  void write_encoded();
   void encode_in_parallel(int threads, FrameFeed& feed);
   void report_progress(std::size_t done);
   void require_not_started(const char* what) const;
@@ -114,6 +123,7 @@ class Worker {
   ThreadPriority priority_;
   std::vector<GifFrame> frames_;
   FrameSource frame_source_;
+  EncodedSource encoded_source_;
   std::size_t expected_frames_ = 0;
   std::ostream* output_stream_ = nullptr;
   GifEncoder encoder_;
