@@ -14,6 +14,7 @@
 #include "platform/bundle/AssetBundleCache.h"
 #include "platform/engine/BackgroundJobs.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/InputFile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PublishFile.h"
 #include "platform/graph/Board.h"
@@ -147,7 +148,8 @@ Result<void> Session::install(std::unique_ptr<Clock> clock) {
   engine_->install_service(std::make_unique<ResourceFolders>(data_root() / "assets"));
   GalleryPicker& gallery =
       engine_->install_service(std::make_unique<GalleryPicker>(*engine_, engine_->service<Storage>().root()));
-  if (!options.pick.empty()) gallery.set_default_pick(std::filesystem::absolute(options.pick).string());
+  if (!options.pick.empty())
+    gallery.set_default_pick(GR_TRY(absolute_path(options.pick, "--pick " + options.pick.string())).string());
   AdSdkSettings ads = GR_TRY(ad_sdk_settings(engine_->service<AppConfig>(), data_root() / "assets" / "ads"));
   engine_->install_service(std::make_unique<AdSdk>(*engine_, std::move(ads)));
   return {};
@@ -195,7 +197,9 @@ Result<void> Session::save_snapshot(const std::filesystem::path& png) { return s
 std::filesystem::path Session::checked_output_target(const std::filesystem::path& target, const std::string& option) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path file = fs::weakly_canonical(fs::absolute(replace_target_of(target)), ec);
+  const Result<fs::path> absolute = absolute_path(replace_target_of(target), option + " " + target.string());
+  if (!absolute) throw std::runtime_error(absolute.error());
+  const fs::path file = fs::weakly_canonical(absolute.value(), ec);
   const fs::path named = ec ? replace_target_of(target) : file;
   const auto status = fs::status(named, ec);
   if (fs::exists(status) && !fs::is_regular_file(status))

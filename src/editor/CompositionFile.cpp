@@ -145,7 +145,7 @@ Result<std::filesystem::path> CompositionFileWriter::write(const Composition& c,
   using R = Result<std::filesystem::path>;
   if (path.empty() || path.filename().empty()) return R::failure("no file name was given");
   if (path.extension() != ".json") return R::failure("'" + path.string() + "' is not a .json file name");
-  std::filesystem::path target = std::filesystem::absolute(path);
+  const std::filesystem::path target = GR_TRY(absolute_path(path, path.string()));
   std::error_code ec;
   std::filesystem::create_directories(target.parent_path(), ec);
   if (ec) return R::failure("cannot make the folder " + target.parent_path().string() + ": " + ec.message());
@@ -288,9 +288,9 @@ Result<Composition> read_composition_file(Engine& engine, const std::filesystem:
   // Only the composition: no recording rig, no board values of its own.
   doc.erase("include");
   doc.erase("board");
+  const std::filesystem::path folder = GR_TRY(absolute_path(path, path.string())).parent_path();
   const int active = engine.active_scene();
-  Result<int> loaded =
-      SceneLoader::load_text(engine, doc.dump(), path.string(), std::filesystem::absolute(path).parent_path());
+  Result<int> loaded = SceneLoader::load_text(engine, doc.dump(), path.string(), folder);
   engine.set_active_scene(active);
   const int scene = GR_TRY(loaded);
   const GameObject* canvas = nullptr;

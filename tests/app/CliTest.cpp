@@ -244,6 +244,42 @@ TEST(Cli, ACommandWhoseSessionCannotStartFailsNamingWhy) {
   else ::unsetenv("XDG_CONFIG_HOME");
 }
 
+// A shell can stand in a folder that has since been removed: a relative path given there has no
+// meaning, and the command says which one, instead of the file system's own complaint.
+TEST(Cli, ARelativePathWhenTheWorkingFolderIsGoneIsRefusedNamingIt) {
+  gr::testing::TempFolder dir;
+  const std::string gone = dir.str() + "/gone";
+  const std::string storage = dir.str() + "/storage";
+  const struct {
+    std::vector<std::string> args;
+    std::string expected;
+  } cases[] = {
+      {{"run", "demo.json", "--frames", "1", "--storage", "st"}, "glyphreel run: --storage st: a path relative to the working folder"},
+      {{"run", "demo.json", "--frames", "1", "--storage", storage, "--pick", "cat.png"},
+       "glyphreel run: --pick cat.png: a path relative to the working folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::filesystem::create_directories(gone);
+    const std::filesystem::path err_file = dir.path() / "err.txt";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) ::_exit(99);
+      std::ostringstream out, err;
+      const int status = run_cli(c.args, {out, err});
+      std::ofstream(err_file) << err.str();
+      ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kExitFailure);
+    std::ifstream in(err_file);
+    const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(err.rfind(c.expected, 0), 0u) << err;
+  }
+}
+
 TEST(Cli, RunWritesASnapshot) {
   gr::testing::TempFolder dir;
   const auto png = dir.str() + "/shot.png";

@@ -98,4 +98,13 @@ Result<std::string> read_input_file(const std::filesystem::path& file, std::stri
   return bytes;
 }
 
+Result<std::filesystem::path> absolute_path(const std::filesystem::path& path, std::string_view what) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  if (ec)
+    return Error{std::string(what) + ": a path relative to the working folder, which cannot be read (" + ec.message() +
+                 "; it may have been removed): give a full path or change to an existing folder"};
+  return absolute;
+}
+
 }  // namespace gr

@@ -29,6 +29,11 @@ Result<std::string> read_input_file(const std::filesystem::path& file, std::stri
 // file (or cannot be examined).
 Result<std::uint64_t> regular_file_size(const std::filesystem::path& file, std::string_view what);
 
+// `path` made absolute against the working folder (unchanged when it is absolute already). The
+// working folder can be gone (removed while a shell still stood in it): a relative path then has no
+// meaning, and the error says so, naming `what` ("--storage st").
+Result<std::filesystem::path> absolute_path(const std::filesystem::path& path, std::string_view what);
+
 // "8 MB", "1.5 KB": a byte count for a message.
 std::string byte_size_text(std::uint64_t bytes);
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/engine/InputFile.h"
 #include "platform/services/AppConfig.h"
 
 namespace gr {
@@ -30,11 +31,11 @@ Result<fs::path> Storage::default_root() {
 Result<Storage> Storage::choose(const std::optional<std::string>& storage_option, const AppConfig& config) {
   if (storage_option) {
     if (storage_option->empty()) return Error{"--storage: the folder name is empty; give a folder: --storage DIR"};
-    return Storage(*storage_option);
+    return Storage(GR_TRY(absolute_path(*storage_option, "--storage " + *storage_option)));
   }
   if (const std::optional<std::string> setting = GR_TRY(config.get_text(kConfigKey, "the storage folder"))) {
     if (setting->empty()) return Error{"setting \"storage\" is empty; set it to a folder or remove it"};
-    return Storage(*setting);
+    return Storage(GR_TRY(absolute_path(*setting, "setting \"storage\" " + *setting)));
   }
   return Storage(GR_TRY(default_root()));
 }

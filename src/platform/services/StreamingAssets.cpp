@@ -1,5 +1,6 @@
 #include "platform/services/StreamingAssets.h"
 
+#include "platform/engine/InputFile.h"
 #include "platform/services/AppConfig.h"
 
 namespace gr {
@@ -8,7 +9,7 @@ Result<StreamingAssets> StreamingAssets::choose(const AppConfig& config) {
   if (const std::optional<std::string> configured =
           GR_TRY(config.get_text(kConfigKey, "the streaming-assets folder"))) {
     if (configured->empty()) return Error{"setting \"streaming_assets\" is empty; set it to a folder or remove it"};
-    return StreamingAssets(*configured);
+    return StreamingAssets(GR_TRY(absolute_path(*configured, "setting \"streaming_assets\" " + *configured)));
   }
   return StreamingAssets(built_in());
 }
