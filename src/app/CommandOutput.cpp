@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/Session.h"
+#include "platform/process/StopSignals.h"
 #include "platform/services/SafeFileCopy.h"
 
 namespace gr::app {
@@ -23,6 +24,12 @@ void ProgressLine::done() {
   if (shown_) err_ << "\r\033[K" << std::flush;
   shown_ = false;
   last_.clear();  // the next show draws again, even the same text
+}
+
+std::string stopped_message(const std::string& command, int signal, const std::string& saved_file) {
+  const std::string stopped = "glyphreel " + command + ": stopped by " + std::string(StopSignals::name(signal));
+  if (saved_file.empty()) return stopped + "; nothing was saved\n";
+  return stopped + ", after its file was saved: " + saved_file + "\n";
 }
 
 std::string bar(float fraction) {

@@ -26,6 +26,10 @@ class ProgressLine {
   std::string last_;
 };
 
+// What a command says when a stop signal ended it: "<command>: stopped by SIGINT; nothing was
+// saved", or, when its file was complete before the stop came, where that file is.
+std::string stopped_message(const std::string& command, int signal, const std::string& saved_file);
+
 // "[#####.....]" for a fraction from 0 to 1.
 std::string bar(float fraction);
 

@@ -110,8 +110,8 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
   const ConvertOptions o = parse(args);
   // Before anything is copied: a stop during the copy ends the command as cleanly as one later.
   StopSignals signals;
-  auto stopped = [&io, &signals] {
-    io.err << "glyphreel convert: stopped by " << StopSignals::name(signals.received()) << "; nothing was saved\n";
+  auto stopped = [&io, &signals](const std::string& saved_file = {}) {
+    io.err << stopped_message("convert", signals.received(), saved_file);
     return StopSignals::exit_status(signals.received());
   };
   const std::unique_ptr<Session> session_owner = start_session(o.session);
@@ -169,8 +169,13 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
     if (o.session.realtime) pacer.wait();
     if (signals.received()) {
       progress.done();
-      for (Recorder* recorder : engine.find_all_of_type<Recorder>(true)) recorder->cancel_saves();
-      return stopped();  // the scratch copy goes with its folder, never the user's file
+      // A GIF already published when the stop came is kept and named.
+      std::string saved;
+      for (Recorder* recorder : engine.find_all_of_type<Recorder>(true))
+        for (const std::string& file : recorder->stop_saves()) saved = file;
+      if (converted) saved = board.get_string(board_names::kPublishedPath)->as_string();
+      if (!saved.empty() && !std::filesystem::exists(saved)) saved.clear();
+      return stopped(saved);  // the scratch copy goes with its folder, never the user's file
     }
     if (const auto lines = errors.texts(LogLevel::Error); !lines.empty()) {
       progress.done();

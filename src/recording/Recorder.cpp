@@ -152,8 +152,13 @@ void Recorder::wait_for_workers() {
   for (auto& w : workers_) w->wait();
 }
 
-void Recorder::cancel_saves() {
+std::vector<std::string> Recorder::stop_saves() {
   for (auto& w : workers_) w->cancel();
+  wait_for_workers();
+  std::vector<std::string> saved;
+  for (auto& w : workers_)
+    if (w->saved()) saved.push_back(w->saved_path());
+  return saved;
 }
 
 float Recorder::frame_clock_after_this_frame() const {

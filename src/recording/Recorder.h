@@ -77,9 +77,10 @@ class Recorder : public Component {
   std::size_t running_workers() const;
   // Waits for every worker this recorder started (tests, shutdown).
   void wait_for_workers();
-  // Tells every running worker to stop without saving (the run is being ended); they remove
-  // their temporary files. Does not wait.
-  void cancel_saves();
+  // Tells every running worker to stop without saving (the run is being ended) and waits for them;
+  // they remove their temporary files. Returns the files of saves that were already published when
+  // the stop reached them: a save past its last step is not taken back, and is not lost.
+  std::vector<std::string> stop_saves();
 
   ThreadPriority worker_priority = ThreadPriority::BelowNormal;
   // Threads each worker encodes with (1: the worker's own; 0: automatic, see automatic_worker_threads).

@@ -556,8 +556,10 @@ int record_until_temporary_then(int signal, bool gif, const std::filesystem::pat
 }
 
 // Ctrl-C, SIGTERM and SIGHUP end a recording cleanly: the status says which, the message says that
-// nothing was saved, and no temporary or partial file is left. After a kill -9, which nothing can
-// clean up after, the next recording into the folder removes the dead run's temporary.
+// nothing was saved, and no temporary or partial file is left. (A stop that comes just as the file
+// is published finds it complete: then the message names it and it is the one file there.) After
+// a kill -9, which nothing can clean up after, the next recording into the folder removes the dead
+// run's temporary.
 TEST(Cli, ASignalEndsARecordingCleanlyAndTheNextRunRemovesAKilledRunsTemporaries) {
   struct Case {
     int signal;
@@ -572,8 +574,13 @@ TEST(Cli, ASignalEndsARecordingCleanlyAndTheNextRunRemovesAKilledRunsTemporaries
     EXPECT_EQ(WEXITSTATUS(status), c.status);
     std::ifstream err(dir / "err.txt");
     const std::string said{std::istreambuf_iterator<char>(err), {}};
-    EXPECT_NE(said.find("nothing was saved"), std::string::npos) << said;
-    for (const auto& file : files_under(dir / "storage")) EXPECT_FALSE(is_recording_or_temporary(file)) << file;
+    const std::string after_saving = ", after its file was saved: ";
+    const std::size_t saved_at = said.find(after_saving);
+    EXPECT_TRUE(said.find("; nothing was saved\n") != std::string::npos || saved_at != std::string::npos) << said;
+    const std::string saved = saved_at == std::string::npos ? "" : said.substr(saved_at + after_saving.size());
+    for (const auto& file : files_under(dir / "storage"))
+      if (is_recording_or_temporary(file))
+        EXPECT_EQ(file.string() + "\n", saved) << "only a file the message names, and only a finished one";
   }
 
   gr::testing::TempFolder dir;
