@@ -10,6 +10,7 @@ namespace {
 static_assert(neuquant::kNetSize == NeuQuant::kNetSize && neuquant::kNetBiasShift == NeuQuant::kNetBiasShift &&
               neuquant::kBeta == NeuQuant::kBeta && neuquant::kAlphaRadBShift == NeuQuant::kAlphaRadBShift);
 static_assert(NeuQuant::kInitRad < neuquant::kWeightCentre / 2, "the step table holds the radius");
+static_assert(NeuQuant::kInitAlpha * NeuQuant::kRadBias == 1 << 18, "a weight's high part is at most 4");
 
 // Moves the neighbours within `rad` positions of neuron `i` towards the sample, less the further
 // they are (the plain path; the fast path moves whole blocks in MoveTowards). The neurons above and
@@ -158,11 +159,19 @@ void NeuQuant::learn() {
   if (rad <= 1) rad = 0;
   for (int i = 0; i < rad; ++i) rad_power_[i] = alpha * (((rad * rad - i * i) * kRadBias) / (rad * rad));
   // The step of each neuron by its distance from the winner, for the moves in whole vectors.
-  alignas(64) int weights[neuquant::kWeightCount] = {};
+  alignas(64) unsigned short weight_low[neuquant::kWeightCount] = {};
+  alignas(64) unsigned short weight_high[neuquant::kWeightCount] = {};
   auto set_weights = [&] {
-    weights[neuquant::kWeightCentre] = alpha * kRadBias;
-    for (int m = 1; m < neuquant::kWeightCentre; ++m)
-      weights[neuquant::kWeightCentre + m] = weights[neuquant::kWeightCentre - m] = m < rad ? rad_power_[m] : 0;
+    auto put = [&](int at, int weight) {
+      weight_low[at] = static_cast<unsigned short>(weight & 0xFFFF);
+      weight_high[at] = static_cast<unsigned short>(weight >> 16);
+    };
+    put(neuquant::kWeightCentre, alpha * kRadBias);
+    for (int m = 1; m < neuquant::kWeightCentre; ++m) {
+      const int weight = m < rad ? rad_power_[m] : 0;
+      put(neuquant::kWeightCentre + m, weight);
+      put(neuquant::kWeightCentre - m, weight);
+    }
   };
   set_weights();
 
@@ -201,7 +210,7 @@ void NeuQuant::learn() {
       }
     } else {
       const neuquant::LearningNetwork net{net_red_ + kPadBelow, net_green_ + kPadBelow, net_blue_ + kPadBelow,
-                                          net_freq_, weights, rad};
+                                          net_freq_, weight_low, weight_high, rad};
       kernels_->learn(net, walk, end - i);
       i = end;
     }

@@ -27,14 +27,10 @@ inline int lowest(I32 keys) {
   k = _mm_min_epi32(k, _mm_shuffle_epi32(k, 0xB1));
   return _mm_cvtsi128_si32(k);
 }
-inline void widen(S16 v, I32& lo, I32& hi) {
-  lo = reinterpret_cast<I32>(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(raw(v))));
-  hi = reinterpret_cast<I32>(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(raw(v), 1)));
-}
-inline S16 narrow(I32 lo, I32 hi) {
-  // The pack works within each 128-bit half; the permute puts the four quarters back in order.
-  return reinterpret_cast<S16>(_mm256_permute4x64_epi64(_mm256_packs_epi32(raw(lo), raw(hi)), 0xD8));
-}
+inline U16 multiply_high(U16 a, U16 b) { return reinterpret_cast<U16>(_mm256_mulhi_epu16(raw(a), raw(b))); }
+inline U16 average(U16 a, U16 b) { return reinterpret_cast<U16>(_mm256_avg_epu16(raw(a), raw(b))); }
+inline S16 signed_like(S16 m, S16 d) { return reinterpret_cast<S16>(_mm256_sign_epi16(raw(m), raw(d))); }
+inline U16 select(U16 mask, U16 a, U16 b) { return reinterpret_cast<U16>(_mm256_blendv_epi8(raw(b), raw(a), raw(mask))); }
 
 // Minimums per lane in 16 bits (NeuQuantLanes.h): the contest measured faster on this path.
 constexpr bool kLaneMinimums = true;

@@ -28,13 +28,13 @@ inline __m512i raw(auto v) { return reinterpret_cast<__m512i>(v); }
 inline I32 interleave_lo(U16 a, U16 b) { return reinterpret_cast<I32>(_mm512_unpacklo_epi16(raw(a), raw(b))); }
 inline I32 interleave_hi(U16 a, U16 b) { return reinterpret_cast<I32>(_mm512_unpackhi_epi16(raw(a), raw(b))); }
 inline int lowest(I32 keys) { return _mm512_reduce_min_epi32(raw(keys)); }
-inline void widen(S16 v, I32& lo, I32& hi) {
-  lo = reinterpret_cast<I32>(_mm512_cvtepi16_epi32(_mm512_castsi512_si256(raw(v))));
-  hi = reinterpret_cast<I32>(_mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(raw(v), 1)));
+inline U16 multiply_high(U16 a, U16 b) { return reinterpret_cast<U16>(_mm512_mulhi_epu16(raw(a), raw(b))); }
+inline U16 average(U16 a, U16 b) { return reinterpret_cast<U16>(_mm512_avg_epu16(raw(a), raw(b))); }
+inline S16 signed_like(S16 m, S16 d) {
+  return reinterpret_cast<S16>(_mm512_mask_sub_epi16(raw(m), _mm512_movepi16_mask(raw(d)), _mm512_setzero_si512(), raw(m)));
 }
-inline S16 narrow(I32 lo, I32 hi) {
-  return reinterpret_cast<S16>(
-      _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(raw(lo))), _mm512_cvtepi32_epi16(raw(hi)), 1));
+inline U16 select(U16 mask, U16 a, U16 b) {
+  return reinterpret_cast<U16>(_mm512_mask_blend_epi16(_mm512_movepi16_mask(raw(mask)), raw(b), raw(a)));
 }
 
 // 32-bit keys block by block (NeuQuantLanes.h): the minimums per lane are not measured on an

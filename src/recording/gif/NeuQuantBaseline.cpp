@@ -31,14 +31,17 @@ inline int lowest(I32 keys) {
   k = reinterpret_cast<__m128i>(reinterpret_cast<I32>(k) < reinterpret_cast<I32>(other) ? reinterpret_cast<I32>(k) : reinterpret_cast<I32>(other));
   return _mm_cvtsi128_si32(k);
 }
-inline void widen(S16 v, I32& lo, I32& hi) {
-  const __m128i x = reinterpret_cast<__m128i>(v);
-  lo = reinterpret_cast<I32>(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
-  hi = reinterpret_cast<I32>(_mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16));
+inline U16 multiply_high(U16 a, U16 b) {
+  return reinterpret_cast<U16>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
 }
-inline S16 narrow(I32 lo, I32 hi) {
-  return reinterpret_cast<S16>(_mm_packs_epi32(reinterpret_cast<__m128i>(lo), reinterpret_cast<__m128i>(hi)));
+inline U16 average(U16 a, U16 b) {
+  return reinterpret_cast<U16>(_mm_avg_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
 }
+inline S16 signed_like(S16 m, S16 d) {
+  const S16 sign = d >> 15;  // all ones where d is negative
+  return (m ^ sign) - sign;
+}
+inline U16 select(U16 mask, U16 a, U16 b) { return (a & mask) | (b & ~mask); }
 
 // Minimums per lane in 16 bits (NeuQuantLanes.h): the contest measured faster on this path.
 constexpr bool kLaneMinimums = true;

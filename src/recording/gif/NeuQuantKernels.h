@@ -28,9 +28,10 @@ constexpr int kAlphaRadBShift = 18;
 // reads them). Below, it is a whole 64 bytes, so the network starts on a cache line.
 constexpr int kPadBelow = 32;
 constexpr int kPadAbove = 32;
-// The step of a neuron by its distance d from the winner is weights[kWeightCentre + d]: the table
-// holds weights[0] (alpha × 256) at the centre, rad_power[|d|] for 0 < |d| < rad and 0 elsewhere,
-// so that a block of neurons takes its steps in one load.
+// The step of a neuron by its distance d from the winner is the weight w at kWeightCentre + d:
+// alpha × 256 at the centre, rad_power[|d|] for 0 < |d| < rad and 0 elsewhere, so that a block of
+// neurons takes its steps in one load. A weight is at most 2^18 (alpha 1024 × 256); the tables hold
+// it in two 16-bit parts, w = high × 2^16 + low, so that the moves multiply in 16-bit lanes.
 constexpr int kWeightCentre = 64;
 constexpr int kWeightCount = 2 * kWeightCentre;
 // The colour memo of the mapping: 2^kMemoBits words of (colour << 8 | index), direct-mapped by a
@@ -60,7 +61,8 @@ struct LearningNetwork {
   short* green;
   short* blue;
   unsigned short* freq;
-  const int* weights;  // kWeightCount steps, see kWeightCentre
+  const unsigned short* weight_low;   // kWeightCount each, see kWeightCentre
+  const unsigned short* weight_high;  // 0..4
   int rad;             // the radius of the moves (0: the winner alone)
 };
 

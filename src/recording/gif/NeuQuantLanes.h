@@ -6,8 +6,10 @@
 //       the 16-bit interleave of the low (high) four of each group of eight lanes, as the
 //       processor's unpack instructions take them: a's element in the low half of each 32-bit lane
 //   int lowest(I32 keys)              the smallest lane
-//   void widen(S16 v, I32& lo, I32& hi)   the lanes of v sign-extended, the first half to lo
-//   S16 narrow(I32 lo, I32 hi)        the inverse (the values fit 16 bits)
+//   U16 multiply_high(U16 a, U16 b)   the high 16 bits of each unsigned product a × b
+//   U16 average(U16 a, U16 b)         (a + b + 1) >> 1 in each lane, without overflow
+//   S16 signed_like(S16 m, S16 d)     m where d > 0, −m where d < 0 (0 where d is 0)
+//   U16 select(U16 mask, U16 a, U16 b)   a where the mask lane is all ones, else b
 //   constexpr bool kLaneMinimums      how the contest keeps its minimums (see `contest`): per lane in
 //       16 bits, with the keys made once at the end (true: fewer steps where a 32-bit minimum
 //       takes several, as on SSE2), or as 32-bit keys block by block (false)
@@ -31,9 +33,10 @@
 // - freq starts at 512, never falls below it (the decay is 0 under 1024) and never passes 65536
 //   (freq − (freq >> 10) + 64 is at most 65536 from there), so f is within 0..65024 and
 //   ⌈f / 4⌉ = (f + 3) >> 2 at most 16256; the biased distance is at most 28496.
-// - betafreq = (f + 512) >> 10 = ((f >> 1) + 256) >> 9, which stays within 16 bits.
-// The decayed frequencies stay in registers until the winner's 64 is added, and are stored as
-// whole vectors, so the next contest's loads take them straight from those stores.
+// - betafreq = (f + 512) >> 10 = average(f, 511) >> 9, which stays within 16 bits.
+// The decayed frequencies are stored as whole vectors as they are made; the winner's 64 is then
+// added to its vector (loaded back from that store) with one more whole-vector store, so the next
+// contest's loads take every block straight from a store of the same size.
 
 constexpr int kLanes = kWidth / 2;  // neurons a vector
 constexpr int kBlocks = kNetSize / kLanes;
@@ -67,6 +70,17 @@ V smaller(V a, V b) {
   return a < b ? a : b;
 }
 
+// kBeta in lane l of the vector loaded from kBetaInLane.lanes + kLanes − l, 0 in the others.
+struct BetaInLane {
+  alignas(kWidth) unsigned short lanes[2 * kLanes];
+};
+constexpr BetaInLane beta_in_lane() {
+  BetaInLane table{};
+  table.lanes[kLanes] = kBeta;
+  return table;
+}
+constexpr BetaInLane kBetaInLane = beta_in_lane();
+
 // Finds the neuron closest to the sample with the bias that favours rarely chosen neurons (the
 // one returned) and updates every neuron's frequency.
 __attribute__((always_inline)) inline int contest(const LearningNetwork& net, int r, int g, int b) {
@@ -79,7 +93,6 @@ __attribute__((always_inline)) inline int contest(const LearningNetwork& net, in
   // minimum and compare, a select), and the keys are made once at the end.
   S16 lane_dist = 0x7FFF - S16{}, lane_biased = lane_dist;
   U16 lane_index = U16{}, lane_biased_index = U16{};
-  U16 decayed[kBlocks];
   for (int k = 0; k < kBlocks; ++k) {
     const int i = kLanes * k;
     const S16 dr = absolute(load<S16>(net.red + i) - vr);
@@ -88,7 +101,7 @@ __attribute__((always_inline)) inline int contest(const LearningNetwork& net, in
     const U16 dist = reinterpret_cast<U16>(dr + dg + db);
     const U16 f = load<U16>(net.freq + i);
     const U16 biased = dist + ((f + 3) >> 2);
-    decayed[k] = f - (((f >> 1) + 256) >> 9);
+    store(net.freq + i, f - (average(f, 511 - U16{}) >> 9));
     const U16 index = lanes + static_cast<unsigned short>(i);
     if constexpr (kLaneMinimums) {
       // Both distances fit signed 16 bits (at most 12240 and 28496, above). A later block
@@ -97,8 +110,8 @@ __attribute__((always_inline)) inline int contest(const LearningNetwork& net, in
       const U16 nearer = reinterpret_cast<U16>(d < lane_dist), nearer_biased = reinterpret_cast<U16>(e < lane_biased);
       lane_dist = smaller(lane_dist, d);
       lane_biased = smaller(lane_biased, e);
-      lane_index = (index & nearer) | (lane_index & ~nearer);
-      lane_biased_index = (index & nearer_biased) | (lane_biased_index & ~nearer_biased);
+      lane_index = select(nearer, index, lane_index);
+      lane_biased_index = select(nearer_biased, index, lane_biased_index);
     } else {
       best = smaller(best, smaller(interleave_lo(index, dist), interleave_hi(index, dist)));
       best_biased = smaller(best_biased, smaller(interleave_lo(index, biased), interleave_hi(index, biased)));
@@ -111,21 +124,21 @@ __attribute__((always_inline)) inline int contest(const LearningNetwork& net, in
   }
   const int winner = lowest(best) & 0xFFFF;
   const int chosen = lowest(best_biased) & 0xFFFF;
-  const U16 won = static_cast<unsigned short>(winner) - U16{};
-  for (int k = 0; k < kBlocks; ++k) {
-    const U16 index = lanes + static_cast<unsigned short>(kLanes * k);
-    store(net.freq + kLanes * k, decayed[k] + ((index == won) & static_cast<unsigned short>(kBeta)));
-  }
+  unsigned short* const won = net.freq + (winner & ~(kLanes - 1));
+  store(won, load<U16>(won) + load<U16>(kBetaInLane.lanes + kLanes - (winner & (kLanes - 1))));
   return chosen;
 }
 
 // Moves neuron `j` and its neighbours within the radius towards the sample, in whole aligned
-// vectors of neurons: neuron n moves by weights[centre + n − j] / 2^18 of its distance to the
-// sample (0 leaves it as it is; the winner's own step of alpha × 256 / 2^18 is the published
-// alpha / 1024, the same quotient). The step is computed in 32 bits (the products reach 2^30),
-// the division, which truncates towards zero, as shifts. The neurons are written back as whole
-// vectors, each part of a cache line that the next contest loads (measured faster than patching
-// the moved neurons one by one, which makes those loads wait for the stores to reach the cache).
+// vectors of neurons: neuron n moves by w / 2^18 of its distance to the sample, w being the weight
+// at kWeightCentre + n − j (0 leaves it as it is; the winner's own weight alpha × 256 gives the
+// published alpha / 1024, the same quotient). The quotient, which truncates towards zero, is that
+// of the distance's magnitude m (at most 4080) with its sign put back, and with w = high × 2^16 +
+// low, m × w / 2^18 = (m × high + (m × low) / 2^16 + a fraction below 1) / 4, so its whole part
+// is (m × high + the high half of m × low) >> 2: two 16-bit multiplies, no sum above 20400. The
+// neurons are written back as whole vectors, each part of a cache line that the next contest loads
+// (measured faster than patching the moved neurons one by one, which makes those loads wait for
+// the stores to reach the cache).
 __attribute__((always_inline)) inline void move_towards(const LearningNetwork& net, int j, int r,
                                                         int g, int b) {
   static_assert(kLanes <= kPadBelow && kLanes <= kPadAbove + 1, "the room around the network holds a vector");
@@ -136,22 +149,20 @@ __attribute__((always_inline)) inline void move_towards(const LearningNetwork& n
   // changes from sample to sample). The room around the network and the step table hold them.
   const int blocks = (kLanes + 2 * reach - 3) / kLanes + 1;
   short* const components[3] = {net.red, net.green, net.blue};
-  const I32 targets[3] = {r - I32{}, g - I32{}, b - I32{}};
+  const S16 targets[3] = {static_cast<short>(r) - S16{}, static_cast<short>(g) - S16{},
+                          static_cast<short>(b) - S16{}};
   for (int k = 0; k < blocks; ++k) {
     const int base = first + kLanes * k;
-    const int* steps = net.weights + kWeightCentre + (base - j);
-    const I32 w_lo = load<I32>(steps);
-    const I32 w_hi = load<I32>(steps + kLanes / 2);
+    const int at = kWeightCentre + (base - j);
+    const U16 low = load<U16>(net.weight_low + at);
+    const U16 high = load<U16>(net.weight_high + at);
     for (int c = 0; c < 3; ++c) {
       short* const block = components[c] + base;
-      I32 lo, hi;
-      widen(load<S16>(block), lo, hi);
-      I32 p_lo = w_lo * (lo - targets[c]);
-      I32 p_hi = w_hi * (hi - targets[c]);
-      constexpr int kRound = (1 << kAlphaRadBShift) - 1;  // makes the shift truncate towards zero
-      p_lo = (p_lo + ((p_lo >> 31) & kRound)) >> kAlphaRadBShift;
-      p_hi = (p_hi + ((p_hi >> 31) & kRound)) >> kAlphaRadBShift;
-      store(block, narrow(lo - p_lo, hi - p_hi));
+      const S16 x = load<S16>(block);
+      const S16 d = x - targets[c];
+      const U16 m = reinterpret_cast<U16>(absolute(d));
+      const U16 q = (multiply_high(m, low) + m * high) >> 2;
+      store(block, x - signed_like(reinterpret_cast<S16>(q), d));
     }
   }
 }
@@ -176,10 +187,11 @@ inline void advance(const SampleWalk& walk, SampleCursor& c) {
 }
 
 // For each of the next `count` samples: the contest, then the winner and its neighbours move.
-void learn(const LearningNetwork& net, SampleWalk& shared_walk, std::size_t count) {
-  // A copy of the walk of its own, which the stores into the network cannot reach, so that its
-  // cursors stay in registers.
+void learn(const LearningNetwork& shared_net, SampleWalk& shared_walk, std::size_t count) {
+  // Copies of the walk and of the network's pointers, which the stores into the network cannot
+  // reach, so that they stay in registers.
   SampleWalk walk = shared_walk;
+  const LearningNetwork net = shared_net;
   for (std::size_t i = 0; i < count; ++i) {
     __builtin_prefetch(sample_at(walk, walk.ahead));
     advance(walk, walk.ahead);
