@@ -62,6 +62,7 @@ NeuQuant::NeuQuant(const std::uint8_t* pixels, std::size_t byte_count, int facto
     red_[i] = green_[i] = blue_[i] = v;
     net_red_[kPadBelow + i] = net_green_[kPadBelow + i] = net_blue_[kPadBelow + i] = static_cast<short>(v);
     freq_[i] = kIntBias / kNetSize;
+    net_freq_[i] = static_cast<unsigned short>(kIntBias / kNetSize - 509);
     bias_[i] = 0;
   }
 }

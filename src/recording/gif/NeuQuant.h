@@ -117,7 +117,7 @@ class NeuQuant {
   int freq_[kNetSize] = {};
   int bias_[kNetSize] = {};
   // The vector contest's network (neuquant::LearningNetwork): the components in 16 bits with room
-  // below and above, the frequency less its starting 512. Aligned so that each vector load reads
+  // below and above, the frequency less 509 (so 3 at the start). Aligned so that each vector load reads
   // within one cache line.
   static constexpr int kPadBelow = neuquant::kPadBelow;
   static constexpr int kPadAbove = neuquant::kPadAbove;

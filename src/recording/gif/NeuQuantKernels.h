@@ -55,7 +55,8 @@ struct SampleWalk {
 };
 
 // The network being learnt: the components in 16 bits (within 0..4080), each array starting at
-// neuron 0 with the room above around it, and the frequency less its starting 512 (0..65024).
+// neuron 0 with the room above around it, and the frequency less 509 (3..65027: it starts at 512,
+// so at 3; NeuQuantLanes.h says why).
 struct LearningNetwork {
   short* red;
   short* green;

@@ -32,8 +32,10 @@
 //   rounded down: −⌈f / 4⌉ with f = freq − 512.
 // - freq starts at 512, never falls below it (the decay is 0 under 1024) and never passes 65536
 //   (freq − (freq >> 10) + 64 is at most 65536 from there), so f is within 0..65024 and
-//   ⌈f / 4⌉ = (f + 3) >> 2 at most 16256; the biased distance is at most 28496.
-// - betafreq = (f + 512) >> 10 = average(f, 511) >> 9, which stays within 16 bits.
+//   ⌈f / 4⌉ = (f + 3) >> 2 at most 16256; the biased distance is at most 28496. The network
+//   keeps s = f + 3 (3..65027), whose bias term is s >> 2.
+// - betafreq = (f + 512) >> 10 = (s + 509) >> 10 = average(s, 508) >> 9, which stays within 16
+//   bits.
 // The decayed frequencies are stored as whole vectors as they are made; the winner's 64 is then
 // added to its vector (loaded back from that store) with one more whole-vector store, so the next
 // contest's loads take every block straight from a store of the same size.
@@ -100,8 +102,8 @@ __attribute__((always_inline)) inline int contest(const LearningNetwork& net, in
     const S16 db = absolute(load<S16>(net.blue + i) - vb);
     const U16 dist = reinterpret_cast<U16>(dr + dg + db);
     const U16 f = load<U16>(net.freq + i);
-    const U16 biased = dist + ((f + 3) >> 2);
-    store(net.freq + i, f - (average(f, 511 - U16{}) >> 9));
+    const U16 biased = dist + (f >> 2);
+    store(net.freq + i, f - (average(f, 508 - U16{}) >> 9));
     const U16 index = lanes + static_cast<unsigned short>(i);
     if constexpr (kLaneMinimums) {
       // Both distances fit signed 16 bits (at most 12240 and 28496, above). A later block
@@ -176,10 +178,11 @@ inline void advance(const SampleWalk& walk, SampleCursor& c) {
   c.pix += walk.step;
   c.row += walk.step_rows;
   c.col += walk.step_cols;
-  if (c.col >= walk.width) {
-    c.col -= walk.width;
-    ++c.row;
-  }
+  // The column passes the row's end in a share of the steps, in no order a processor predicts:
+  // arithmetic instead of a branch (all ones when it does).
+  const std::size_t past = std::size_t{0} - static_cast<std::size_t>(c.col >= walk.width);
+  c.col -= walk.width & past;
+  c.row -= past;
   if (c.pix >= walk.length) {
     c.pix -= walk.length;
     c.row -= walk.height;  // the picture holds exactly `height` rows of `width` pixels
