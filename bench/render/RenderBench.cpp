@@ -135,6 +135,9 @@ int main(int argc, char** argv) {
   gr::RenderServices::install(engine, {1280, 720, 160});
   gr::UiServices::install(engine);
   gr::install_animation_system(engine);
+  // Every frame drawn: a frame that would draw what it drew before is otherwise kept, and this
+  // measures drawing.
+  engine.service<gr::RenderPipeline>().set_pass_reuse(gr::PassReuse::Off);
   if (const gr::Result<int> loaded = gr::SceneLoader::load_file(engine, scene); !loaded) {
     std::fprintf(stderr, "bench_render: %s\n", loaded.error().c_str());
     return 1;
@@ -145,6 +148,12 @@ int main(int argc, char** argv) {
   std::vector<double> fps;
   for (int run = 0; run < 5; ++run) fps.push_back(frames / run_frames(engine, frames));
   std::sort(fps.begin(), fps.end());
+  const gr::RenderPipeline& pipeline = engine.service<gr::RenderPipeline>();
+  if (pipeline.renders_reused() != 0) {
+    std::fprintf(stderr, "bench_render: %lld camera renders were not drawn\n",
+                 static_cast<long long>(pipeline.renders_reused()));
+    return 1;
+  }
   std::printf("scene %s, screen %dx%d, %d frames a run, 5 runs\n", scene.c_str(), screen.width(), screen.height(), frames);
   std::printf("frames per second: median %.1f (min %.1f, max %.1f); %.3f ms a frame (goal: 600 fps or more)\n",
               fps[2], fps.front(), fps.back(), 1000.0 / fps[2]);

@@ -262,6 +262,32 @@ TEST(Make, AnMp4HoldsItsLastPoseAsTimeNotAsFrames) {
   EXPECT_GT(last.timestamp, 3.8);
 }
 
+// Frames that would draw what they drew before are not drawn (the renderer keeps their pictures,
+// and the MP4 recorder takes them as repeats without comparing them): the clips are the bytes of
+// clips with every frame drawn, MP4 and GIF, through the animation and the held pose after it.
+TEST(Make, AClipIsTheSameBytesWhenUnchangedFramesAreNotDrawn) {
+  LogCapture quiet;
+  gr::testing::TempFolder dir;
+  for (const std::string kind : {"mp4", "gif"}) {
+    SCOPED_TRACE(kind);
+    auto make = [&](const std::string& reuse) {
+      ::setenv("GLYPHREEL_PASS_REUSE", reuse.c_str(), 1);
+      const std::string out = dir.str() + "/" + reuse + "." + kind;
+      std::vector<std::string> args = {"make", "--storage", dir.str() + "/storage-" + reuse, "--seconds", "3", "-o", out};
+      if (kind == "gif") args.push_back("--gif");
+      args.insert(args.end(), {"Title", "A line below it"});
+      const CliRun r = cli(args);
+      ::unsetenv("GLYPHREEL_PASS_REUSE");
+      EXPECT_EQ(r.status, kExitOk) << r.err;
+      return gr::testing::read_file(out);
+    };
+    const std::string drawn = make("off");
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_TRUE(make("on") == drawn) << "the kept frames' clip differs";
+  }
+  EXPECT_EQ(quiet.count(LogLevel::Error), 0u);
+}
+
 TEST(Make, APictureBackgroundCoversTheCanvasCutToItsShape) {
   gr::testing::TempFolder dir;
   // 400 x 100: red at the sides, blue in the middle 100 x 100.

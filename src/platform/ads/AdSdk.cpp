@@ -36,7 +36,8 @@ void draw_picture(Bitmap& target, const Texture2D& picture, RectF area) {
 class AdSdk::Overlay : public RenderLayer {
  public:
   explicit Overlay(AdSdk& sdk) : sdk_(sdk) {}
-  void draw_camera(Camera&, RenderTexture&, const ShaderPtr&) override {}
+  // Ads draw over the screen only, never for a camera.
+  bool describe_camera(Camera&, const RenderTexture&, DrawList&) override { return true; }
   void draw_overlay(RenderTexture& screen) override {
     if (sdk_.banners_.empty() && !sdk_.interstitial_showing()) return;  // leave the screen untouched
     sdk_.load_pictures();  // on the first ad shown, not when every run starts

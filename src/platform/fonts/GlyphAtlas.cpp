@@ -39,6 +39,7 @@ void GlyphAtlas::reset() {
     bitmap_ = AlphaBitmap(kWidth, kInitialHeight);
   shelf_y_ = shelf_h_ = cursor_x_ = 0;
   ++generation_;
+  version_.bump();
 }
 
 bool GlyphAtlas::place(int w, int h, RectI& out) {
@@ -125,6 +126,7 @@ bool GlyphAtlas::draw_colour_glyph(GlyphEntry& entry) {
 
 const GlyphEntry& GlyphAtlas::ensure(std::uint32_t glyph) {
   if (auto it = entries_.find(glyph); it != entries_.end()) return it->second;
+  version_.bump();  // a glyph is drawn in, perhaps into new rows
   GlyphEntry entry;
   FT_Face ft = face_.ft();
   if (colour_) {

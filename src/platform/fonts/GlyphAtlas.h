@@ -8,13 +8,15 @@
 //
 // The atlas is kWidth pixels wide and grows in height up to kMaxHeight; when a glyph no longer
 // fits it is cleared and `generation()` goes up: every rectangle handed out before is stale, and
-// text laid out against it must be laid out again. Main thread only.
+// text laid out against it must be laid out again. `content_version()` changes with every glyph
+// drawn into the atlas and every reset (ContentVersion.h). Main thread only.
 #include <cstdint>
 #include <unordered_map>
 
 #include "platform/fonts/TextTypes.h"
 #include "platform/render/AlphaBitmap.h"
 #include "platform/render/Bitmap.h"
+#include "platform/render/ContentVersion.h"
 
 namespace gr {
 
@@ -44,6 +46,7 @@ class GlyphAtlas {
   const Bitmap& colour_bitmap() const { return colour_bitmap_; }
   std::size_t glyph_count() const { return entries_.size(); }
   std::uint64_t generation() const { return generation_; }
+  const ContentVersion& content_version() const { return version_; }
   int pixel_size() const { return size_; }
   FontStyle style() const { return style_; }
   // Extra advance of synthetic bold, pixels (0 for the other styles).
@@ -66,6 +69,7 @@ class GlyphAtlas {
   std::unordered_map<std::uint32_t, GlyphEntry> entries_;
   int shelf_y_ = 0, shelf_h_ = 0, cursor_x_ = 0;
   std::uint64_t generation_ = 1;
+  ContentVersion version_;
 };
 
 }  // namespace gr

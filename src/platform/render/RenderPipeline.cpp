@@ -1,10 +1,15 @@
 #include "platform/render/RenderPipeline.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/Material.h"
 #include "platform/render/ReadsRenderImage.h"
 #include "platform/render/RenderLayer.h"
 #include "platform/render/RenderServices.h"
@@ -41,9 +46,35 @@ void run_skipped_hooks(Engine& engine, Camera& camera) {
     if (Component* c = Ref<Component>(r).get()) engine.guarded(c->describe(), [&] { c->on_render_skipped(camera); });
 }
 
+PassReuse reuse_from_environment() {
+  const char* value = std::getenv("GLYPHREEL_PASS_REUSE");
+  if (!value || !*value || std::string(value) == "on") return PassReuse::On;
+  if (std::string(value) == "off") return PassReuse::Off;
+  if (std::string(value) == "check") return PassReuse::Check;
+  Log::warning(std::string("GLYPHREEL_PASS_REUSE='") + value + "' is not on, off or check: renders are reused (on)");
+  return PassReuse::On;
+}
+
+// How often a render's layers describe it before it is drawn as it stands (see describe).
+constexpr int kMaxDescribeRounds = 3;
+
 }  // namespace
 
-RenderPipeline::RenderPipeline(Engine& engine) : engine_(engine) {}
+RenderPipeline::RenderPipeline(Engine& engine) : engine_(engine), reuse_(reuse_from_environment()) {}
+
+void RenderPipeline::set_pass_reuse(PassReuse reuse) {
+  reuse_ = reuse;
+  if (reuse == PassReuse::Off) kept_.clear();
+}
+
+bool RenderPipeline::Description::all_described() const {
+  return std::all_of(described.begin(), described.end(), [](bool d) { return d; });
+}
+
+bool RenderPipeline::Description::same_drawing(const Description& other) const {
+  return target == other.target && clear == other.clear && replacement == other.replacement && lists == other.lists &&
+         described == other.described && all_described();
+}
 
 void RenderPipeline::add_layer(RenderLayer& layer) {
   if (std::find(layers_.begin(), layers_.end(), &layer) == layers_.end()) layers_.push_back(&layer);
@@ -110,12 +141,81 @@ void RenderPipeline::clear_screen(Screen& screen) {
   cleared_version_ = framebuffer->version();
 }
 
+void RenderPipeline::describe(Camera& camera, RenderTexture& target, Description& out) {
+  out.target = &target;
+  // A graphic may draw a glyph into an atlas that an earlier one of this render samples: then the
+  // earlier quads would be drawn from another picture than the one they were described from, so
+  // the layers describe again (their layouts are made now) until every picture is as described.
+  for (int round = 0; round < kMaxDescribeRounds; ++round) {
+    bool current = true;
+    out.layers = layers_;
+    out.lists.resize(out.layers.size());
+    out.described.assign(out.layers.size(), false);
+    for (std::size_t i = 0; i < out.layers.size(); ++i) {
+      out.lists[i].clear();
+      out.described[i] = out.layers[i]->describe_camera(camera, target, out.lists[i]);
+    }
+    for (const DrawList& list : out.lists) current = current && list.sources_current();
+    if (current) return;
+  }
+}
+
+RenderPipeline::Kept* RenderPipeline::kept_for(const RenderTexturePtr& target) {
+  std::erase_if(kept_, [](const Kept& k) { return k.target.expired(); });
+  for (Kept& k : kept_)
+    if (k.target.lock() == target) return &k;
+  return nullptr;
+}
+
+bool RenderPipeline::keeps_pixels(const Kept* kept, const RenderTexture& target, const Description& now) const {
+  return reuse_ != PassReuse::Off && kept && target.has_storage() && kept->version == target.version() &&
+         now.same_drawing(kept->description);
+}
+
+void RenderPipeline::check_kept(const Camera& camera, const RenderTexture& target, const Description& now) {
+  std::optional<Material> replacement;
+  if (now.replacement) replacement.emplace(now.replacement);
+  Bitmap drawn(target.width(), target.height(), now.clear);
+  for (const DrawList& list : now.lists) list.draw_into(drawn, replacement ? &*replacement : nullptr);
+  if (!(drawn == target.pixels()))
+    Log::error(camera.describe() + ": the picture kept from the render before differs from the one drawn now");
+}
+
 void RenderPipeline::render_camera(Camera& camera, const ShaderPtr& replacement) {
   ++camera_renders_;
   // Hold the target for the whole render: a hook may replace the camera's target texture.
   RenderTexturePtr target = camera.target_texture ? camera.target_texture : engine_.service<Screen>().framebuffer();
-  if (camera.clearFlags == CameraClearFlags::SolidColor) target->clear(camera.background_color);
-  for (RenderLayer* layer : std::vector<RenderLayer*>(layers_)) layer->draw_camera(camera, *target, replacement);
+  const bool clears = camera.clearFlags == CameraClearFlags::SolidColor;
+  Description now;
+  now.clear = to_rgba8(camera.background_color);
+  now.replacement = replacement;
+  describe(camera, *target, now);
+
+  Kept* kept = kept_for(target);
+  if (clears && keeps_pixels(kept, *target, now)) {
+    ++renders_reused_;
+    if (reuse_ == PassReuse::Check) check_kept(camera, *target, now);
+  } else {
+    std::optional<Material> replacement_material;
+    if (replacement) replacement_material.emplace(replacement);
+    if (clears) target->clear(camera.background_color);
+    for (std::size_t i = 0; i < now.lists.size(); ++i) {
+      if (now.described[i]) {
+        if (!now.lists[i].empty())
+          now.lists[i].draw_into(target->pixels(), replacement_material ? &*replacement_material : nullptr);
+      } else {
+        now.layers[i]->draw_camera(camera, *target, replacement);
+      }
+    }
+    if (clears && reuse_ != PassReuse::Off && now.all_described()) {
+      if (!kept) kept = &kept_.emplace_back();
+      kept->target = target;
+      kept->version = target->version();
+      kept->description = std::move(now);
+    } else if (kept) {
+      std::erase_if(kept_, [&](const Kept& k) { return &k == kept; });
+    }
+  }
 
   GameObject& object = camera.game_object();
   if (object.destroy_pending()) return;

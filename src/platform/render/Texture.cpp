@@ -16,7 +16,7 @@ void Texture::drop_storage() {
   pixels_ = Bitmap();
   allocated_ = made_ = false;
   fill_ = {};
-  ++version_;
+  version_.bump();
 }
 
 void Texture::assign_pixels(const Bitmap& from) {
@@ -26,7 +26,7 @@ void Texture::assign_pixels(const Bitmap& from) {
                       " texture");
   if (&from != &pixels_) pixels_ = from;
   allocated_ = made_ = true;
-  ++version_;
+  version_.bump();
 }
 
 void Texture::fill(Rgba8 colour) {
@@ -36,13 +36,13 @@ void Texture::fill(Rgba8 colour) {
   }
   fill_ = colour;
   allocated_ = true;
-  ++version_;
+  version_.bump();
 }
 
 Bitmap& Texture::pixels() {
   const Texture& self = *this;
   self.pixels();
-  ++version_;
+  version_.bump();
   return pixels_;
 }
 
@@ -56,7 +56,7 @@ const Bitmap& Texture::pixels() const {
 
 const Bitmap& Texture::premultiplied() const {
   if (known_opaque()) return pixels();
-  if (premultiplied_version_ != version_) {
+  if (premultiplied_version_ != version_.value()) {
     const Bitmap& src = pixels();
     if (premultiplied_.width() != src.width() || premultiplied_.height() != src.height())
       premultiplied_.reset(src.width(), src.height());
@@ -67,13 +67,13 @@ const Bitmap& Texture::premultiplied() const {
       const Rgba8 c = in[i];
       out[i] = c.a == 255 ? c : Rgba8{div255(c.r * c.a), div255(c.g * c.a), div255(c.b * c.a), c.a};
     }
-    premultiplied_version_ = version_;
+    premultiplied_version_ = version_.value();
   }
   return premultiplied_;
 }
 
 bool Texture::known_opaque() const {
-  if (opaque_version_ != version_) {
+  if (opaque_version_ != version_.value()) {
     opaque_ = allocated_;
     if (allocated_ && !made_) opaque_ = fill_.a == 255;
     if (made_)
@@ -82,7 +82,7 @@ bool Texture::known_opaque() const {
           opaque_ = false;
           break;
         }
-    opaque_version_ = version_;
+    opaque_version_ = version_.value();
   }
   return opaque_;
 }

@@ -3,13 +3,15 @@
 // memory (Bitmap.h: straight alpha, row 0 at the bottom). Texture2D adds decoding and read-back;
 // RenderTexture adds render-target use and the pool.
 //
-// The non-const `pixels()` counts as a change: it bumps `version()`, which caches (the opaque
-// flag, a material's view of the picture) compare. Main thread only.
+// The non-const `pixels()` counts as a change: it bumps `version()` (ContentVersion.h: unique in
+// the process), which caches (the opaque flag, a material's view of the picture) and the
+// renderer's reuse of unchanged passes compare. Main thread only.
 #include <cstdint>
 #include <string_view>
 
 #include "platform/engine/Value.h"
 #include "platform/render/Bitmap.h"
+#include "platform/render/ContentVersion.h"
 
 namespace gr {
 
@@ -33,8 +35,9 @@ class Texture : public Asset {
   // made (filled) first, as `pixels()` would. Counts as a change.
   void assign_pixels(const Bitmap& from);
 
-  std::uint64_t version() const { return version_; }
-  void mark_changed() { ++version_; }
+  std::uint64_t version() const { return version_.value(); }
+  const ContentVersion& content_version() const { return version_; }
+  void mark_changed() { version_.bump(); }
 
   // True when every pixel is known to have alpha 255 (a hint that lets drawing skip blending).
   virtual bool known_opaque() const;
@@ -56,7 +59,7 @@ class Texture : public Asset {
   mutable bool allocated_ = false;  // has pixels, perhaps only a noted fill
   mutable bool made_ = false;       // pixels_ holds them
   Rgba8 fill_{};                    // what pixels_ starts as when made
-  std::uint64_t version_ = 1;
+  ContentVersion version_;
   mutable std::uint64_t opaque_version_ = 0;
   mutable bool opaque_ = false;
   mutable Bitmap premultiplied_;

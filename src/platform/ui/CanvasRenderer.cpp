@@ -34,8 +34,7 @@ std::vector<Canvas*> CanvasRenderer::canvases(int mode, Camera* camera) const {
   return out;
 }
 
-void CanvasRenderer::draw_camera(Camera& camera, RenderTexture& target, const ShaderPtr& replacement) {
-  Bitmap& pixels = target.pixels();
+bool CanvasRenderer::describe_camera(Camera& camera, const RenderTexture& target, DrawList& list) {
   std::vector<Canvas*> world = canvases(static_cast<int>(RenderMode::WorldSpace), &camera);
   const Mat4 view = camera.transform().world_to_local();
   std::stable_sort(world.begin(), world.end(), [&](Canvas* a, Canvas* b) {
@@ -43,27 +42,35 @@ void CanvasRenderer::draw_camera(Camera& camera, RenderTexture& target, const Sh
     return view.transform_point(a->transform().position()).z > view.transform_point(b->transform().position()).z;
   });
   const int layers = camera.layers_drawn_into(target);
-  UiDrawContext ctx(pixels, &camera, replacement);
+  UiDrawContext ctx(list, target, &camera);
   for (Canvas* c : world) for_each_graphic(c->game_object(), [&](Graphic& g) { g.draw(ctx); }, layers);
 
   std::vector<Canvas*> screen = canvases(static_cast<int>(RenderMode::ScreenSpaceCamera), &camera);
   std::stable_sort(screen.begin(), screen.end(), [](Canvas* a, Canvas* b) { return a->sorting_order < b->sorting_order; });
-  UiDrawContext flat(pixels, nullptr, replacement);
+  UiDrawContext flat(list, target, nullptr);
   for (Canvas* c : screen) {
     c->fit_to(target.width(), target.height());
     for_each_graphic(c->game_object(), [&](Graphic& g) { g.draw(flat); }, layers);
   }
+  return true;
 }
 
 void CanvasRenderer::draw_overlay(RenderTexture& screen) {
   std::vector<Canvas*> overlay = canvases(static_cast<int>(RenderMode::ScreenSpaceOverlay), nullptr);
   if (overlay.empty()) return;  // leave the screen untouched (its version tells the pipeline it is still clear)
   std::stable_sort(overlay.begin(), overlay.end(), [](Canvas* a, Canvas* b) { return a->sorting_order < b->sorting_order; });
-  UiDrawContext ctx(screen.pixels(), nullptr, nullptr);
-  for (Canvas* c : overlay) {
-    c->fit_to(screen.width(), screen.height());
-    for_each_graphic(c->game_object(), [&](Graphic& g) { g.draw(ctx); });
+  // Described again while a graphic drew into a picture an earlier one samples (as a camera's
+  // render is, RenderPipeline::describe).
+  DrawList list;
+  for (int round = 0; round < 3 && (round == 0 || !list.sources_current()); ++round) {
+    list.clear();
+    UiDrawContext ctx(list, screen, nullptr);
+    for (Canvas* c : overlay) {
+      c->fit_to(screen.width(), screen.height());
+      for_each_graphic(c->game_object(), [&](Graphic& g) { g.draw(ctx); });
+    }
   }
+  list.draw_into(screen.pixels(), nullptr);
 }
 
 UiHit CanvasRenderer::raycast(Vec2 point) {

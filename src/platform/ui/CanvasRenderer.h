@@ -37,7 +37,7 @@ class CanvasRenderer : public RenderLayer {
   CanvasRenderer(const CanvasRenderer&) = delete;
   CanvasRenderer& operator=(const CanvasRenderer&) = delete;
 
-  void draw_camera(Camera& camera, RenderTexture& target, const ShaderPtr& replacement) override;
+  bool describe_camera(Camera& camera, const RenderTexture& target, DrawList& list) override;
   void draw_overlay(RenderTexture& screen) override;
 
   UiHit raycast(Vec2 screen);

@@ -27,6 +27,7 @@ void Image::draw(UiDrawContext& ctx) {
   q.rect = r;
   q.to_target = *m;
   q.tint = color;
+  const ContentVersion* source = nullptr;
   if (sprite) {
     const Texture& tex = *sprite->texture();
     q.image = &tex.premultiplied();
@@ -35,8 +36,9 @@ void Image::draw(UiDrawContext& ctx) {
     q.uv = sprite->uv();
     q.filter = tex.filter_mode;
     q.wrap = tex.wrap_mode;
+    source = &tex.content_version();
   }
-  ctx.draw(q, material.get());
+  ctx.draw(q, material.get(), source);
 }
 
 }  // namespace gr

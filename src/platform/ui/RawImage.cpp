@@ -14,7 +14,7 @@ void RawImage::draw(UiDrawContext& ctx) {
   if (!m) return;
   const Texture& tex = *texture;  // const: reading must not count as a change
   // A texture drawn into the picture it is read from would read its own new pixels.
-  if (&tex.pixels() == &ctx.target()) return;
+  if (&tex == &ctx.target()) return;
   QuadDraw q;
   q.rect = r;
   q.to_target = *m;
@@ -25,7 +25,7 @@ void RawImage::draw(UiDrawContext& ctx) {
   q.uv = uv_rect;
   q.filter = tex.filter_mode;
   q.wrap = tex.wrap_mode;
-  ctx.draw(q, material.get());
+  ctx.draw(q, material.get(), &tex.content_version());
 }
 
 }  // namespace gr

@@ -143,7 +143,7 @@ void Text::draw(UiDrawContext& ctx) {
       q.tint = color;
     }
     q.uv = {g.atlas_rect.x / aw, g.atlas_rect.y / ah, g.atlas_rect.width / aw, g.atlas_rect.height / ah};
-    ctx.draw(q, material.get());
+    ctx.draw(q, material.get(), &g.atlas->content_version());
   }
 }
 

@@ -4,12 +4,8 @@
 
 namespace gr {
 
-UiDrawContext::UiDrawContext(Bitmap& target, Camera* camera, const ShaderPtr& replacement)
-    : target_(target), camera_(camera) {
-  // The replacement runs with the shader's default property values: the graphic's material (and
-  // its values) is what it replaces.
-  if (replacement) replacement_.emplace(replacement);
-}
+UiDrawContext::UiDrawContext(DrawList& list, const RenderTexture& target, Camera* camera)
+    : list_(list), target_(target), camera_(camera) {}
 
 std::optional<Affine2> UiDrawContext::local_to_target(const Transform& transform, const RectF& rect) const {
   const Mat4 m = transform.local_to_world();
@@ -25,9 +21,9 @@ std::optional<Affine2> UiDrawContext::local_to_target(const Transform& transform
   return Affine2::from_corners(rect, {p00->x, p00->y}, {p10->x, p10->y}, {p01->x, p01->y});
 }
 
-void UiDrawContext::draw(QuadDraw quad, const Material* material) {
-  quad.material = replacement_ ? &*replacement_ : material;
-  Rasterizer::draw(target_, quad);
+void UiDrawContext::draw(QuadDraw quad, const Material* material, const ContentVersion* source) {
+  quad.material = material;
+  list_.add(quad, source);
 }
 
 }  // namespace gr

@@ -39,6 +39,8 @@ class CameraInputTap final : public Component {
       rerendering_ = false;
       source = own_.get();
     }
+    // A picture the renderer kept (its version has not moved) is the frame handed over before.
+    if (source->version() == last_version_) sink->next_frame_repeats();
     const Bitmap& picture = source->pixels();
     const int w = picture.width(), h = picture.height();
     // Stored bottom row first; recorders take the top row first. The rows go over where they lie
@@ -49,13 +51,16 @@ class CameraInputTap final : public Component {
     if (!status) {
       if (!reported_) Log::error("camera input: " + status.error());
       reported_ = true;
+      last_version_ = 0;
       return;
     }
+    last_version_ = source->version();
     ++*frames;
   }
 
  private:
   RenderTexturePtr own_;
+  std::uint64_t last_version_ = 0;  // of the picture handed over last (0: none)
   bool rerendering_ = false;
   bool reported_ = false;
 };

@@ -5,7 +5,9 @@
 // top row first, handed over row by row where it lies (`FrameSink::commit_rows`: the recorder's
 // copy into its queue is the only one). When the camera's own target has another size (a screen
 // camera, say), the camera is rendered once more into a texture of the recorder's size for the
-// frame. `dispose()` (or the destructor) detaches the hooks: no more frames.
+// frame. A picture whose version has not moved since the frame before (the renderer kept it) is
+// announced to the sink as a repeat (FrameSink::next_frame_repeats). `dispose()` (or the
+// destructor) detaches the hooks: no more frames.
 //
 // Main thread only. The sink and the clock must outlive the input.
 #include <memory>

@@ -33,6 +33,11 @@ class FrameSink {
   virtual Result<void> commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width,
                                   int height, double timestamp);
 
+  // Says that the next frame handed over holds the pixels of the one handed over just before it
+  // (the renderer kept its picture: RenderPipeline.h). A sink may then spare itself comparing
+  // them; the frame is still handed over and taken as any other. The default does nothing.
+  virtual void next_frame_repeats() {}
+
  private:
   std::vector<std::uint8_t> packed_;  // the default's buffer, kept between frames
 };

@@ -106,6 +106,10 @@ struct Mp4Recorder::Impl {
   // last slot a held repeat covers when it has not been encoded, and the slot of the last key
   // frame asked for (the first frame is one).
   std::vector<std::uint8_t> last_picture;
+  // The next frame repeats the one handed over before it (next_frame_repeats), and last_picture
+  // holds that one's pixels (it was compared, not dropped or refused): no need to compare again.
+  bool repeat_said = false;
+  bool last_picture_is_previous = false;
   std::optional<std::int64_t> held_pts;
   std::int64_t last_key_pts = 0;
   std::int64_t key_interval = 1;  // the encoder's GOP, in slots
@@ -116,8 +120,10 @@ struct Mp4Recorder::Impl {
   Result<void> open();
   // Producer side of commit_frame / commit_rows: the checks every frame passes, and the hand-over.
   std::optional<Result<void>> refuse(int width, int height) const;
-  Result<void> accept(const std::uint8_t* top_row, std::ptrdiff_t row_step, double timestamp);
-  bool repeats_last_picture(const std::uint8_t* top_row, std::ptrdiff_t row_step);
+  Result<void> accept(const std::uint8_t* top_row, std::ptrdiff_t row_step, double timestamp, bool known_repeat);
+  bool repeats_last_picture(const std::uint8_t* top_row, std::ptrdiff_t row_step, bool known_repeat);
+  // Whether the frame being handed over is known to repeat last_picture; resets what tells.
+  bool take_known_repeat();
   Result<void> queue(const std::uint8_t* top_row, std::ptrdiff_t row_step, std::int64_t pts, bool key);
   void encode_task(QueuedFrame frame);
   void finish_task();
@@ -438,7 +444,8 @@ std::optional<Result<void>> Mp4Recorder::Impl::refuse(int width, int height) con
 
 // The slot decides first, so a frame that would be dropped costs no copy (a renderer that runs
 // faster than the frame rate hands over many of those).
-Result<void> Mp4Recorder::Impl::accept(const std::uint8_t* top_row, std::ptrdiff_t row_step, double timestamp) {
+Result<void> Mp4Recorder::Impl::accept(const std::uint8_t* top_row, std::ptrdiff_t row_step, double timestamp,
+                                      bool known_repeat) {
   const double slot_value = timestamp * fps;
   if (!std::isfinite(slot_value) || std::fabs(slot_value) > 1e15)
     return Result<void>::failure("Mp4Recorder: frame refused, time stamp " + std::to_string(timestamp) +
@@ -459,7 +466,9 @@ Result<void> Mp4Recorder::Impl::accept(const std::uint8_t* top_row, std::ptrdiff
   bool key = false;
   if (settings.hold_repeated_frames) {
     key = pts - last_key_pts >= key_interval;
-    if (repeats_last_picture(top_row, row_step) && !key) {
+    const bool repeats = repeats_last_picture(top_row, row_step, known_repeat);
+    last_picture_is_previous = true;
+    if (repeats && !key) {
       if (last_pts && pts > *last_pts + 1) skipped += pts - *last_pts - 1;
       last_pts = pts;
       held_pts = pts;
@@ -478,16 +487,26 @@ Result<void> Mp4Recorder::Impl::accept(const std::uint8_t* top_row, std::ptrdiff
 
 // Whether the frame's pixels are those of the last accepted frame; when not, they become the last
 // picture (only the rows from the first that differs are copied: the rows above it are equal).
-bool Mp4Recorder::Impl::repeats_last_picture(const std::uint8_t* top_row, std::ptrdiff_t row_step) {
+bool Mp4Recorder::Impl::take_known_repeat() {
+  const bool said = std::exchange(repeat_said, false);
+  return std::exchange(last_picture_is_previous, false) && said;
+}
+
+bool Mp4Recorder::Impl::repeats_last_picture(const std::uint8_t* top_row, std::ptrdiff_t row_step, bool known_repeat) {
   const std::size_t row_bytes = static_cast<std::size_t>(settings.width) * 4;
   const bool first = last_picture.empty();
   if (first) last_picture.resize(row_bytes * static_cast<std::size_t>(settings.height));
+#ifdef NDEBUG
+  if (known_repeat && !first) return true;
+#endif
   int y = 0;
   if (!first)
     while (y < settings.height &&
            std::memcmp(top_row + y * row_step, last_picture.data() + static_cast<std::size_t>(y) * row_bytes, row_bytes) == 0)
       ++y;
   if (y == settings.height) return true;
+  if (known_repeat && !first)  // debug builds compare all the same
+    Log::error("Mp4Recorder: a frame said to repeat the one before differs from it in row " + std::to_string(y));
   for (; y < settings.height; ++y)
     std::memcpy(last_picture.data() + static_cast<std::size_t>(y) * row_bytes, top_row + y * row_step, row_bytes);
   return false;
@@ -518,26 +537,30 @@ Result<void> Mp4Recorder::Impl::queue(const std::uint8_t* top_row, std::ptrdiff_
 Result<void> Mp4Recorder::commit_frame(std::span<const std::uint8_t> rgba, int width, int height,
                                       double timestamp) {
   Impl& d = *impl_;
+  const bool known_repeat = d.take_known_repeat();
   if (auto refused = d.refuse(width, height)) return *refused;
   const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   if (rgba.size() < needed)
     return Result<void>::failure("Mp4Recorder: frame refused, its pixels hold " +
                                 std::to_string(rgba.size()) + " bytes where " + std::to_string(width) +
                                 "x" + std::to_string(height) + " RGBA needs " + std::to_string(needed));
-  return d.accept(rgba.data(), static_cast<std::ptrdiff_t>(width) * 4, timestamp);
+  return d.accept(rgba.data(), static_cast<std::ptrdiff_t>(width) * 4, timestamp, known_repeat);
 }
 
 Result<void> Mp4Recorder::commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
                                      double timestamp) {
   Impl& d = *impl_;
+  const bool known_repeat = d.take_known_repeat();
   if (auto refused = d.refuse(width, height)) return *refused;
   const std::ptrdiff_t row_bytes = static_cast<std::ptrdiff_t>(width) * 4;
   if (!top_row || (row_step < row_bytes && row_step > -row_bytes))
     return Result<void>::failure("Mp4Recorder: frame refused, rows of " + std::to_string(width) +
                                 " pixels need a row step of at least " + std::to_string(row_bytes) +
                                 " bytes, got " + std::to_string(row_step) + (top_row ? "" : " and no pixels"));
-  return d.accept(top_row, row_step, timestamp);
+  return d.accept(top_row, row_step, timestamp, known_repeat);
 }
+
+void Mp4Recorder::next_frame_repeats() { impl_->repeat_said = true; }
 
 Result<std::string> Mp4Recorder::finish() {
   Impl& d = *impl_;

@@ -39,7 +39,9 @@
 // encoded again as a key frame once a key-frame interval has passed since the last key frame
 // placed, and once more at its last slot when `finish` comes during a hold, so the file lasts
 // as long as the frames handed over and a player can seek anywhere in it. Off, every accepted
-// frame is encoded (the bytes of the file do not depend on this code).
+// frame is encoded (the bytes of the file do not depend on this code). A frame announced by
+// `next_frame_repeats` is taken as a repeat without comparing its pixels when the frame before
+// it was compared (debug builds compare them all the same, and log an error if they differ).
 //
 // Dangers: destroying a recorder without `finish` stops at once and deletes the partial file.
 #include <cstdint>
@@ -100,6 +102,7 @@ class Mp4Recorder final : public FrameSink {
   // queue, top row first. A frame that would be dropped is not read at all.
   Result<void> commit_rows(const std::uint8_t* top_row, std::ptrdiff_t row_step, int width, int height,
                           double timestamp) override;
+  void next_frame_repeats() override;
 
   // Ends the recording (no frame is accepted afterwards) and waits until the file is complete:
   // the full path of the file, or the error (encoding failed, no frame was recorded, the file could
