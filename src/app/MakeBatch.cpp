@@ -389,6 +389,7 @@ void BatchRun::finish(RunningRow& row, int status) {
     const Result<void> copied = copy_file_safely(made, target.string());
     if (copied) {
       ++written_;
+      progress_.done();  // standard output may be the same terminal: the path on a line of its own
       io_.out << target.string() << std::endl;
       if (plain_) io_.err << "row " << plan.number << ": " << terminal_text(target.string()) << "\n";
     } else if (copied.error_kind() == ErrorKind::Exists) {
@@ -458,6 +459,7 @@ int BatchRun::run(std::vector<const PlannedRow*> rows) {
       }
     }
   }
+  if (!stopped_by) show_progress();  // every row done: the bar's last state before the summary
   progress_.done();
   std::ostringstream summary;
   summary << written_ << " written, " << skipped_ << " skipped (there already), " << failed_ << " failed";

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "app/Cli.h"
 #include "platform/engine/WorkerThread.h"
 #include "platform/process/ChildProcess.h"
+#include "recording/gif/GifTestSupport.h"
 #include "support/TempFolder.h"
 
 namespace gr::app {
@@ -321,6 +323,55 @@ struct UsageCase {
 
 // Everything wrong with the list or the command line is a usage error (exit 2) before any row
 // runs, naming what is wrong.
+// The options after the list are every row's: --seconds lengthens each row's clip (the quick
+// clip's animation lasts 2.83 s; a GIF's frames are an eighth of a second, its last one shown
+// once, so 4 s come to a frame or two less).
+TEST_F(Batch, SecondsReachesEveryRow) {
+  write_file(t_ / "rows.csv", numbered_rows(2));
+  const Finished r = run_quick(t_ / "rows.csv", t_ / "clips", {"--seconds", "4"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  for (const std::string name : {"row-0001.gif", "row-0002.gif"}) {
+    const gr::test::DecodedGif clip = gr::test::DecodeWithGiflib(t_ / "clips" / name);
+    const int hundredths = std::accumulate(clip.delays.begin(), clip.delays.end(), 0);
+    EXPECT_NEAR(hundredths, 400, 25) << name;
+  }
+}
+
+// On a terminal (a pseudo-terminal that `script` gives the batch) one bar shows the rows done,
+// redrawn in place, each clip's path on a line of its own between, and the bar's last state is
+// every row before the summary; the plain lines a row ("row 1: ...") are for output that is no
+// terminal only.
+TEST_F(Batch, OnATerminalOneBarShowsTheRowsDone) {
+  const fs::path script = "/usr/bin/script";
+  if (!fs::exists(script)) GTEST_SKIP() << "no " << script << " (bsdutils) to give the batch a terminal";
+  write_file(t_ / "rows.csv", numbered_rows(3));
+  std::string command = std::string("'") + GLYPHREEL_BINARY + "' make --batch '" + (t_ / "rows.csv").string() +
+                        "' -o '" + (t_ / "clips").string() + "'";
+  for (const std::string& a : kQuickClip) command += " " + a;
+  ChildStart how{script.string(), {"-qec", command, "/dev/null"}, (t_ / "terminal").string(),
+                 (t_ / "terminal.err").string()};
+  ChildProcess batch = ChildProcess::start(how).value();
+  ASSERT_EQ(batch.wait(), kExitOk) << read_file(t_ / "terminal") << read_file(t_ / "terminal.err");
+  const std::string seen = read_file(t_ / "terminal");
+  const std::string redraw = "\r\033[K";
+  EXPECT_NE(seen.find(redraw + "batch [..............................] 0/3 rows"), std::string::npos) << seen;
+  const std::string last_bar = redraw + "batch [##############################] 3/3 rows";
+  const std::string summary = redraw + "glyphreel make: 3 written, 0 skipped (there already), 0 failed";
+  const auto at_last_bar = seen.rfind(last_bar);
+  ASSERT_NE(at_last_bar, std::string::npos) << seen;
+  EXPECT_EQ(seen.find(summary), at_last_bar + last_bar.size()) << seen;
+  for (const std::string name : {"row-0001.gif", "row-0002.gif", "row-0003.gif"})
+    EXPECT_NE(seen.find(redraw + (t_ / "clips" / name).string() + "\r\n"), std::string::npos) << name << " in " << seen;
+  EXPECT_EQ(seen.find("row 1:"), std::string::npos) << seen;
+
+  // Without a terminal: no bar, a line a row written.
+  const Finished plain = run_quick(t_ / "rows.csv", t_ / "plain");
+  ASSERT_EQ(plain.status, kExitOk) << plain.err;
+  EXPECT_EQ(plain.err.find("batch ["), std::string::npos) << plain.err;
+  for (int row = 1; row <= 3; ++row)
+    EXPECT_NE(plain.err.find("row " + std::to_string(row) + ": " + (t_ / "plain").string()), std::string::npos) << plain.err;
+}
+
 TEST_F(Batch, BadListsAndOptionsAreUsageErrorsNamingThem) {
   const std::vector<UsageCase> cases = {
       {"no header", {"--batch", "ROWS", "-o", "OUT"}, "", "the file is empty"},
