@@ -281,8 +281,8 @@ Routine Recorder::read_back_and_encode(std::string path) {
                           std::to_string(w) + " × " + std::to_string(h) +
                           " now; frames encoded while recording are saved only at the size they were taken at");
       if (taken.encoded) {
+        // Nothing to read back: no engine frame to wait for either.
         tickets.push_back(std::move(taken.encoded));
-        co_await next_frame();
         continue;
       }
       RenderTexturePtr frame = std::move(taken.texture);

@@ -16,7 +16,8 @@
 // Encoding while recording (`encode_while_recording`, set by the canvas recording): each frame
 // taken is copied into one of a few reused buffers and encoded at once on a helper thread
 // (EarlyEncoder); the ring then keeps the frame's encoded data, a few kilobytes, instead of a
-// texture, and `save` only writes them (same bytes). On the fixed step a frame waits for a free
+// texture, and `save` only writes them (same bytes); having nothing to read back for such a frame,
+// the save does not wait an engine frame for it. On the fixed step a frame waits for a free
 // buffer; on the wall clock a frame that finds none is kept as a texture, as are the frames
 // taken once the ring has dropped one (so that a recording longer than the ring encodes at most
 // one ring of frames for nothing). The owner keeps the capture target's size until `save`: frames
