@@ -355,11 +355,30 @@ bool scan_row(const raster::RasterizerKernels& kernels, const raster::CoverageCo
   // `weights` has room for a step before index 0 and after the row: each step's weights are
   // stored whole, and those outside [lo, in_lo) or (in_hi, hi] are never read.
   auto valid = [](int count) { return count >= 32 ? ~0u : (1u << count) - 1; };  // the first `count` bits
-  // From the left: the first pixel of nonzero weight, then the first wholly covered one.
+  // The first four pixels and the last four come from one call: most rows show both of their
+  // ends there (the first pixel of nonzero weight and the first wholly covered one among the four
+  // from the left, the last ones among the four from the right). The scans below go on from them.
   bool found = false;
   int last_drawn = 0;
   in_lo = -1;
-  for (int px = first; px <= last; px += step) {
+  int left_from = first, right_from = last;  // where the scans from each end go on
+  std::uint16_t ends[8];
+  std::uint32_t end_bits = 0;
+  const bool both_ends = last - first >= 7;
+  if (both_ends) {
+    end_bits = kernels.end_weights(constants, first, last - 3, rx, ry, ends);
+    const std::uint32_t drawn = end_bits & 0x0F, full = (end_bits >> 8) & 0x0F;
+    if (drawn != 0) {
+      found = true;
+      lo = first + __builtin_ctz(drawn);
+      std::memcpy(weights + (first - lo), ends, sizeof(std::uint16_t) * 4);
+      if (full != 0) in_lo = first + __builtin_ctz(full);  // wholly covered pixels have nonzero weight
+      else last_drawn = first + 31 - __builtin_clz(drawn);
+    }
+    left_from = first + 4;
+  }
+  // From the left: the first pixel of nonzero weight, then the first wholly covered one.
+  for (int px = left_from; in_lo < 0 && px <= last; px += step) {
     std::uint16_t block[8];
     const std::uint32_t bits = kernels.coverage_weights(constants, px, rx, ry, block);
     std::uint32_t drawn = bits & 0xFF & valid(last - px + 1);
@@ -385,7 +404,20 @@ bool scan_row(const raster::RasterizerKernels& kernels, const raster::CoverageCo
   // From the right: the last pixel of nonzero weight, then the last wholly covered one (in_lo at
   // the latest, which is wholly covered).
   found = false;
-  for (int end = last; end > in_lo; end -= step) {
+  if (both_ends && last - 3 > in_lo) {  // the last four, all past in_lo
+    const std::uint32_t drawn = (end_bits >> 4) & 0x0F, full = (end_bits >> 12) & 0x0F;
+    if (drawn != 0) {
+      found = true;
+      hi = last - 3 + 31 - __builtin_clz(drawn);
+      std::memcpy(weights + (last - 3 - lo), ends + 4, sizeof(std::uint16_t) * 4);
+      if (full != 0) {
+        in_hi = last - 3 + 31 - __builtin_clz(full);
+        return true;
+      }
+    }
+    right_from = last - 4;
+  }
+  for (int end = right_from; end > in_lo; end -= step) {
     const int px = end - step + 1;
     std::uint16_t block[8];
     std::uint32_t bits = kernels.coverage_weights(constants, px, rx, ry, block);

@@ -394,10 +394,9 @@ inline __m256 pair_share(const EdgeConstants& e, __m256 u) {
   return _mm256_max_ps(_mm256_sub_ps(_mm256_add_ps(inner, outer), _mm256_set1_ps(1.0f)), _mm256_setzero_ps());
 }
 
-std::uint32_t coverage_weights(const CoverageConstants& c, int px, float rx, float ry, std::uint16_t* out) {
-  const __m256 cx = _mm256_add_ps(
-      _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(px), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
-      _mm256_set1_ps(0.5f));
+// The weights of the eight pixels whose x are `pixels`.
+inline std::uint32_t weights_of(const CoverageConstants& c, __m256i pixels, float rx, float ry, std::uint16_t* out) {
+  const __m256 cx = _mm256_add_ps(_mm256_cvtepi32_ps(pixels), _mm256_set1_ps(0.5f));
   const __m256 qx = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(c.inv_a), cx), _mm256_set1_ps(rx));
   const __m256 qy = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(c.inv_b), cx), _mm256_set1_ps(ry));
   const __m256 inside = _mm256_and_ps(
@@ -416,6 +415,16 @@ std::uint32_t coverage_weights(const CoverageConstants& c, int px, float rx, flo
   return static_cast<std::uint32_t>(drawn | (full << 8));
 }
 
+std::uint32_t coverage_weights(const CoverageConstants& c, int px, float rx, float ry, std::uint16_t* out) {
+  return weights_of(c, _mm256_add_epi32(_mm256_set1_epi32(px), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)), rx, ry, out);
+}
+
+std::uint32_t end_weights(const CoverageConstants& c, int left, int right, float rx, float ry, std::uint16_t* out) {
+  return weights_of(c, _mm256_add_epi32(_mm256_setr_epi32(left, left, left, left, right, right, right, right),
+                                        _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3)),
+                    rx, ry, out);
+}
+
 }  // namespace
 
 const RasterizerKernels& avx2_kernels() {
@@ -427,6 +436,7 @@ const RasterizerKernels& avx2_kernels() {
       coverage_colour,
       coverage_weights,
       8,
+      end_weights,
       composite_over,
       coverage_over,
   };

@@ -342,6 +342,11 @@ std::uint32_t coverage_weights(const CoverageConstants& c, int px, float rx, flo
   return static_cast<std::uint32_t>(drawn | (full << 8));
 }
 
+std::uint32_t end_weights(const CoverageConstants& c, int left, int right, float rx, float ry, std::uint16_t* out) {
+  const std::uint32_t l = coverage_weights(c, left, rx, ry, out), r = coverage_weights(c, right, rx, ry, out + 4);
+  return (l & 0x0F0F) | ((r & 0x0F0F) << 4);
+}
+
 }  // namespace
 
 const RasterizerKernels& baseline_kernels() {
@@ -353,6 +358,7 @@ const RasterizerKernels& baseline_kernels() {
       coverage_colour,
       coverage_weights,
       4,
+      end_weights,
       composite_over,
       coverage_over,
   };

@@ -61,6 +61,10 @@ struct RasterizerKernels {
   // those of nonzero weight in its low byte, and for those wholly covered (256) in the next.
   std::uint32_t (*coverage_weights)(const CoverageConstants& c, int px, float rx, float ry, std::uint16_t* out);
   int weights_per_step;
+  // The weights of both ends of a row at once: four pixels from `left` into out[0..3] and four
+  // from `right` into out[4..7]; the bits as coverage_weights gives them (the left four in bits
+  // 0..3, the right four in 4..7, wholly covered ones 8 bits higher).
+  std::uint32_t (*end_weights)(const CoverageConstants& c, int left, int right, float rx, float ry, std::uint16_t* out);
   // Source-over of the span (a row buffer's), each pixel first × its weight (0..256) / 256 when
   // `weights` is given, onto n target pixels (straight alpha; opaque ones take the fast way). The
   // pixels [whole_from, whole_to) have weight 256 (their weights hold 256; a step wholly among
