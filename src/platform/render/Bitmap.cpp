@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gr {
 
 Bitmap::Bitmap(int width, int height, Rgba8 fill) { reset(width, height, fill); }
@@ -16,23 +20,23 @@ void Bitmap::reset(int width, int height, Rgba8 fill) {
 }
 
 void Bitmap::fill(Rgba8 colour) {
-  if (colour.r == colour.g && colour.g == colour.b && colour.b == colour.a) {
-    std::memset(static_cast<void*>(pixels_.data()), colour.r, pixels_.size() * 4);
-    return;
-  }
-  // Word stores vectorise; stores of the four-byte struct do not.
+  // Plain 16-byte stores of the colour, for every colour: quicker, on a camera's target, than
+  // copying a line of the colour over and over.
   std::uint32_t word;
   std::memcpy(&word, &colour, 4);
-  std::uint32_t line[256];
-  std::fill(std::begin(line), std::end(line), word);
-  std::uint8_t* out = reinterpret_cast<std::uint8_t*>(pixels_.data());
-  std::size_t left = pixels_.size();
-  while (left > 0) {
-    const std::size_t n = std::min<std::size_t>(left, 256);
-    std::memcpy(out, line, n * 4);
-    out += n * 4;
-    left -= n;
+  auto* out = reinterpret_cast<std::uint8_t*>(pixels_.data());
+  const std::size_t n = pixels_.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(word));
+  for (; i + 16 <= n; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4 + 16), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4 + 32), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4 + 48), four);
   }
+#endif
+  for (; i < n; ++i) std::memcpy(out + i * 4, &word, 4);
 }
 
 void Bitmap::fill_rect(RectI area, Rgba8 colour) {

@@ -534,6 +534,17 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
     else if (image) *dst = bilinear_packed<W>(image->row(0), sw, sh, fx, fy);
     else *dst = bilinear_coverage<W>(q.coverage->row(0), fx, fy, sw, sh);
   };
+  // Partly covered pixels sampled bilinearly take both axes' texel coordinates in one pair of
+  // double lanes (x low, y high) where those lanes' 16.16 conversion holds them exactly:
+  // coefficients far from overflowing and, for repeat, every coordinate within ±2^15 texels
+  // (texel_in_range then leaves it as it is); clamp brings them into [−1, size] itself.
+  auto bounded = [](double v, double limit) { return std::abs(v) < limit; };  // false for NaN
+  const double range = W == WrapMode::Repeat ? 32767 : 1e12;
+  const bool edge_lanes = q.filter == FilterMode::Bilinear && !plain && sw < 32768 && sh < 32768 &&
+                          bounded(s.tx_a, 1e6) && bounded(s.tx_c, 1e6) && bounded(s.ty_b, 1e6) &&
+                          bounded(s.ty_d, 1e6) && bounded(s.tx_e, 1e12) && bounded(s.ty_f, 1e12) &&
+                          bounded(s.tx_min, range) && bounded(s.tx_max, range) && bounded(s.ty_min, range) &&
+                          bounded(s.ty_max, range);
   const RowLimit limit_x = RowLimit::of(s.cov.inv.a, s.cov.x), limit_y = RowLimit::of(s.cov.inv.b, s.cov.y);
   const raster::CoverageConstants constants = coverage_constants(s.cov);
   for (int py = s.y0; py < s.y1; ++py) {
@@ -589,13 +600,51 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
         }
       }
       // The partly covered pixels, each from the nearest point of the quad to its centre.
-      for (int px = lo; px <= hi; ++px) {
-        if (px == in_lo && m > 0) px = in_hi + 1;
-        if (px > hi) break;
-        const double cx = px + 0.5;
-        double tx = s.tx_a * cx + s.tx_c * cy + s.tx_e, ty = s.ty_b * cx + s.ty_d * cy + s.ty_f;
-        clamp_to_quad(s, tx, ty);
-        sample_one(row + (px - lo), tx, ty);
+      // (Runs of a few pixels, as at the sides of most rows, are quicker one at a time: the
+      // kernels' lanes pay the whole arithmetic's latency before the first sample.)
+      auto edge_run = [&](int from, int count) {
+#if defined(__SSE2__)
+        if (edge_lanes) {
+          // sample_one's arithmetic in the two lanes: max(lowest, t) then min(highest, ·) is
+          // std::clamp for every finite t (on equal operands both give their second, so either
+          // zero's sign too); the rounding is round_to_int64's.
+          const __m128d a = _mm_setr_pd(s.tx_a, s.ty_b), c_cy = _mm_setr_pd(s.tx_c * cy, s.ty_d * cy);
+          const __m128d e = _mm_setr_pd(s.tx_e, s.ty_f);
+          const __m128d lowest = _mm_setr_pd(s.tx_min, s.ty_min), highest = _mm_setr_pd(s.tx_max, s.ty_max);
+          const bool clamped = W == WrapMode::Clamp;
+          const __m128d low = clamped ? _mm_set1_pd(-1.0) : lowest;
+          const __m128d high = clamped ? _mm_setr_pd(sw, sh) : highest;
+          const __m128d scale = _mm_set1_pd(65536.0), one = _mm_set1_pd(1.0);
+          const __m128d half = _mm_set1_pd(0.5), minus_half = _mm_set1_pd(-0.5);
+          for (int px = from; px < from + count; ++px) {
+            __m128d t = _mm_add_pd(_mm_add_pd(_mm_mul_pd(a, _mm_set1_pd(px + 0.5)), c_cy), e);
+            t = _mm_min_pd(highest, _mm_max_pd(lowest, t));  // clamp_to_quad
+            t = _mm_min_pd(high, _mm_max_pd(low, t));        // texel_in_range
+            const __m128d v = _mm_mul_pd(t, scale);
+            const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));  // toward zero: |v| < 2^31
+            const __m128d rest = _mm_sub_pd(v, whole);
+            const __m128d up = _mm_and_pd(_mm_cmpge_pd(rest, half), one);
+            const __m128d down = _mm_and_pd(_mm_cmple_pd(rest, minus_half), one);
+            const __m128i f = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(whole, up), down));
+            const std::int32_t fx = _mm_cvtsi128_si32(f), fy = _mm_cvtsi128_si32(_mm_srli_si128(f, 4));
+            row[px - lo] = image ? bilinear_packed<W>(image->row(0), sw, sh, fx, fy)
+                                 : bilinear_coverage<W>(q.coverage->row(0), fx, fy, sw, sh);
+          }
+          return;
+        }
+#endif
+        for (int px = from; px < from + count; ++px) {
+          const double cx = px + 0.5;
+          double tx = s.tx_a * cx + s.tx_c * cy + s.tx_e, ty = s.ty_b * cx + s.ty_d * cy + s.ty_f;
+          clamp_to_quad(s, tx, ty);
+          sample_one(row + (px - lo), tx, ty);
+        }
+      };
+      if (m > 0) {
+        edge_run(lo, in_lo - lo);
+        edge_run(in_hi + 1, hi - in_hi);
+      } else {
+        edge_run(lo, n);
       }
       if (direct) {
         // untinted: nothing to do
