@@ -166,6 +166,50 @@ void sample_bilinear(std::uint32_t* __restrict row, int n, bool spare, const Rgb
     const bool windows = sw >= 8 && magnitude(dfx) * 7 < 6 * 65536 && magnitude(dfy) * 7 < 65536;
     const int window_end = sw - 8;  // the last texel a window of eight may start at
     const auto last_x = static_cast<unsigned>(sw - 2), last_y = static_cast<unsigned>(sh - 2);
+    // Eight pixels from the window of eight texels of rows r0 and r0 + sw (and, for the pixels
+    // past row `low` when `crossing`, r0 + 2·sw) that starts at texel `start`.
+    auto from_window = [&](__m256i px_x, __m256i px_y, const Rgba8* r0, __m256i row0, __m256i row1, int start, int low,
+                           bool crossing) __attribute__((always_inline)) {
+      const __m256i at = _mm256_sub_epi32(_mm256_srai_epi32(px_x, 16), _mm256_set1_epi32(start));
+      const __m256i next = _mm256_add_epi32(at, one);
+      __m256i ll = _mm256_permutevar8x32_epi32(row0, at), lr = _mm256_permutevar8x32_epi32(row0, next);
+      __m256i ul = _mm256_permutevar8x32_epi32(row1, at), ur = _mm256_permutevar8x32_epi32(row1, next);
+      if (crossing) {
+        // The pixels past the step's first texel row read the next two rows.
+        const __m256i row2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + 2 * sw));
+        const __m256i later = _mm256_cmpgt_epi32(_mm256_srai_epi32(px_y, 16), _mm256_set1_epi32(low));
+        ll = _mm256_blendv_epi8(ll, ul, later);
+        lr = _mm256_blendv_epi8(lr, ur, later);
+        ul = _mm256_blendv_epi8(ul, _mm256_permutevar8x32_epi32(row2, at), later);
+        ur = _mm256_blendv_epi8(ur, _mm256_permutevar8x32_epi32(row2, next), later);
+      }
+      return bilinear_eight(ll, lr, ul, ur, px_x, px_y);
+    };
+    // Strongly magnified pictures: sixteen pixels still read at most eight texels across and two
+    // rows, so one window (and one set of tests) serves two steps.
+    if (windows && magnitude(dfx) * 15 < 6 * 65536 && magnitude(dfy) * 15 < 65536) {
+      const auto x_span16 = static_cast<std::int32_t>(dfx * 15), y_span16 = static_cast<std::int32_t>(dfy * 15);
+      const int end16 = spare ? n - 8 : n - 15;  // both halves hold pixels of the span
+      for (; i < end16; i += 16, x_first += 2 * x_step, y_first += 2 * y_step) {
+        const int ix0 = x_first >> 16, ix15 = (x_first + x_span16) >> 16;
+        const int iy0 = y_first >> 16, iy15 = (y_first + y_span16) >> 16;
+        if (!(static_cast<unsigned>(ix0) <= last_x && static_cast<unsigned>(ix15) <= last_x &&
+              static_cast<unsigned>(iy0) <= last_y && static_cast<unsigned>(iy15) <= last_y))
+          break;  // the picture's edge: the steps of eight take it from here
+        const int left = ix0 < ix15 ? ix0 : ix15;
+        const int low = iy0 < iy15 ? iy0 : iy15;
+        const int start = left < window_end ? left : window_end;
+        const Rgba8* r0 = base + static_cast<std::ptrdiff_t>(low) * sw + start;
+        const __m256i row0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0));
+        const __m256i row1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + sw));
+        const __m256i x8 = _mm256_add_epi32(x, step_x), y8 = _mm256_add_epi32(y, step_y);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), from_window(x, y, r0, row0, row1, start, low, iy0 != iy15));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i + 8),
+                            from_window(x8, y8, r0, row0, row1, start, low, iy0 != iy15));
+        x = _mm256_add_epi32(x8, step_x);
+        y = _mm256_add_epi32(y8, step_y);
+      }
+    }
     const int end = spare ? n : n - 7;
     for (; i < end; i += 8, x_first += x_step, y_first += y_step) {
       const int ix0 = x_first >> 16, ix7 = (x_first + x_span) >> 16;
@@ -175,23 +219,10 @@ void sample_bilinear(std::uint32_t* __restrict row, int n, bool spare, const Rgb
       if (windows && static_cast<unsigned>(ix0) <= last_x && static_cast<unsigned>(ix7) <= last_x &&
           static_cast<unsigned>(iy0) <= last_y && static_cast<unsigned>(iy7) <= last_y) {
         const int start = left < window_end ? left : window_end;
-        const __m256i at = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(start));
-        const __m256i next = _mm256_add_epi32(at, one);
         const Rgba8* r0 = base + static_cast<std::ptrdiff_t>(low) * sw + start;
         const __m256i row0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0));
         const __m256i row1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + sw));
-        __m256i ll = _mm256_permutevar8x32_epi32(row0, at), lr = _mm256_permutevar8x32_epi32(row0, next);
-        __m256i ul = _mm256_permutevar8x32_epi32(row1, at), ur = _mm256_permutevar8x32_epi32(row1, next);
-        if (iy0 != iy7) {
-          // The pixels past the step's first texel row read the next two rows.
-          const __m256i row2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + 2 * sw));
-          const __m256i later = _mm256_cmpgt_epi32(_mm256_srai_epi32(y, 16), _mm256_set1_epi32(low));
-          ll = _mm256_blendv_epi8(ll, ul, later);
-          lr = _mm256_blendv_epi8(lr, ur, later);
-          ul = _mm256_blendv_epi8(ul, _mm256_permutevar8x32_epi32(row2, at), later);
-          ur = _mm256_blendv_epi8(ur, _mm256_permutevar8x32_epi32(row2, next), later);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), bilinear_eight(ll, lr, ul, ur, x, y));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), from_window(x, y, r0, row0, row1, start, low, iy0 != iy7));
       } else {
         sample_eight_apart<W>(row + i, base, sw, sh, x, y, fx + dfx * i, fy + dfy * i, dfx, dfy);
       }
