@@ -469,6 +469,41 @@ TEST_P(RasterizerPath, MatchesTheReferenceAndTheBaselineWhereTheSamplersTakeMany
   }
 }
 
+// Pictures magnified three to seven times, straight and turned (so that a run of pixels crosses
+// texel rows now and then), direct and blended: the samplers' longest steps, up to the picture's
+// edges and the quad's, give the baseline's bytes and stay within the reference's tolerance.
+TEST_P(RasterizerPath, StronglyMagnifiedPicturesMatchTheReferenceAndTheBaseline) {
+  std::mt19937 rng(20261231);
+  std::uniform_real_distribution<float> unit(0, 1);
+  const Bitmap opaque_tex = random_bitmap(rng, 24, 20, true);
+  auto alpha_texture = Texture2D::create(21, 17);
+  alpha_texture->pixels() = random_bitmap(rng, 21, 17, false);
+  for (int i = 0; i < 24; ++i) {
+    QuadDraw q;
+    q.rect = {-12, -9, 24, 18};
+    const float angle = (i % 3 == 0) ? 0 : (i % 3 == 1 ? unit(rng) * 12 - 6 : unit(rng) * 360);
+    const float scale = 3 + unit(rng) * 4;
+    const float c = std::cos(angle * kDegToRad) * scale, s = std::sin(angle * kDegToRad) * scale;
+    q.to_target = Affine2::translation(80 + unit(rng), 70 + unit(rng)) * Affine2{c, s, -s, c, 0, 0};
+    if (i % 2 == 0) {
+      q.image = &opaque_tex;
+      q.image_opaque = true;
+    } else {
+      q.image = &alpha_texture->premultiplied();
+      q.image_premultiplied = true;
+    }
+    q.wrap = (i % 4 == 1) ? WrapMode::Repeat : WrapMode::Clamp;
+    Bitmap fast = random_bitmap(rng, 160, 140, true);
+    Bitmap ref = fast, baseline = fast;
+    Rasterizer::draw(fast, q, GetParam());
+    Rasterizer::draw(baseline, q, CpuPath::Baseline);
+    ASSERT_EQ(fast, baseline) << "quad " << i << " on the " << cpu_path_name(GetParam()) << " path";
+    if (i % 2 == 1) continue;  // translucent pictures: the paths' agreement above (see the test before)
+    Rasterizer::draw_reference(ref, q);
+    ASSERT_LE(premultiplied_difference(fast, ref), Rasterizer::kTolerance) << "quad " << i;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RasterizerPath, ::testing::Values(CpuPath::Baseline, CpuPath::Avx2, CpuPath::Avx512),
                          [](const auto& info) { return std::string(cpu_path_name(info.param)); });
 
