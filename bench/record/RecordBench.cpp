@@ -39,6 +39,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/video/CameraInput.h"
 #include "platform/video/Mp4Recorder.h"
+#include "recording/CaptureTarget.h"
 #include "recording/Record.h"
 #include "recording/Recorder.h"
 #include "recording/RecorderState.h"
@@ -299,6 +300,14 @@ int run(const Options& o) {
       p->step_start = Clock::now();
       p->committed_this_step = false;
     }
+    // As the record command does: a frame with nothing to do but wait for the MP4's finish or the
+    // GIF's encoding sleeps until they post, instead of running engine time out (undrawn frames
+    // cost next to nothing, so 120 s of them pass before a finish of a few dozen milliseconds).
+    const gr::CaptureTarget* target = engine.find_first_of_type<gr::CaptureTarget>(true);
+    const gr::Recorder* gif_recorder = record->gif_recorder();
+    if (target && target->stop_requested() && session.background_work_running() &&
+        !(gif_recorder && gif_recorder->state() == gr::RecorderState::PreProcessing))
+      session.idle_frame();
     engine.step();
     if (gr::Recorder* gif = record->gif_recorder(); gif && o.gif) {
       if (record->saving_gif()) rss.set_phase(kEncoding);
