@@ -41,9 +41,10 @@ constexpr int kMemoBits = 16;
 constexpr std::uint32_t kMemoHash = 0x9E3779B1u;
 
 // Where the learning samples are: byte position `pix` of the top-down RGB picture, which is pixel
-// pix / 3, i.e. column `col` of row `row` counted from the top of a frame read in place (kept up to
-// date without dividing). Two cursors walk it: one at the sample being learnt, one ahead of it that
-// fetches samples before they are needed (each is a cache miss).
+// pix / 3, i.e. column `col` of row `row` counted from the top of a frame read in place (the
+// kernels step through memory offsets without dividing and set the cursors again when they
+// return). Two cursors walk it: one at the sample being learnt, one ahead of it that fetches
+// samples before they are needed (each is a cache miss).
 struct SampleCursor {
   std::size_t pix = 0, row = 0, col = 0;
 };

@@ -169,43 +169,84 @@ __attribute__((always_inline)) inline void move_towards(const LearningNetwork& n
   }
 }
 
-inline const std::uint8_t* sample_at(const SampleWalk& walk, const SampleCursor& c) {
-  if (walk.frame) return &walk.frame[(walk.height - 1 - c.row) * walk.width + c.col].r;
-  return walk.picture + c.pix;
-}
-
-inline void advance(const SampleWalk& walk, SampleCursor& c) {
-  c.pix += walk.step;
-  c.row += walk.step_rows;
-  c.col += walk.step_cols;
-  // The column passes the row's end in a share of the steps, in no order a processor predicts:
-  // arithmetic instead of a branch (all ones when it does).
-  const std::size_t past = std::size_t{0} - static_cast<std::size_t>(c.col >= walk.width);
-  c.col -= walk.width & past;
-  c.row -= past;
-  if (c.pix >= walk.length) {
-    c.pix -= walk.length;
-    c.row -= walk.height;  // the picture holds exactly `height` rows of `width` pixels
+// A cursor of the walk in the loop: the byte offset of its sample, and for a frame read in place
+// its column. A step moves the offset by what the step's rows and columns amount to in memory
+// (rows are stored bottom-up, so a row further down the picture is a row back); when the column
+// passes the row's end it is one row further and one row's width back. The column passes the end
+// in a share of the steps in no order a processor predicts: arithmetic instead of a branch. Past
+// the picture's last row (a negative offset, for a frame) the walk starts over at the top.
+struct FrameStepper {
+  const std::uint8_t* base;
+  std::ptrdiff_t step_bytes, wrap_bytes, frame_bytes;
+  std::size_t width, step_cols;
+  const std::uint8_t* at(std::ptrdiff_t offset) const { return base + offset; }
+  void step(std::ptrdiff_t& offset, std::size_t& col) const {
+    col += step_cols;
+    offset += step_bytes;
+    const std::size_t past = std::size_t{0} - static_cast<std::size_t>(col >= width);  // all ones when past
+    col -= width & past;
+    offset -= wrap_bytes & static_cast<std::ptrdiff_t>(past);
+    if (offset < 0) offset += frame_bytes;
   }
+};
+struct PictureStepper {
+  const std::uint8_t* base;
+  std::ptrdiff_t step_bytes, length;
+  const std::uint8_t* at(std::ptrdiff_t offset) const { return base + offset; }
+  void step(std::ptrdiff_t& offset, std::size_t&) const {
+    offset += step_bytes;
+    if (offset >= length) offset -= length;
+  }
+};
+
+// The cursor `count` samples further on.
+inline SampleCursor cursor_after(const SampleWalk& walk, const SampleCursor& c, std::size_t count) {
+  SampleCursor next;
+  next.pix = (c.pix + count % walk.length * walk.step) % walk.length;
+  next.row = next.pix / 3 / walk.width;
+  next.col = next.pix / 3 % walk.width;
+  return next;
 }
 
 // For each of the next `count` samples: the contest, then the winner and its neighbours move.
-void learn(const LearningNetwork& shared_net, SampleWalk& shared_walk, std::size_t count) {
-  // Copies of the walk and of the network's pointers, which the stores into the network cannot
-  // reach, so that they stay in registers.
-  SampleWalk walk = shared_walk;
-  const LearningNetwork net = shared_net;
+template <class Stepper>
+void learn_samples(const LearningNetwork& net, const Stepper& walk, std::ptrdiff_t at, std::size_t at_col,
+                   std::ptrdiff_t ahead, std::size_t ahead_col, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    __builtin_prefetch(sample_at(walk, walk.ahead));
-    advance(walk, walk.ahead);
-    const std::uint8_t* sample = sample_at(walk, walk.at);
-    advance(walk, walk.at);
+    __builtin_prefetch(walk.at(ahead));
+    walk.step(ahead, ahead_col);
+    const std::uint8_t* sample = walk.at(at);
+    walk.step(at, at_col);
     const int r = sample[0] << kNetBiasShift;
     const int g = sample[1] << kNetBiasShift;
     const int b = sample[2] << kNetBiasShift;
     move_towards(net, contest(net, r, g, b), r, g, b);
   }
-  shared_walk = walk;
+}
+
+void learn(const LearningNetwork& shared_net, SampleWalk& walk, std::size_t count) {
+  // A copy of the network's pointers, which the stores into the network cannot reach, so that
+  // they stay in registers.
+  const LearningNetwork net = shared_net;
+  if (walk.frame) {
+    const auto row_bytes = static_cast<std::ptrdiff_t>(4 * walk.width);
+    const FrameStepper stepper{reinterpret_cast<const std::uint8_t*>(walk.frame),
+                               4 * static_cast<std::ptrdiff_t>(walk.step_cols) -
+                                   row_bytes * static_cast<std::ptrdiff_t>(walk.step_rows),
+                               2 * row_bytes, row_bytes * static_cast<std::ptrdiff_t>(walk.height), walk.width,
+                               walk.step_cols};
+    auto offset = [&](const SampleCursor& c) {
+      return static_cast<std::ptrdiff_t>(4 * ((walk.height - 1 - c.row) * walk.width + c.col));
+    };
+    learn_samples(net, stepper, offset(walk.at), walk.at.col, offset(walk.ahead), walk.ahead.col, count);
+  } else {
+    const PictureStepper stepper{walk.picture, static_cast<std::ptrdiff_t>(walk.step),
+                                 static_cast<std::ptrdiff_t>(walk.length)};
+    learn_samples(net, stepper, static_cast<std::ptrdiff_t>(walk.at.pix), 0,
+                  static_cast<std::ptrdiff_t>(walk.ahead.pix), 0, count);
+  }
+  walk.at = cursor_after(walk, walk.at, count);
+  walk.ahead = cursor_after(walk, walk.ahead, count);
 }
 
 // The nearest neuron over all of them at once, giving what the green-index search gives. That
