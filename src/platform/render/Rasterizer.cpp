@@ -510,6 +510,9 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
   const bool plain = !image && !q.coverage;
   const bool direct = ((image && q.image_opaque && tint.identity) || (plain && (tint.colour >> 24) == 255)) && !material &&
                       blend == BlendMode::SourceOver;
+  // A translucent plain colour, source-over: its wholly covered pixels take the colour straight
+  // from a register, not from a row of it.
+  const bool colour_run = plain && !direct && !material && blend == BlendMode::SourceOver;
   // `count` pixels from 16.16 texel coordinates (fx, fy), stepping (sx, sy) a pixel.
   auto sample = [&](std::uint32_t* dst, int count, std::int64_t fx, std::int64_t fy, std::int64_t sx, std::int64_t sy) {
     if (q.filter == FilterMode::Point) {
@@ -561,6 +564,9 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
       if (direct && m > 0) {
         std::fill(row, row + (in_lo - lo), tint.colour);
         std::fill(inner, inner + m, tint.colour);
+        std::fill(row + (in_hi - lo + 1), row + n, tint.colour);
+      } else if (colour_run && m > 0) {  // the wholly covered run is composited from the colour itself
+        std::fill(row, row + (in_lo - lo), tint.colour);
         std::fill(row + (in_hi - lo + 1), row + n, tint.colour);
       } else {
         std::fill(row, row + n, tint.colour);
@@ -670,6 +676,10 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
         kernels.composite_over(out, row, weights, n, 0, 0);
       } else if (direct) {
         kernels.composite_over(out, row, weights, before, 0, 0);
+        kernels.composite_over(out + after, row + after, weights + after, n - after, 0, 0);
+      } else if (colour_run) {
+        kernels.composite_over(out, row, weights, before, 0, 0);
+        kernels.colour_over(out + before, m, tint.colour);
         kernels.composite_over(out + after, row + after, weights + after, n - after, 0, 0);
       } else if (n <= 64) {
         std::fill(weights + before, weights + after, static_cast<std::uint16_t>(kFullCoverage));

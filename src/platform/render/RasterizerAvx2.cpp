@@ -336,10 +336,11 @@ void coverage_colour(std::uint32_t* __restrict row, int n, std::uint32_t colour)
   }
 }
 
-// Eight pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s;
-// a last step of fewer than eight reads and writes only its own target pixels (masked).
+// Eight pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s,
+// the source's eight from source(i); a last step of fewer than eight reads and writes only its own
+// target pixels (masked).
 template <typename Source>
-__attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict out, const std::uint32_t* __restrict src,
+__attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict out,
                                                                const std::uint16_t* __restrict weights, int n,
                                                                int whole_from, int whole_to, Source source) {
   const __m256i zero = _mm256_setzero_si256();
@@ -348,7 +349,7 @@ __attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict
   const __m256i half = _mm256_set1_epi16(128);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   for (int i = 0; i < n; i += 8) {
-    __m256i sv = source(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+    __m256i sv = source(i);
     if (weights && !(i >= whole_from && i + 8 <= whole_to)) {
       const __m256i w = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i)));
       sv = scale_eight(sv, _mm256_or_si256(w, _mm256_slli_epi32(w, 16)));
@@ -390,7 +391,13 @@ __attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict
 
 void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, const std::uint16_t* __restrict weights,
                     int n, int whole_from, int whole_to) {
-  composite_over_with(out, src, weights, n, whole_from, whole_to, [](__m256i v) { return v; });
+  composite_over_with(out, weights, n, whole_from, whole_to,
+                      [&](int i) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)); });
+}
+
+void colour_over(Rgba8* __restrict out, int n, std::uint32_t colour) {
+  const __m256i colours = _mm256_set1_epi32(static_cast<int>(colour));
+  composite_over_with(out, nullptr, n, 0, 0, [&](int) { return colours; });
 }
 
 void coverage_over(Rgba8* __restrict out, const std::uint32_t* __restrict coverage,
@@ -398,7 +405,9 @@ void coverage_over(Rgba8* __restrict out, const std::uint32_t* __restrict covera
                    std::uint32_t colour) {
   const __m256i colours = _mm256_set1_epi32(static_cast<int>(colour));
   const __m256i top = _mm256_set1_epi32(255);
-  composite_over_with(out, coverage, weights, n, whole_from, whole_to, [&](__m256i v) { return coloured(v, colours, top); });
+  composite_over_with(out, weights, n, whole_from, whole_to, [&](int i) {
+    return coloured(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(coverage + i)), colours, top);
+  });
 }
 
 // ---- coverage weights, eight pixels a step (as the baseline's four) ----
@@ -470,6 +479,7 @@ const RasterizerKernels& avx2_kernels() {
       end_weights,
       composite_over,
       coverage_over,
+      colour_over,
   };
   return kernels;
 }

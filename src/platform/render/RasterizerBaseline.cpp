@@ -25,10 +25,11 @@ inline __m128i scale_four(__m128i pixels, __m128i factors) {
   return _mm_packus_epi16(lo, hi);
 }
 
-// Four pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s.
+// Four pixels at a time onto an opaque target: d · (255 − sa) / 255, exactly rounded, plus s (the
+// source's four from source(i), one from source_one(i)).
 // An opaque source gives s, a transparent one d, with no branch.
 template <typename Source, typename One>
-__attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict out, const std::uint32_t* __restrict src,
+__attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict out,
                                                                const std::uint16_t* __restrict weights, int n,
                                                                int whole_from, int whole_to, Source source, One source_one) {
   int i = 0;
@@ -37,7 +38,7 @@ __attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict
   const __m128i all = _mm_set1_epi32(255);
   const __m128i half = _mm_set1_epi16(128);
   for (; i + 4 <= n; i += 4) {
-    __m128i sv = source(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    __m128i sv = source(i);
     if (weights && !(i >= whole_from && i + 4 <= whole_to)) {
       const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + i));
       sv = scale_four(sv, _mm_unpacklo_epi16(w, w));
@@ -70,14 +71,21 @@ __attribute__((always_inline)) inline void composite_over_with(Rgba8* __restrict
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), res);
   }
   for (; i < n; ++i) {
-    const std::uint32_t p = source_one(src[i]);
+    const std::uint32_t p = source_one(i);
     over(out + i, weights ? scale_packed(p, weights[i]) : p);
   }
 }
 
 void composite_over(Rgba8* __restrict out, const std::uint32_t* __restrict src, const std::uint16_t* __restrict weights,
                     int n, int whole_from, int whole_to) {
-  composite_over_with(out, src, weights, n, whole_from, whole_to, [](__m128i v) { return v; }, [](std::uint32_t p) { return p; });
+  composite_over_with(
+      out, weights, n, whole_from, whole_to,
+      [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)); }, [&](int i) { return src[i]; });
+}
+
+void colour_over(Rgba8* __restrict out, int n, std::uint32_t colour) {
+  const __m128i colours = _mm_set1_epi32(static_cast<int>(colour));
+  composite_over_with(out, nullptr, n, 0, 0, [&](int) { return colours; }, [&](int) { return colour; });
 }
 
 void tint_uniform(std::uint32_t* __restrict row, int n, std::uint32_t f) {
@@ -139,8 +147,9 @@ void coverage_over(Rgba8* __restrict out, const std::uint32_t* __restrict covera
                    std::uint32_t colour) {
   const __m128i colours = _mm_set1_epi32(static_cast<int>(colour));
   composite_over_with(
-      out, coverage, weights, n, whole_from, whole_to, [&](__m128i v) { return coloured(v, colours); },
-      [&](std::uint32_t c) { return coloured_one(c, colour); });
+      out, weights, n, whole_from, whole_to,
+      [&](int i) { return coloured(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i)), colours); },
+      [&](int i) { return coloured_one(coverage[i], colour); });
 }
 
 // Two bilinear samples (each as bilinear_quad computes it) from the 2 × 2 texels at a[0..1],
@@ -361,6 +370,7 @@ const RasterizerKernels& baseline_kernels() {
       end_weights,
       composite_over,
       coverage_over,
+      colour_over,
   };
   return kernels;
 }

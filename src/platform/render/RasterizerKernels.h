@@ -74,6 +74,8 @@ struct RasterizerKernels {
   // coverage_colour, then composite_over, in one pass: a coverage row buffer in `colour`.
   void (*coverage_over)(Rgba8* out, const std::uint32_t* coverage, const std::uint16_t* weights, int n, int whole_from,
                         int whole_to, std::uint32_t colour);
+  // composite_over of n pixels of one colour, unweighted.
+  void (*colour_over)(Rgba8* out, int n, std::uint32_t colour);
 };
 
 const RasterizerKernels& rasterizer_kernels(CpuPath path);
