@@ -548,6 +548,14 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
                           bounded(s.ty_d, 1e6) && bounded(s.tx_e, 1e12) && bounded(s.ty_f, 1e12) &&
                           bounded(s.tx_min, range) && bounded(s.tx_max, range) && bounded(s.ty_min, range) &&
                           bounded(s.ty_max, range);
+#if defined(__SSE2__)
+  // Their constants, x in the low lane and y in the high one.
+  const __m128d lane_a = _mm_setr_pd(s.tx_a, s.ty_b), lane_c = _mm_setr_pd(s.tx_c, s.ty_d);
+  const __m128d lane_e = _mm_setr_pd(s.tx_e, s.ty_f);
+  const __m128d lowest = _mm_setr_pd(s.tx_min, s.ty_min), highest = _mm_setr_pd(s.tx_max, s.ty_max);
+  const __m128d low = W == WrapMode::Clamp ? _mm_set1_pd(-1.0) : lowest;
+  const __m128d high = W == WrapMode::Clamp ? _mm_setr_pd(sw, sh) : highest;
+#endif
   const RowLimit limit_x = RowLimit::of(s.cov.inv.a, s.cov.x), limit_y = RowLimit::of(s.cov.inv.b, s.cov.y);
   const raster::CoverageConstants constants = coverage_constants(s.cov);
   for (int py = s.y0; py < s.y1; ++py) {
@@ -608,22 +616,17 @@ void draw_fast(const RasterizerKernels& kernels, Bitmap& target, const QuadDraw&
       // The partly covered pixels, each from the nearest point of the quad to its centre.
       // (Runs of a few pixels, as at the sides of most rows, are quicker one at a time: the
       // kernels' lanes pay the whole arithmetic's latency before the first sample.)
-      auto edge_run = [&](int from, int count) {
+      auto edge_run = [&](int from, int count) __attribute__((always_inline)) {
 #if defined(__SSE2__)
         if (edge_lanes) {
           // sample_one's arithmetic in the two lanes: max(lowest, t) then min(highest, ·) is
           // std::clamp for every finite t (on equal operands both give their second, so either
           // zero's sign too); the rounding is round_to_int64's.
-          const __m128d a = _mm_setr_pd(s.tx_a, s.ty_b), c_cy = _mm_setr_pd(s.tx_c * cy, s.ty_d * cy);
-          const __m128d e = _mm_setr_pd(s.tx_e, s.ty_f);
-          const __m128d lowest = _mm_setr_pd(s.tx_min, s.ty_min), highest = _mm_setr_pd(s.tx_max, s.ty_max);
-          const bool clamped = W == WrapMode::Clamp;
-          const __m128d low = clamped ? _mm_set1_pd(-1.0) : lowest;
-          const __m128d high = clamped ? _mm_setr_pd(sw, sh) : highest;
+          const __m128d c_cy = _mm_mul_pd(lane_c, _mm_set1_pd(cy));
           const __m128d scale = _mm_set1_pd(65536.0), one = _mm_set1_pd(1.0);
           const __m128d half = _mm_set1_pd(0.5), minus_half = _mm_set1_pd(-0.5);
           for (int px = from; px < from + count; ++px) {
-            __m128d t = _mm_add_pd(_mm_add_pd(_mm_mul_pd(a, _mm_set1_pd(px + 0.5)), c_cy), e);
+            __m128d t = _mm_add_pd(_mm_add_pd(_mm_mul_pd(lane_a, _mm_set1_pd(px + 0.5)), c_cy), lane_e);
             t = _mm_min_pd(highest, _mm_max_pd(lowest, t));  // clamp_to_quad
             t = _mm_min_pd(high, _mm_max_pd(low, t));        // texel_in_range
             const __m128d v = _mm_mul_pd(t, scale);
