@@ -235,10 +235,28 @@ void sample_bilinear(std::uint32_t* __restrict row, int n, bool spare, const Rgb
   for (; i < n; ++i, fx += dfx, fy += dfy) row[i] = bilinear_packed<W>(base, sw, sh, fx, fy);
 }
 
-// As the baseline's: (top·(256 − wy) + bottom·wy + 32768) >> 16, the rows by 16-bit
-// multiply-adds, the columns in float (every product and sum an exact integer below 2^24). Each
-// pixel's two texels of a row come with one 32-bit gather, so the four bytes read must lie in the
-// row: all eight pixels need ix <= width − 4.
+// Eight bilinear coverage samples from each pixel's texel pairs of the lower and the upper row
+// (the left texel in the low 16 bits of its 32-bit lane, the right one in the high 16 bits). As
+// the baseline's: (top·(256 − wy) + bottom·wy + 32768) >> 16, the rows by 16-bit multiply-adds,
+// the columns in float (every product and sum an exact integer below 2^24).
+__attribute__((always_inline)) inline __m256i coverage_from_pairs(__m256i lower, __m256i upper, __m256i x, __m256i y) {
+  const __m256i byte = _mm256_set1_epi32(255), whole = _mm256_set1_epi32(256);
+  const __m256 full = _mm256_set1_ps(256.0f), rounding = _mm256_set1_ps(32768.0f);
+  const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 8), byte);
+  const __m256i weights_x = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(whole, wx));
+  const __m256 top = _mm256_cvtepi32_ps(_mm256_madd_epi16(lower, weights_x));
+  const __m256 bottom = _mm256_cvtepi32_ps(_mm256_madd_epi16(upper, weights_x));
+  const __m256 wy = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(y, 8), byte));
+  const __m256 sum =
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(top, _mm256_sub_ps(full, wy)), _mm256_mul_ps(bottom, wy)), rounding);
+  return _mm256_srli_epi32(_mm256_cvttps_epi32(sum), 16);
+}
+
+// Bilinear coverage samples of a row, eight pixels a step. Where the eight read at most sixteen
+// texels across in at most two texel rows (glyphs near 1:1, straight or a little turned), sixteen
+// bytes of each mask row are loaded once and the texel pairs go to their pixels by byte shuffles;
+// elsewhere each pixel's pairs come with one 32-bit gather a row, so the four bytes read must lie
+// in the row: all eight pixels need ix <= width − 4.
 template <WrapMode W>
 void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, bool spare, const std::uint8_t* mask, int sw, int sh,
                               std::int64_t fx, std::int64_t fy, std::int64_t dfx, std::int64_t dfy) {
@@ -248,27 +266,49 @@ void sample_bilinear_coverage(std::uint32_t* __restrict row, int n, bool spare, 
     const __m256i step_x = _mm256_set1_epi32(static_cast<int>(dfx * 8)), step_y = _mm256_set1_epi32(static_cast<int>(dfy * 8));
     const __m256i end_x = _mm256_set1_epi32(sw - 3), end_y = _mm256_set1_epi32(sh - 1);
     const __m256i to_offset = _mm256_set1_epi32(1 | (sw << 16));
-    const __m256i byte = _mm256_set1_epi32(255), whole = _mm256_set1_epi32(256);
     // Bytes 0 and 1 of each 32-bit lane into its two 16-bit halves.
     const __m256i spread = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1, 0, -1, 1, -1, 4,
                                             -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
-    const __m256 full = _mm256_set1_ps(256.0f), rounding = _mm256_set1_ps(32768.0f);
     const auto* lower_rows = reinterpret_cast<const int*>(mask);
     const auto* upper_rows = reinterpret_cast<const int*>(mask + sw);
-    for (; i + 8 <= n || (spare && i < n); i += 8) {
-      const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
-      if (all_inside(ix, iy, end_x, end_y)) {
+    // As in sample_bilinear: the first and the last pixel of a step bound its texels.
+    auto x_first = static_cast<std::int32_t>(fx), y_first = static_cast<std::int32_t>(fy);
+    const auto x_span = static_cast<std::int32_t>(dfx * 7), y_span = static_cast<std::int32_t>(dfy * 7);
+    const auto x_step = static_cast<std::int32_t>(dfx * 8), y_step = static_cast<std::int32_t>(dfy * 8);
+    const bool windows = sw >= 16 && magnitude(dfx) * 7 < 14 * 65536 && magnitude(dfy) * 7 < 65536;
+    const int window_end = sw - 16;  // the last texel a window of sixteen may start at
+    const auto last_x = static_cast<unsigned>(sw - 2), last_y = static_cast<unsigned>(sh - 2);
+    // A pixel's shuffle control from its window position `at` (0..14): bytes at, at + 1, each
+    // followed by a zeroing byte.
+    const __m256i pair_control = _mm256_set1_epi32(static_cast<int>(0x80018000u));
+    for (; i + 8 <= n || (spare && i < n); i += 8, x_first += x_step, y_first += y_step) {
+      const int ix0 = x_first >> 16, ix7 = (x_first + x_span) >> 16;
+      const int iy0 = y_first >> 16, iy7 = (y_first + y_span) >> 16;
+      if (windows && static_cast<unsigned>(ix0) <= last_x && static_cast<unsigned>(ix7) <= last_x &&
+          static_cast<unsigned>(iy0) <= last_y && static_cast<unsigned>(iy7) <= last_y) {
+        const int left = ix0 < ix7 ? ix0 : ix7;
+        const int low = iy0 < iy7 ? iy0 : iy7;
+        const int start = left < window_end ? left : window_end;
+        const std::uint8_t* r0 = mask + static_cast<std::ptrdiff_t>(low) * sw + start;
+        const __m256i at = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(start));
+        const __m256i pick = _mm256_add_epi32(_mm256_add_epi32(at, _mm256_slli_epi32(at, 16)), pair_control);
+        auto window = [](const std::uint8_t* p) {  // sixteen bytes in both halves (shuffles stay in their half)
+          return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        };
+        __m256i lower = _mm256_shuffle_epi8(window(r0), pick), upper = _mm256_shuffle_epi8(window(r0 + sw), pick);
+        if (iy0 != iy7) {
+          // The pixels past the step's first texel row read the next two rows.
+          const __m256i later = _mm256_cmpgt_epi32(_mm256_srai_epi32(y, 16), _mm256_set1_epi32(low));
+          lower = _mm256_blendv_epi8(lower, upper, later);
+          upper = _mm256_blendv_epi8(upper, _mm256_shuffle_epi8(window(r0 + 2 * sw), pick), later);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), coverage_from_pairs(lower, upper, x, y));
+      } else if (const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
+                 all_inside(ix, iy, end_x, end_y)) {
         const __m256i offsets = _mm256_madd_epi16(_mm256_or_si256(ix, _mm256_slli_epi32(iy, 16)), to_offset);
         const __m256i lower = _mm256_shuffle_epi8(_mm256_i32gather_epi32(lower_rows, offsets, 1), spread);
         const __m256i upper = _mm256_shuffle_epi8(_mm256_i32gather_epi32(upper_rows, offsets, 1), spread);
-        const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 8), byte);
-        const __m256i weights_x = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(whole, wx));
-        const __m256 top = _mm256_cvtepi32_ps(_mm256_madd_epi16(lower, weights_x));
-        const __m256 bottom = _mm256_cvtepi32_ps(_mm256_madd_epi16(upper, weights_x));
-        const __m256 wy = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(y, 8), byte));
-        const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(top, _mm256_sub_ps(full, wy)), _mm256_mul_ps(bottom, wy)),
-                                         rounding);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_srli_epi32(_mm256_cvttps_epi32(sum), 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), coverage_from_pairs(lower, upper, x, y));
       } else {
         for (int k = 0; k < 8; ++k)
           row[i + k] = bilinear_coverage<W>(mask, fx + dfx * (i + k), fy + dfy * (i + k), sw, sh);

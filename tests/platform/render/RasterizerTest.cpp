@@ -504,6 +504,35 @@ TEST_P(RasterizerPath, StronglyMagnifiedPicturesMatchTheReferenceAndTheBaseline)
   }
 }
 
+// Coverage masks as text draws them: near 1:1, straight or turned a few degrees either way (so
+// that a run of pixels crosses mask rows), some upside down: the same bytes as the baseline and
+// within the reference's tolerance.
+TEST_P(RasterizerPath, SlightlyTurnedMasksMatchTheReferenceAndTheBaseline) {
+  std::mt19937 rng(20261232);
+  std::uniform_real_distribution<float> unit(0, 1);
+  AlphaBitmap mask(53, 44);
+  for (int y = 0; y < mask.height(); ++y)
+    for (int x = 0; x < mask.width(); ++x) mask.at(x, y) = static_cast<std::uint8_t>(unit(rng) * 255);
+  for (int i = 0; i < 40; ++i) {
+    QuadDraw q;
+    q.rect = {-26, -22, 52, 44};
+    q.coverage = &mask;
+    const float angle = (i % 4 == 0 ? 0 : unit(rng) * 20 - 10) + (i % 5 == 4 ? 180 : 0);
+    const float scale = 0.6f + unit(rng) * 1.2f;
+    const float c = std::cos(angle * kDegToRad) * scale, s = std::sin(angle * kDegToRad) * scale;
+    q.to_target = Affine2::translation(48 + unit(rng), 48 + unit(rng)) * Affine2{c, s, -s, c, 0, 0};
+    q.tint = {unit(rng), unit(rng), unit(rng), 0.5f + unit(rng) / 2};
+    q.wrap = (i % 3 == 1) ? WrapMode::Repeat : WrapMode::Clamp;
+    Bitmap fast = random_bitmap(rng, 96, 96, true);
+    Bitmap ref = fast, baseline = fast;
+    Rasterizer::draw(fast, q, GetParam());
+    Rasterizer::draw(baseline, q, CpuPath::Baseline);
+    ASSERT_EQ(fast, baseline) << "quad " << i << " on the " << cpu_path_name(GetParam()) << " path";
+    Rasterizer::draw_reference(ref, q);
+    ASSERT_LE(premultiplied_difference(fast, ref), Rasterizer::kTolerance) << "quad " << i;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RasterizerPath, ::testing::Values(CpuPath::Baseline, CpuPath::Avx2, CpuPath::Avx512),
                          [](const auto& info) { return std::string(cpu_path_name(info.param)); });
 
