@@ -145,12 +145,70 @@ __attribute__((noinline)) void sample_eight_apart(std::uint32_t* __restrict out,
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear_eight(ll, lr, ul, ur, x, y));
 }
 
+// Rows of a picture drawn straight (every pixel of the row on one texel row: dfy = 0): both
+// texel rows are blended once a texel, then each pixel blends its two columns from that blend
+// (bilinear_eight's arithmetic in its order: the rows' blend of each texel, then the columns').
+// Takes the row's whole steps of eight while a step reads at most sixteen texels and all of them
+// lie inside the picture; returns how many pixels it sampled (0: none).
+__attribute__((noinline)) int sample_straight(std::uint32_t* __restrict row, int n, const Rgba8* __restrict base,
+                                              int sw, int sh, std::int64_t fx, std::int64_t fy, std::int64_t dfx) {
+  constexpr int kMost = 2048;  // texels blended at a time
+  const int m = n & ~7;
+  if (m < 16 || sw < 16 || !(magnitude(dfx) * 7 < 14 * 65536)) return 0;
+  const int iy = static_cast<int>(fy >> 16);
+  const int first = static_cast<int>(fx >> 16), last = static_cast<int>((fx + dfx * (m - 1)) >> 16);
+  const int lo = first < last ? first : last, hi = (first < last ? last : first) + 1;
+  if (lo < 0 || hi > sw - 1 || iy < 0 || iy > sh - 2 || hi - lo + 1 > kMost) return 0;
+  // The blend of texels lo .. hi, with room before (a last step moved back inside the row) and
+  // after (a window of sixteen read whole).
+  alignas(32) Rgba8 storage[kMost + 32];
+  Rgba8* blended = storage + 8;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i wy = _mm256_set1_epi16(static_cast<short>(((fy >> 8) & 255) << 7));
+  const Rgba8* lower = base + static_cast<std::ptrdiff_t>(iy) * sw;
+  const Rgba8* upper = lower + sw;
+  for (int k = lo; k <= hi; k += 8) {
+    const int at = k + 8 <= sw ? k : sw - 8;
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + at));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(blended + (at - lo)),
+                        _mm256_packus_epi16(lerp16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), wy),
+                                            lerp16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), wy)));
+  }
+  const __m256i one = _mm256_set1_epi32(1);
+  __m256i x = eight_coordinates(fx, dfx);
+  const __m256i step_x = _mm256_set1_epi32(static_cast<int>(dfx * 8));
+  auto x_first = static_cast<std::int32_t>(fx);
+  const auto x_span = static_cast<std::int32_t>(dfx * 7), x_step = static_cast<std::int32_t>(dfx * 8);
+  for (int i = 0; i < m; i += 8, x_first += x_step) {
+    const int ix0 = x_first >> 16, ix7 = (x_first + x_span) >> 16;
+    const int left = ix0 < ix7 ? ix0 : ix7, right = ix0 < ix7 ? ix7 : ix0;
+    const bool wide = right + 1 - left >= 8;
+    const __m256i at = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(left));
+    const Rgba8* window = blended + (left - lo);
+    const __m256i l = pick(window, at, wide), r = pick(window, _mm256_add_epi32(at, one), wide);
+    __m256i wx0, wx1;
+    spread_weights(x, wx0, wx1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i),
+                        _mm256_packus_epi16(lerp16(_mm256_unpacklo_epi8(l, zero), _mm256_unpacklo_epi8(r, zero), wx0),
+                                            lerp16(_mm256_unpackhi_epi8(l, zero), _mm256_unpackhi_epi8(r, zero), wx1)));
+    x = _mm256_add_epi32(x, step_x);
+  }
+  return m;
+}
+
 // Bilinear samples of a row, eight pixels a step. Where the eight read at most eight texels
 // across in at most two texel rows (magnified and near 1:1 pictures), each texel row is loaded
 // once and the texels go to their pixels by permutes; elsewhere sample_eight_apart.
 template <WrapMode W>
 void sample_bilinear(std::uint32_t* __restrict row, int n, bool spare, const Rgba8* __restrict base, int sw, int sh,
                      std::int64_t fx, std::int64_t fy, std::int64_t dfx, std::int64_t dfy) {
+  if (dfy == 0 && fits_32_bits(fx, dfx, n) && sw < 32768) {
+    const int done = sample_straight(row, n, base, sw, sh, fx, fy, dfx);
+    row += done;
+    n -= done;
+    fx += dfx * done;
+  }
   int i = 0;
   if ((n >= 8 || spare) && fits_32_bits(fx, dfx, n) && fits_32_bits(fy, dfy, n) && sw < 32768) {
     __m256i x = eight_coordinates(fx, dfx), y = eight_coordinates(fy, dfy);
