@@ -14,7 +14,7 @@ EarlyEncoder::EarlyEncoder(int sample_interval, GifEncoder::Path path, ThreadPri
       path_(path),
       pending_limit_(std::max<std::size_t>(pending_limit, 1)),
       crew_("gif-early", priority) {
-  add_helpers(std::max<std::size_t>(helpers, 1));
+  add_helpers(helpers);
 }
 
 EarlyEncoder::~EarlyEncoder() { crew_.stop(); }

@@ -12,7 +12,8 @@
 // at most `pending_limit` reused buffers: with no buffer free, `add_copy` either waits for one or
 // declines (the caller keeps the frame itself). Frames are encoded oldest first.
 //
-// Threads: `helpers` threads (a HelperCrew) at the given priority, more with `add_helpers`. The
+// Threads: `helpers` threads (a HelperCrew) at the given priority, more with `add_helpers` (with
+// none, frames wait until there is one: a `take` then waits for ever). The
 // destructor stops them: frames not started are never encoded, a frame being encoded is finished
 // first, and a `take` still waiting then fails. Only the owner adds, drops and adds helpers; any one
 // thread may take.

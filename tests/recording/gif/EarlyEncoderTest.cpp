@@ -69,8 +69,9 @@ TEST(EarlyEncoder, FramesEncodedAsTheyComeGiveTheBytesOfTheFramesKept) {
   }
 }
 
-// A frame the encoder refuses fails the save with the encoder's reason, and no file is left; an
-// encoder stopped with frames still queued ends without encoding them.
+// A frame the encoder refuses fails the save with the encoder's reason, and no file is left; a
+// frame that finds no free buffer is declined when it may not wait; an encoder stopped with frames
+// still queued ends without encoding them.
 TEST(EarlyEncoder, AFrameThatCannotBeEncodedFailsTheSaveAndStoppingLeavesTheRest) {
   test::TempFolder folder;
   LogCapture log;
@@ -83,6 +84,18 @@ TEST(EarlyEncoder, AFrameThatCannotBeEncodedFailsTheSaveAndStoppingLeavesTheRest
   EXPECT_FALSE(w.saved());
   EXPECT_NE(w.error().find("holds 100 colours"), std::string::npos) << w.error();
   EXPECT_TRUE(fs::is_empty(folder.path()));
+
+  // Without waiting, a frame that finds every buffer in use is declined and nothing is copied.
+  {
+    EarlyEncoder idle(20, GifEncoder::Path::Fast, ThreadPriority::Normal, 0, 2);
+    ASSERT_TRUE(idle.add_copy(good.pixels, 40, 30, false));
+    const TicketPtr second = idle.add_copy(good.pixels, 40, 30, false);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(idle.add_copy(good.pixels, 40, 30, false));
+    idle.drop(second);  // its buffer is free again
+    EXPECT_TRUE(idle.add_copy(good.pixels, 40, 30, false));
+    EXPECT_FALSE(idle.add_copy(good.pixels, 40, 30, false));
+  }
 
   const GifFrame large = test::TextClip(640, 360, 1).front();
   {

@@ -148,17 +148,26 @@ TEST(Worker, AFailingSourceLeavesNoFile) {
   }
 }
 
+// Frames handed over encoded already report the same progress and saved notification.
 TEST(Worker, ReportsProgressThenSavedOnItsOwnThread) {
   test::TempFolder folder;
-  for (int threads : {1, 4}) {
-    const fs::path file = folder.path() / ("p" + std::to_string(threads) + ".gif");
+  const auto clip = test::TextClip(32, 24, 4);
+  const struct {
+    int threads;
+    bool encoded;
+  } cases[] = {{1, false}, {4, false}, {1, true}};
+  for (const auto& c : cases) {
+    const fs::path file = folder.path() / ("p" + std::to_string(c.threads) + (c.encoded ? "e" : "") + ".gif");
     Events events;
     Worker w;
     Wire(w, events);
     w.set_encoder(Encoder());
-    w.set_frames(test::TextClip(32, 24, 4));
+    if (c.encoded)
+      w.set_encoded_frames([&clip](std::size_t i) { return GifEncoder::encode_image(clip.at(i), 20); }, clip.size());
+    else
+      w.set_frames(clip);
     w.set_file_path(file.string());
-    w.set_thread_count(threads);
+    w.set_thread_count(c.threads);
     w.start();
     w.wait();
     ASSERT_TRUE(w.saved());
