@@ -255,14 +255,18 @@ void learn(const LearningNetwork& shared_net, SampleWalk& walk, std::size_t coun
 // nearer. So its answer is the neuron with the smallest (distance, visiting rank), with rank 2t for
 // neuron start + t and 2t + 1 for start - 1 - t. Distance (at most 765) and rank (at most 255) are
 // computed in 16-bit lanes and searched as one 32-bit key, distance << 16 | rank.
+//
+// The neurons are sorted by green, so those of a block are at least the green distance to its
+// nearer end away. The search takes the block of the start and the two beside it, then further
+// blocks outwards only while their nearer end is no further in green than the nearest distance
+// found there: the blocks it leaves out hold no neuron as near (which ties included).
 int nearest(const SortedNetwork& net, int r, int g, int b) {
   const int start = net.net_index[g];
   const S16 vr = static_cast<short>(r) - S16{};
   const S16 vg = static_cast<short>(g) - S16{};
   const S16 vb = static_cast<short>(b) - S16{};
   const S16 lanes = iota<S16>();
-  I32 best = 0x7FFFFFFF - I32{};
-  for (int i = 0; i < kNetSize; i += kLanes) {
+  auto keys = [&](int i) {
     const S16 dr = absolute(load<S16>(net.red + i) - vr);
     const S16 dg = absolute(load<S16>(net.green + i) - vg);
     const S16 db = absolute(load<S16>(net.blue + i) - vb);
@@ -270,8 +274,18 @@ int nearest(const SortedNetwork& net, int r, int g, int b) {
     const S16 above = lanes + static_cast<short>(i - start);  // t for neuron start + t
     const S16 twice = above + above;
     const U16 rank = reinterpret_cast<U16>(above >= 0 ? twice : ~twice);  // 2t + 1 for start - 1 - t
-    best = smaller(best, smaller(interleave_lo(rank, dist), interleave_hi(rank, dist)));
-  }
+    return smaller(interleave_lo(rank, dist), interleave_hi(rank, dist));
+  };
+  const int home = start / kLanes;
+  const int low = home > 0 ? home - 1 : 0;
+  const int high = home + 1 < kBlocks ? home + 1 : kBlocks - 1;
+  I32 best = 0x7FFFFFFF - I32{};
+  for (int k = low; k <= high; ++k) best = smaller(best, keys(kLanes * k));
+  const int found = lowest(best) >> 16;  // the distance of the nearest neuron of those blocks
+  for (int k = high + 1; k < kBlocks && net.green[kLanes * k] - g <= found; ++k)
+    best = smaller(best, keys(kLanes * k));
+  for (int k = low - 1; k >= 0 && g - net.green[kLanes * k + kLanes - 1] <= found; --k)
+    best = smaller(best, keys(kLanes * k));
   const int rank = lowest(best) & 0xFFFF;
   const int position = (rank & 1) == 0 ? start + rank / 2 : start - 1 - rank / 2;
   return net.network[position][3];
