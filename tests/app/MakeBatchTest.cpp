@@ -360,8 +360,16 @@ TEST_F(Batch, OnATerminalOneBarShowsTheRowsDone) {
   const auto at_last_bar = seen.rfind(last_bar);
   ASSERT_NE(at_last_bar, std::string::npos) << seen;
   EXPECT_EQ(seen.find(summary), at_last_bar + last_bar.size()) << seen;
-  for (const std::string name : {"row-0001.gif", "row-0002.gif", "row-0003.gif"})
-    EXPECT_NE(seen.find(redraw + (t_ / "clips" / name).string() + "\r\n"), std::string::npos) << name << " in " << seen;
+  // A path starts a line: right after the bar was cleared, or after the path before it when two
+  // rows finished together.
+  for (const std::string name : {"row-0001.gif", "row-0002.gif", "row-0003.gif"}) {
+    const std::string line = (t_ / "clips" / name).string() + "\r\n";
+    const auto at = seen.find(line);
+    ASSERT_NE(at, std::string::npos) << name << " in " << seen;
+    const bool line_start = (at >= redraw.size() && seen.compare(at - redraw.size(), redraw.size(), redraw) == 0) ||
+                            (at >= 2 && seen.compare(at - 2, 2, "\r\n") == 0);
+    EXPECT_TRUE(line_start) << name << " in " << seen;
+  }
   EXPECT_EQ(seen.find("row 1:"), std::string::npos) << seen;
 
   // Without a terminal: no bar, a line a row written.
