@@ -81,12 +81,12 @@ __attribute__((always_inline)) inline __m256i pick(const Rgba8* window, __m256i 
 // Eight bilinear samples that the window loop below leaves: from windows of sixteen texels and
 // three rows where they hold the step (mildly minified pictures, turned ones), else each pixel's
 // texel pairs loaded on their own (cheaper here than gathers) where all lie inside the picture,
-// else one pixel at a time. Kept out of line, so that the window loop keeps its state in
-// registers.
+// else one pixel at a time. Out of line (sample_eight_apart) for the window loop, which keeps its
+// state in registers; inline in the loop of rows that never take windows.
 template <WrapMode W>
-__attribute__((noinline)) void sample_eight_apart(std::uint32_t* __restrict out, const Rgba8* __restrict base, int sw,
-                                                  int sh, __m256i x, __m256i y, std::int64_t fx, std::int64_t fy,
-                                                  std::int64_t dfx, std::int64_t dfy) {
+__attribute__((always_inline)) inline void eight_apart(std::uint32_t* __restrict out, const Rgba8* __restrict base,
+                                                       int sw, int sh, __m256i x, __m256i y, std::int64_t fx,
+                                                       std::int64_t fy, std::int64_t dfx, std::int64_t dfy) {
   const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
   // The integer parts of the first and the last pixel bound the step's texels (they run
   // monotonically along a row): at most sixteen across and three rows, all inside, take windows.
@@ -143,6 +143,13 @@ __attribute__((noinline)) void sample_eight_apart(std::uint32_t* __restrict out,
   texels(base, ll, lr);
   texels(base + sw, ul, ur);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear_eight(ll, lr, ul, ur, x, y));
+}
+
+template <WrapMode W>
+__attribute__((noinline)) void sample_eight_apart(std::uint32_t* __restrict out, const Rgba8* __restrict base, int sw,
+                                                  int sh, __m256i x, __m256i y, std::int64_t fx, std::int64_t fy,
+                                                  std::int64_t dfx, std::int64_t dfy) {
+  eight_apart<W>(out, base, sw, sh, x, y, fx, fy, dfx, dfy);
 }
 
 // Rows of a picture drawn straight (every pixel of the row on one texel row: dfy = 0): both
@@ -269,6 +276,13 @@ void sample_bilinear(std::uint32_t* __restrict row, int n, bool spare, const Rgb
       }
     }
     const int end = spare ? n : n - 7;
+    if (!windows) {  // minified or steeply turned: no step of the row takes a window of eight
+      for (; i < end; i += 8) {
+        eight_apart<W>(row + i, base, sw, sh, x, y, fx + dfx * i, fy + dfy * i, dfx, dfy);
+        x = _mm256_add_epi32(x, step_x);
+        y = _mm256_add_epi32(y, step_y);
+      }
+    }
     for (; i < end; i += 8, x_first += x_step, y_first += y_step) {
       const int ix0 = x_first >> 16, ix7 = (x_first + x_span) >> 16;
       const int iy0 = y_first >> 16, iy7 = (y_first + y_span) >> 16;
