@@ -15,7 +15,10 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <optional>
 #include <vector>
+
+#include "RawFrames.h"
 
 #include "platform/engine/Log.h"
 #include "recording/gif/FrameDelay.h"
@@ -29,12 +32,6 @@ namespace {
             << "\nusage: gr_bench_gif --size WxH [--quality Q] [--fps F] [--threads 1,4,15] "
                "[--runs R] INPUT OUTDIR\n";
   std::exit(2);
-}
-
-std::vector<char> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Usage("cannot read " + path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -67,17 +64,10 @@ int main(int argc, char** argv) {
   }
   if (width <= 0 || height <= 0 || files.size() != 2) Usage("need --size, INPUT and OUTDIR");
 
-  const std::vector<char> raw = ReadAll(files[0]);
-  const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
-  const std::size_t frame_bytes = w * h * 4;
-  if (raw.empty() || raw.size() % frame_bytes != 0) Usage("INPUT is not a whole number of frames");
-  std::vector<gr::GifFrame> frames;
-  for (std::size_t off = 0; off < raw.size(); off += frame_bytes) {
-    gr::GifFrame f{width, height, std::vector<gr::Color32>(w * h)};
-    for (std::size_t y = 0; y < h; ++y)
-      std::memcpy(f.pixels.data() + (h - 1 - y) * w, raw.data() + off + y * w * 4, w * 4);
-    frames.push_back(std::move(f));
-  }
+  std::string why;
+  std::optional<std::vector<gr::GifFrame>> read = gr::bench::read_raw_frames(files[0], width, height, why);
+  if (!read) Usage(why);
+  std::vector<gr::GifFrame> frames = std::move(*read);
 
   std::string first_bytes;
   bool identical = true;

@@ -17,7 +17,10 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <optional>
 #include <vector>
+
+#include "RawFrames.h"
 
 #include "platform/engine/CpuPath.h"
 #include "recording/gif/GifFrame.h"
@@ -59,19 +62,11 @@ int main(int argc, char** argv) {
   }
   if (width <= 0 || height <= 0 || input.empty()) Usage("need --size and INPUT");
 
-  std::ifstream in(input, std::ios::binary);
-  if (!in) Usage("cannot read " + input);
-  const std::vector<char> raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string why;
+  std::optional<std::vector<gr::GifFrame>> read = gr::bench::read_raw_frames(input, width, height, why);
+  if (!read) Usage(why);
+  std::vector<gr::GifFrame> frames = std::move(*read);
   const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
-  const std::size_t frame_bytes = w * h * 4;
-  if (raw.empty() || raw.size() % frame_bytes != 0) Usage("INPUT is not a whole number of frames");
-  std::vector<gr::GifFrame> frames;
-  for (std::size_t off = 0; off < raw.size(); off += frame_bytes) {
-    gr::GifFrame f{width, height, std::vector<gr::Color32>(w * h)};
-    for (std::size_t y = 0; y < h; ++y)
-      std::memcpy(f.pixels.data() + (h - 1 - y) * w, raw.data() + off + y * w * 4, w * 4);
-    frames.push_back(std::move(f));
-  }
   const double pixels = static_cast<double>(frames.size() * w * h);
 
   std::vector<gr::CpuPath> paths;
