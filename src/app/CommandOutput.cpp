@@ -6,8 +6,12 @@
 #include <stdexcept>
 
 #include "app/Session.h"
+#include "board/BoardNames.h"
+#include "platform/engine/Engine.h"
+#include "platform/graph/Board.h"
 #include "platform/process/StopSignals.h"
 #include "platform/services/SafeFileCopy.h"
+#include "recording/Recorder.h"
 
 namespace gr::app {
 
@@ -24,6 +28,16 @@ void ProgressLine::done() {
   if (shown_) err_ << "\r\033[K" << std::flush;
   shown_ = false;
   last_.clear();  // the next show draws again, even the same text
+}
+
+std::string stop_saves_keeping_finished(Engine& engine, bool finished) {
+  std::string saved;
+  for (Recorder* recorder : engine.find_all_of_type<Recorder>(true))
+    for (const std::string& file : recorder->stop_saves()) saved = file;
+  if (finished) saved = engine.service<Board>().get_string(board_names::kPublishedPath)->as_string();
+  std::error_code ec;
+  if (!saved.empty() && !std::filesystem::exists(saved, ec)) saved.clear();
+  return saved;
 }
 
 std::string stopped_message(const std::string& command, int signal, const std::string& saved_file) {

@@ -5,6 +5,10 @@
 #include <iosfwd>
 #include <string>
 
+namespace gr {
+class Engine;
+}
+
 namespace gr::app {
 
 class Session;
@@ -25,6 +29,11 @@ class ProgressLine {
   bool shown_ = false;
   std::string last_;
 };
+
+// Stops every recorder's saves (each waited for) when a stop signal ends a command, and gives the
+// file that was complete by then: the scene's published file when it had `finished`, else the
+// file of a save that was already published; "" when there is none.
+std::string stop_saves_keeping_finished(Engine& engine, bool finished);
 
 // What a command says when a stop signal ended it: "<command>: stopped by SIGINT; nothing was
 // saved", or, when its file was complete before the stop came, where that file is.

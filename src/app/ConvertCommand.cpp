@@ -170,12 +170,7 @@ int convert_command(const std::vector<std::string>& args, CommandIo io) {
     if (signals.received()) {
       progress.done();
       // A GIF already published when the stop came is kept and named.
-      std::string saved;
-      for (Recorder* recorder : engine.find_all_of_type<Recorder>(true))
-        for (const std::string& file : recorder->stop_saves()) saved = file;
-      if (converted) saved = board.get_string(board_names::kPublishedPath)->as_string();
-      if (!saved.empty() && !std::filesystem::exists(saved)) saved.clear();
-      return stopped(saved);  // the scratch copy goes with its folder, never the user's file
+      return stopped(stop_saves_keeping_finished(engine, converted));  // the scratch copy goes with its folder, never the user's file
     }
     if (const auto lines = errors.texts(LogLevel::Error); !lines.empty()) {
       progress.done();

@@ -174,12 +174,7 @@ int record_with(const std::vector<std::string>& args, CommandIo io, const Record
       progress.done();
       // A save that had published its file when the stop came is kept and named; the frame that
       // saw the signal may also have finished the whole recording.
-      std::string saved;
-      for (Recorder* recorder : engine.find_all_of_type<Recorder>(true))
-        for (const std::string& file : recorder->stop_saves()) saved = file;
-      if (!finished_event.empty()) saved = board.get_string(board_names::kPublishedPath)->as_string();
-      if (!saved.empty() && !std::filesystem::exists(saved)) saved.clear();
-      io.err << stopped_message("record", signal, saved);
+      io.err << stopped_message("record", signal, stop_saves_keeping_finished(engine, !finished_event.empty()));
       return StopSignals::exit_status(signal);
     }
     if (const auto lines = errors.texts(LogLevel::Error); !lines.empty()) {
