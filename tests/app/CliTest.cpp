@@ -542,12 +542,12 @@ int record_until_temporary_then(int signal, bool gif, const std::filesystem::pat
     std::ofstream(err_file) << err.str();
     ::_exit(status);
   }
-  for (int waited = 0; waited < 3000; ++waited) {
+  for (int waited = 0; waited < 30000; ++waited) {
     const auto files = files_under(storage);
     if (std::any_of(files.begin(), files.end(),
                     [](const auto& f) { return is_publish_temporary(f.filename().string()); }))
       break;
-    ::usleep(10'000);
+    ::usleep(1'000);  // a GIF's temporary lives a few milliseconds in an optimised build
   }
   ::kill(child, signal);
   int status = 0;
